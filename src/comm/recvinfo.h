@@ -1,0 +1,38 @@
+#pragma once
+// What the send-file writers and the receive readers tell the send/receive
+// window about each file, and the window as they see it. Headless runs
+// (orvanctl) supply a report of their own that prints instead of drawing.
+#include <QString>
+#include <functional>
+
+namespace orvan {
+
+class TFbDM;
+
+struct TRecvInfo {
+  QString KiGwanName;  // institution name
+  QString InfoName;    // information name: the file name
+  int Kind = 0;        // 1 fund transfer, 2 CMS, ... -1 not a file to receive
+  int Count = -1;      // records; negative shows nothing
+};
+
+class TEdiReport {
+ public:
+  virtual ~TEdiReport() = default;
+  virtual void ShowRecvInfo(const TRecvInfo& info) = 0;
+  virtual void ShowStatus(const QString& text) = 0;
+  virtual void ShowError(const QString& text) = 0;  // shown in red
+};
+
+// The remark column of the window for a report.
+QString RecvInfoRemark(const TRecvInfo& info);
+
+// Receive processing is built by the receive subsystem, which installs it
+// at program start; the exchange only calls it. Returns false when the
+// processing failed as a whole (nothing processed).
+using ReceiveProcessor = std::function<bool(TFbDM& dm, TEdiReport& report)>;
+void SetReceiveProcessor(ReceiveProcessor processor);
+// False, with an error report, when no processor is installed.
+bool RunReceiveProcessor(TFbDM& dm, TEdiReport& report);
+
+}  // namespace orvan
