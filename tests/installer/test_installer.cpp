@@ -402,5 +402,20 @@ TEST_F(InstallerTest, AboutBox) {
   EXPECT_EQ(texts, (QStringList{QStringLiteral("Repolt "), QStringLiteral("1.0.0.0"), QStringLiteral("확인")}));
 }
 
+TEST_F(InstallerTest, Screenshots) {
+  const QString dir = qEnvironmentVariable("SCREENSHOT_DIR");
+  if (dir.isEmpty()) GTEST_SKIP() << "set SCREENSHOT_DIR to write the pictures";
+  QDir().mkpath(dir);
+  QApplication::setFont(QFont(QStringLiteral("NanumGothic"), 9));
+  TRepoltDlg dlg(options(), 0);
+  // What the window shows half-way through a run of several files.
+  dlg.setProgress(50);
+  dlg.setStatus(QStringLiteral("버전업된 하나의 파일을 복사하였습니다."));
+  dlg.QDialog::show();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(dlg.grab().save(dir + QStringLiteral("/repolt_at_work.png")));
+  dlg.hide();
+}
+
 }  // namespace
 }  // namespace orvan

@@ -12,15 +12,19 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QWidget>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <csignal>
 #include <cstring>
 #include <unistd.h>
 
+#include "app/business.h"
 #include "app/messages.h"
 #include "app/paths.h"
 #include "comm/ediconfig.h"
@@ -198,6 +202,172 @@ TEST(UpgradeEndToEnd, TheProgramIsReplacedAndStartsWithItsNewVersion) {
   EXPECT_TRUE(QDir(app + QStringLiteral("Upgrade")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
   QStringList left = QDir(app).entryList({QStringLiteral(".*repolt*")}, QDir::Files | QDir::Hidden);
   EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char(' ')).toStdString();
+}
+
+
+// The same road with the real program under a private X server: the first
+// start asks for the (empty) program password, finds the newer program,
+// hands over to the installer, and the program it starts again shows the new
+// version in its caption. Needs Xvfb, xwininfo and xdotool.
+class XServer {
+ public:
+  bool start(QString* why) {
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty()) return fail(why, "Xvfb missing");
+    for (const char* tool : {"xwininfo", "xdotool"})
+      if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) return fail(why, tool);
+    process_.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                          QStringLiteral("0"), QStringLiteral("1280x900x24"), QStringLiteral("-nolisten"),
+                          QStringLiteral("tcp")});
+    if (!process_.waitForStarted(5000)) return fail(why, "Xvfb did not start");
+    QByteArray said;
+    while (!said.contains('\n') && process_.waitForReadyRead(10000)) said += process_.readAllStandardOutput();
+    bool ok = false;
+    const int n = said.trimmed().toInt(&ok);
+    if (!ok) return fail(why, "Xvfb gave no display number");
+    display_ = QStringLiteral(":%1").arg(n);
+    return true;
+  }
+  ~XServer() {
+    process_.terminate();
+    process_.waitForFinished(5000);
+  }
+  const QString& display() const { return display_; }
+
+  // Window ids and names of the top-level windows with a name.
+  QList<QPair<QString, QString>> windows() const {
+    QProcess p;
+    p.start(QStringLiteral("xwininfo"), {QStringLiteral("-display"), display_, QStringLiteral("-root"),
+                                         QStringLiteral("-children")});
+    p.waitForFinished(5000);
+    QList<QPair<QString, QString>> out;
+    static const QRegularExpression line(QStringLiteral("^\\s*(0x[0-9a-f]+) \"(.*)\":"));
+    for (const QString& l : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+      const QRegularExpressionMatch m = line.match(l);
+      if (m.hasMatch()) out.append({m.captured(1), m.captured(2)});
+    }
+    return out;
+  }
+  void pressEnter(const QString& window) const {
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window,
+                                                  QStringLiteral("key"), QStringLiteral("--clearmodifiers"),
+                                                  QStringLiteral("Return")});
+  }
+  void shoot(const QString& file) const {
+    QProcess::execute(QStringLiteral("import"), {QStringLiteral("-display"), display_, QStringLiteral("-window"),
+                                                 QStringLiteral("root"), file});
+  }
+
+ private:
+  static bool fail(QString* why, const char* text) {
+    *why = QString::fromLatin1(text);
+    return false;
+  }
+  QProcess process_;
+  QString display_;
+};
+
+// Every running program whose file is `program`.
+QList<qint64> processesOf(const QString& program) {
+  QList<qint64> pids;
+  for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+    bool ok = false;
+    const qint64 n = pid.toLongLong(&ok);
+    if (ok && QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() == program) pids.append(n);
+  }
+  return pids;
+}
+
+TEST(UpgradeEndToEnd, TheRealProgramIsReplacedAndStartsWithItsNewVersion) {
+  QString stage = qEnvironmentVariable("ORVAN_STAGE_DIR");
+  if (stage.isEmpty()) stage = QCoreApplication::applicationDirPath() + QStringLiteral("/../Orvan");
+  ASSERT_TRUE(QFile::exists(stage + QStringLiteral("/Orvan"))) << "build Orvan";
+  XServer x;
+  QString why;
+  if (!x.start(&why)) GTEST_SKIP() << why.toStdString();
+
+  QTemporaryDir tmp;
+  ASSERT_TRUE(tmp.isValid());
+  const QString app = tmp.path() + QStringLiteral("/app/");
+  const QString server = tmp.path() + QStringLiteral("/server/");
+  ASSERT_TRUE(QDir().mkpath(app));
+  for (const QFileInfo& fi : QDir(stage).entryInfoList(QDir::Files)) {
+    ASSERT_TRUE(QFile::copy(fi.absoluteFilePath(), app + fi.fileName())) << fi.fileName().toStdString();
+    QFile::setPermissions(app + fi.fileName(), fi.permissions());
+  }
+  QFile staged(stage + QStringLiteral("/Orvan"));
+  ASSERT_TRUE(staged.open(QIODevice::ReadOnly));
+  const QByteArray image = staged.readAll();
+  QByteArray built;
+  const qsizetype at = versionMarkAt(image, &built);
+  ASSERT_GE(at, 0) << "the program carries no version mark";
+  ASSERT_GE(built.size(), 7);
+  auto withVersion = [&](int n, QByteArray* v) {
+    *v = QByteArray("0.0.0.") + QByteArray::number(n).rightJustified(built.size() - 6, '0');
+    QByteArray copy = image;
+    copy.replace(at, v->size(), *v);
+    return copy;
+  };
+  QByteArray v1, v2;
+  const QByteArray oldProgram = withVersion(1, &v1);
+  const QByteArray newProgram = withVersion(2, &v2);
+  ASSERT_TRUE(writeFile(app + QStringLiteral("Orvan"), oldProgram, true));
+  ASSERT_TRUE(writeFile(server + QStringLiteral("FB/Orvan"), newProgram));
+  IniFile manifest(server + QStringLiteral("FB/MANIFEST.INI"));
+  manifest.writeString(QStringLiteral("Setup.exe"), QStringLiteral("Ver"), QString::fromLatin1(v2));
+  manifest.writeString(QStringLiteral("Setup.exe"), QStringLiteral("Files"), QStringLiteral("Orvan"));
+  manifest.writeString(QStringLiteral("Files"), QStringLiteral("Orvan"),
+                       QStringLiteral("%1,%2").arg(newProgram.size()).arg(QString::fromLatin1(
+                           QCryptographicHash::hash(newProgram, QCryptographicHash::Sha256).toHex())));
+
+  const QString registryFile = tmp.path() + QStringLiteral("/registry.json");
+  Registry reg(registryFile);
+  // A user past the first start, with the fund-transfer business chosen.
+  reg.writeString(kFirstKey, QStringLiteral("STARTING"), QStringLiteral("NO"));
+  reg.writeInteger(kOptionKey, QStringLiteral("VALUE"), 1);
+  reg.writeInteger(EdiCommKey(), QStringLiteral("COM-TYPE"), 0);  // the line type that upgrades itself
+  reg.writeString(kUpgradeKey, QStringLiteral("Interval1"), QStringLiteral("EXE"));
+  reg.writeString(kUpgradeKey, QStringLiteral("Source"), server);
+
+  EnvGuard env;
+  env.set("ORVAN_HOME", app.toUtf8());
+  env.set("ORVAN_REGISTRY", registryFile.toUtf8());
+  env.set("ORVAN_UNATTENDED", "1");  // the installer answers its boxes itself
+  env.set("DISPLAY", x.display().toUtf8());
+  env.set("QT_QPA_PLATFORM", "xcb");
+
+  QProcess first;
+  first.setWorkingDirectory(tmp.path());
+  first.setProcessChannelMode(QProcess::ForwardedChannels);
+  first.start(app + QStringLiteral("Orvan"), {});
+  ASSERT_TRUE(first.waitForStarted(10000));
+
+  const QString shots = qEnvironmentVariable("SCREENSHOT_DIR");
+  const QString newCaption = QStringLiteral("[버전: %1]").arg(QString::fromLatin1(v2));
+  QStringList seen;
+  bool upgraded = false;
+  for (int i = 0; i < 600 && !upgraded; ++i) {
+    for (const auto& [id, name] : x.windows()) {
+      if (!seen.contains(name)) seen.append(name);
+      if (name == QStringLiteral("비밀번호 확인")) x.pressEnter(id);
+      if (name.endsWith(newCaption)) upgraded = true;
+    }
+    if (!upgraded) QThread::msleep(100);
+  }
+  if (upgraded && !shots.isEmpty()) {
+    QThread::msleep(1500);
+    x.shoot(shots + QStringLiteral("/orvan-after-upgrade.png"));
+  }
+  for (qint64 pid : processesOf(app + QStringLiteral("Orvan"))) ::kill(static_cast<pid_t>(pid), SIGTERM);
+  first.waitForFinished(10000);
+  EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+  EXPECT_TRUE(upgraded) << "windows seen: " << seen.join(QStringLiteral(" | ")).toStdString();
+
+  QFile installed(app + QStringLiteral("Orvan"));
+  ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(installed.readAll() == newProgram);
+  EXPECT_EQ(reg.readString(kUpgradeKey, QStringLiteral("UpdateDt")), QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+  EXPECT_EQ(reg.readString(kUpgradeKey + QStringLiteral("\\Setup.exe"), QStringLiteral("Ver")), QString::fromLatin1(v2));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The schedule dialog: what it shows for each stored schedule, how "설정"
 // unlocks it and what "저 장" stores.
 #include <QApplication>
+#include <QDir>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -181,6 +182,21 @@ TEST_F(UpgradeSettingsCommand, UpgradeNowHandsOver) {
   EXPECT_EQ(starts, 1);
   EXPECT_TRUE(Registry::user().keyExists(kUpgradeKey + QStringLiteral("\\Setup.exe")));
   EXPECT_FALSE(Registry::user().valueExists(kUpgradeKey, QStringLiteral("Interval1")));
+}
+
+TEST(TfrmUpGradeSet, Screenshots) {
+  const QString dir = qEnvironmentVariable("SCREENSHOT_DIR");
+  if (dir.isEmpty()) GTEST_SKIP() << "set SCREENSHOT_DIR to write the pictures";
+  QDir().mkpath(dir);
+  QApplication::setFont(QFont(QStringLiteral("NanumGothic"), 9));
+  QString i1 = QStringLiteral("WEEK"), i2 = QStringLiteral("7");
+  TfrmUpGradeSet dlg(i1, i2);
+  dlg.show();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(dlg.grab().save(dir + QStringLiteral("/upgrade_schedule.png")));
+  dlg.btnSet->click();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(dlg.grab().save(dir + QStringLiteral("/upgrade_schedule_unlocked.png")));
 }
 
 }  // namespace
