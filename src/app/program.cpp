@@ -10,6 +10,7 @@
 #include "app/paths.h"
 #include "app/pictures.h"
 #include "app/userinput.h"
+#include "batches/batchwindows.h"
 #include "comm/ediconfig.h"
 #include "db/fbdm.h"
 #include "platform/appdir.h"
@@ -72,6 +73,7 @@ int RunOrvan(int argc, char** argv) {
 
   QStringList args = app.arguments().mid(1);
   TFbDM dm(paths().dataDir);
+  RegisterBatchWindows(dm);
   TfmMain main(&dm, args);
   main.FormCreate();
   splash->hide();

@@ -226,10 +226,7 @@ void DbTable::loadColumns() {
     if (!index_.contains(calcNames_[k].toLower())) index_.insert(calcNames_[k].toLower(), columnCount() + k);
   rebuildExact();
   resolveDisplayFunctions();
-  orderCols_.clear();
-  if (def_)
-    for (const QString& o : def_->order)
-      if (int i = col(o); i >= 0 && i < columnCount()) orderCols_.push_back(i);
+  resolveOrder();
   insertQuery_.reset();
   updateQuery_.reset();
 }
@@ -341,6 +338,26 @@ void DbTable::refresh() {
   if (found < 0) found = rows_.empty() ? -1 : std::clamp(oldIndex, 0, rowCount() - 1);
   setCurrent(found, true);
   eof_ = bof_ = rows_.empty();
+}
+
+void DbTable::resolveOrder() {
+  orderCols_.clear();
+  const QStringList& names = !customOrder_.isEmpty() ? customOrder_ : (def_ ? def_->order : QStringList());
+  for (const QString& o : names)
+    if (int i = col(o); i >= 0 && i < columnCount()) orderCols_.push_back(i);
+}
+
+void DbTable::setOrder(const QStringList& columns) {
+  if (columns == customOrder_) return;
+  customOrder_ = columns;
+  if (!isOpen()) return;
+  resolveOrder();
+  refresh();
+}
+
+QStringList DbTable::order() const {
+  if (!customOrder_.isEmpty()) return customOrder_;
+  return def_ ? def_->order : QStringList();
 }
 
 void DbTable::setFilter(const QString& condition, const QVariantList& values) {

@@ -77,6 +77,10 @@ class DbTable : public QObject {
   bool isOpen() const { return state_ != Inactive; }
   // Reads the rows again, staying on the same row where it still exists.
   void refresh();
+  // The order of the rows (the table's index): column names; empty restores
+  // the catalogue's order. The rows are read again when the table is open.
+  void setOrder(const QStringList& columns);
+  QStringList order() const;
 
   // The filter is an SQL condition with '?' placeholders for its values.
   void setFilter(const QString& condition, const QVariantList& values = {});
@@ -183,6 +187,7 @@ class DbTable : public QObject {
   };
 
   void loadColumns();
+  void resolveOrder();
   void load();
   void setCurrent(int row, bool force = false);
   void masterMoved();
@@ -209,6 +214,7 @@ class DbTable : public QObject {
   QHash<QString, int> index_;  // lower-case name -> field index
   mutable QHash<QString, int> exact_;  // names as asked for -> field index
   std::vector<int> orderCols_;
+  QStringList customOrder_;
   QStringList calcNames_;
   CalcHandler calc_;
   quint64 handlerStamp_ = 1;

@@ -1,0 +1,56 @@
+// Pictures of the batch window and the lines window holding a small batch,
+// for a person to look at: run only with SCREENSHOT_DIR set.
+#include <QApplication>
+#include <QFont>
+#include <gtest/gtest.h>
+
+#include "batches/TfmTranSub.h"
+#include "batches/TfmTrans.h"
+#include "batchtest.h"
+
+using namespace orvan;
+using orvan::test::BatchTest;
+
+namespace {
+
+class BatchScreenshots : public BatchTest {};
+
+TEST_F(BatchScreenshots, BatchAndLinesWindows) {
+  const QString dir = qEnvironmentVariable("SCREENSHOT_DIR");
+  if (dir.isEmpty()) GTEST_SKIP() << "SCREENSHOT_DIR not set";
+  QApplication::setFont(QFont(QStringLiteral("NanumGothic"), 9));
+  addBatch(10, QStringLiteral("05"), 1, today(), QStringLiteral("C"), QStringLiteral("12월 급여"));
+  addBatch(11, QStringLiteral("04"), 3, QDate(2026, 12, 1), QStringLiteral("F"), QStringLiteral("상여금"));
+  sql(QStringLiteral("UPDATE Trans SET RecvDate = '2026-12-02' WHERE ID = 11"));
+  addLine(10, 1, QStringLiteral("04"), QStringLiteral("123-45-6789-012"), 1250000, 1, {}, 0, QStringLiteral("800101"),
+          QStringLiteral("홍길동"));
+  addLine(10, 2, QStringLiteral("88"), QStringLiteral("123-45-678901"), 3400000, 1, {}, 0, {}, QStringLiteral("김철수"));
+  addLine(10, 3, QStringLiteral("20"), QStringLiteral("123-456789-012"), 987654321, 0, {}, 0,
+          QStringLiteral("123-45-67890"), QStringLiteral("이영희"));
+  addLine(11, 1, QStringLiteral("04"), QStringLiteral("123-45-6789-012"), 500000, 3, QStringLiteral("Y"));
+  sql(QStringLiteral("UPDATE Trans SET TxTotCnt = 3, TxTotWon = 992304321 WHERE ID = 10"));
+  sql(QStringLiteral("UPDATE Trans SET TxTotCnt = 1, TxTotWon = 500000 WHERE ID = 11"));
+  reload();
+  {
+    TfmTrans w(*dm_);
+    w.resize(1100, 520);
+    w.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(w.grab().save(dir + QStringLiteral("/trans_batches.png")));
+    w.BtnInsertClick();
+    QApplication::processEvents();
+    EXPECT_TRUE(w.grab().save(dir + QStringLiteral("/trans_batches_entry.png")));
+    w.BtnCancelClick();
+  }
+  ASSERT_TRUE(dm_->tblTrans().locate({QStringLiteral("ID")}, {10}));
+  TfmTranSub s(*dm_);
+  s.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(s.grab().save(dir + QStringLiteral("/trans_lines.png")));
+  s.BtnInsertClick();
+  QApplication::processEvents();
+  EXPECT_TRUE(s.grab().save(dir + QStringLiteral("/trans_lines_entry.png")));
+  s.BtnCancelClick();
+}
+
+}  // namespace

@@ -1,0 +1,833 @@
+// The fund-transfer batch window and its lines window, driven offscreen as a
+// user would: buttons, keys and entries, with the scripted prompter answering.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "app/TfmMain.h"
+#include "app/paths.h"
+#include "batches/batchwindows.h"
+#include "batches/TfmTranSub.h"
+#include "batches/TfmTrans.h"
+#include "batches/formstorage.h"
+#include "batches/transrules.h"
+#include "batchtest.h"
+#include "db/table.h"
+#include "db/tablemodel.h"
+#include "platform/registry.h"
+
+using namespace orvan;
+using orvan::test::BatchTest;
+
+namespace {
+
+class TransWindowTest : public BatchTest {
+ protected:
+  std::unique_ptr<TfmTrans> open() {
+    auto w = std::make_unique<TfmTrans>(*dm_);
+    w->show();
+    QApplication::processEvents();
+    return w;
+  }
+  static bool enabled(TfmTrans& w, const char* button) {
+    return w.commands()->button(QString::fromLatin1(button))->isEnabled();
+  }
+  // Types a batch into the header of a window in entry mode.
+  static void typeBatch(TfmTrans& w, const QString& pass, const QDate& trs, const QDate& end) {
+    w.passBox()->setText(pass);
+    w.trsDateBox()->setDate(trs);
+    w.trsEndDateBox()->setDate(end);
+  }
+  // The lines window is "open" while `steps` run.
+  void withLines(std::function<void(TfmTranSub&)> steps) {
+    SetModalRunner([steps](QWidget& window) {
+      auto& lines = static_cast<TfmTranSub&>(window);
+      lines.show();
+      QApplication::processEvents();
+      steps(lines);
+      lines.close();
+    });
+  }
+  static void typeLine(TfmTranSub& s, const QString& bank, const QString& account, const QString& won,
+                       const QString& jumin = {}, const QString& day = {}, const QString& codeD = {},
+                       const QString& napbu = {}) {
+    s.edit(QStringLiteral("BankId"))->setText(bank);
+    s.edit(QStringLiteral("BankNo"))->setText(account);
+    s.edit(QStringLiteral("TrsWon"))->setText(won);
+    s.edit(QStringLiteral("Jumin"))->setText(jumin);
+    s.edit(QStringLiteral("TrsDate"))->setText(day);
+    s.edit(QStringLiteral("CodeD"))->setText(codeD);
+    s.edit(QStringLiteral("NapbuNo"))->setText(napbu);
+    s.edit(QStringLiteral("ExName"))->setText(QStringLiteral("김철수"));
+  }
+};
+
+TEST_F(TransWindowTest, NewBatchIsCheckedThenSavedWithTheInstitutionsData) {
+  auto w = open();
+  EXPECT_FALSE(enabled(*w, "BtnEdit"));
+  EXPECT_FALSE(enabled(*w, "BtnYou"));
+  w->BtnInsertClick();
+  ASSERT_TRUE(w->entering());
+  EXPECT_FALSE(enabled(*w, "BtnInsert"));
+  EXPECT_FALSE(w->grid()->isEnabled());
+  EXPECT_TRUE(enabled(*w, "BtnSave"));
+  EXPECT_TRUE(enabled(*w, "BtnYou"));
+  EXPECT_EQ(w->kiGwanBox()->currentText(), QStringLiteral("본사"));
+  EXPECT_EQ(w->codeABox()->code(), QStringLiteral("C"));
+  EXPECT_EQ(w->trsDateBox()->date(), today());
+
+  // Each refusal shows its text, keeps the entry and writes nothing.
+  struct Case {
+    QString pass;
+    QDate trs, end;
+    const char* message;
+  } cases[] = {
+      {QStringLiteral("9999"), today(), today(), "비밀번호가 틀립니다."},
+      {QStringLiteral("1234"), QDate(), today(), "이체일자를 입력 하시기 바랍니다."},
+      {QStringLiteral("1234"), today(), QDate(), "이체 종료 일자를 입력 하시기 바랍니다."},
+      {QStringLiteral("1234"), today().addDays(-1), today(), "이체일자는 과거가 될수 없습니다."},
+      {QStringLiteral("1234"), QDate(2026, 12, 25), QDate(2026, 12, 28), "설정된 이체일자가 공휴일입니다."},
+      {QStringLiteral("1234"), today(), QDate(2026, 12, 20), "설정된 이체종료일자가 일요일입니다."},
+      {QStringLiteral("1234"), QDate(2026, 12, 16), QDate(2026, 12, 15), "이체일자가 이체종료일자보다 이후입니다."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    prompter_.clear();
+    typeBatch(*w, c.pass, c.trs, c.end);
+    EXPECT_FALSE(w->Save(true));
+    EXPECT_EQ(prompter_.lastText(), QString::fromUtf8(c.message));
+    EXPECT_TRUE(w->entering());
+    EXPECT_EQ(count(QStringLiteral("Trans")), 0);
+  }
+
+  typeBatch(*w, QStringLiteral("1234"), today(), QDate(2026, 12, 19));
+  w->commentBox()->setText(QStringLiteral("12월 급여"));
+  prompter_.clear();
+  EXPECT_TRUE(w->Save(true));
+  EXPECT_TRUE(prompter_.shown().empty());
+  EXPECT_FALSE(w->entering());
+  QSqlQuery q = sql(QStringLiteral("SELECT ID, BankID, BankNo, LocalBank, CorCode, Pass, SendName, RecvName, BCode, "
+                                   "State, CodeA, CodeB, TrsNo, ReTrs, VANCODE, Comment, TrsEndDate FROM Trans"));
+  ASSERT_TRUE(q.next());
+  EXPECT_EQ(q.value(0).toInt(), 2);  // the first key after seeding an empty table
+  EXPECT_EQ(q.value(1).toString(), QStringLiteral("05"));
+  EXPECT_EQ(q.value(2).toString(), QStringLiteral("123-456789-012"));
+  EXPECT_EQ(q.value(3).toString(), QStringLiteral("001"));
+  EXPECT_EQ(q.value(4).toString(), QStringLiteral("1234567890"));
+  EXPECT_EQ(q.value(5).toString(), QStringLiteral("1234"));
+  EXPECT_EQ(q.value(6).toString(), QStringLiteral("SEND01"));
+  EXPECT_EQ(q.value(7).toString(), QStringLiteral("RECV01"));
+  EXPECT_EQ(q.value(8).toString(), QStringLiteral("B1"));
+  EXPECT_EQ(q.value(9).toInt(), -1);
+  EXPECT_EQ(q.value(10).toString(), QStringLiteral("C"));
+  EXPECT_EQ(q.value(11).toString(), QStringLiteral("1"));
+  EXPECT_EQ(q.value(12).toString(), QStringLiteral("1"));
+  EXPECT_EQ(q.value(13).toString(), QStringLiteral("1"));
+  EXPECT_EQ(q.value(14).toString(), QStringLiteral("VELTA"));
+  EXPECT_EQ(q.value(15).toString(), QStringLiteral("12월 급여"));
+  EXPECT_EQ(q.value(16).toString(), QStringLiteral("2026-12-19"));
+  // A batch without lines: no results to look at; editing asks for the password again.
+  EXPECT_FALSE(enabled(*w, "BtnResult"));
+  EXPECT_TRUE(enabled(*w, "BtnEdit"));
+  w->BtnEditClick();
+  EXPECT_TRUE(w->passBox()->text().isEmpty());
+  w->BtnCancelClick();
+  EXPECT_EQ(batchValue(2, QStringLiteral("Pass")).toString(), QStringLiteral("1234"));
+}
+
+TEST_F(TransWindowTest, NoInstitutionOfTheTransferPartMeansNoNewBatch) {
+  sql(QStringLiteral("UPDATE KiGwan SET Part = '2'"));
+  reload();
+  auto w = open();
+  w->BtnInsertClick();
+  EXPECT_FALSE(w->entering());
+  EXPECT_EQ(prompter_.lastText(), QStringLiteral("기관 코드가 설정되어 있지 않습니다."));
+  EXPECT_EQ(count(QStringLiteral("Trans")), 0);
+}
+
+TEST_F(TransWindowTest, SaveButtonComputesTheCodeCtrlSDoesNot) {
+  addBatch(10, QStringLiteral("05"), 1);
+  addLine(10, 1, QStringLiteral("05"), QStringLiteral("123-45-67890"), 10000, 1);
+  reload();
+  auto w = open();
+  w->BtnEditClick();
+  typeBatch(*w, QStringLiteral("1234"), QDate(2026, 12, 15), QDate(2026, 12, 15));
+  w->setFocus();
+  QTest::keyClick(w.get(), Qt::Key_S, Qt::ControlModifier);
+  EXPECT_FALSE(w->entering());
+  EXPECT_EQ(batchValue(10, QStringLiteral("TrsDate")).toString(), QStringLiteral("2026-12-15"));
+  EXPECT_EQ(batchValue(10, QStringLiteral("BackCode")).toString(), QStringLiteral("OLD"));
+
+  w->BtnEditClick();
+  typeBatch(*w, QStringLiteral("1234"), QDate(2026, 12, 16), QDate(2026, 12, 16));
+  QTest::mouseClick(w->commands()->button(QStringLiteral("BtnSave")), Qt::LeftButton);
+  BackCodeInput in;
+  in.bank = QStringLiteral("05");
+  in.trsDate = QDate(2026, 12, 16);
+  in.lines.push_back({QStringLiteral("123-45-67890"), 10000});
+  EXPECT_EQ(batchValue(10, QStringLiteral("BackCode")).toString(), ComputeBackCode(in).code);
+  EXPECT_NE(batchValue(10, QStringLiteral("BackCode")).toString(), QStringLiteral("OLD"));
+}
+
+TEST_F(TransWindowTest, KeysAndMenuItemsOfDisabledButtonsDoNothing) {
+  addBatch(10, QStringLiteral("05"), 2);
+  reload();
+  auto w = open();
+  EXPECT_FALSE(enabled(*w, "BtnEdit"));  // a sent batch
+  w->setFocus();
+  QTest::keyClick(w.get(), Qt::Key_E, Qt::ControlModifier);
+  EXPECT_FALSE(w->entering());
+  QTest::keyClick(w.get(), Qt::Key_I, Qt::ControlModifier);
+  EXPECT_TRUE(w->entering());
+  // In entry mode neither delete nor copy runs, whatever the keys.
+  QTest::keyClick(w.get(), Qt::Key_D, Qt::ControlModifier);
+  QTest::keyClick(w.get(), Qt::Key_T, Qt::ControlModifier);
+  EXPECT_TRUE(prompter_.shown().empty());
+  emit w->contextMenu()->aboutToShow();
+  int checked = 0;
+  for (QAction* a : w->contextMenu()->actions()) {
+    if (a->text() == QStringLiteral("삭 제") || a->text() == QStringLiteral("수 정")) {
+      EXPECT_FALSE(a->isEnabled());
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, 2);
+  QTest::keyClick(w.get(), Qt::Key_Escape);
+  EXPECT_FALSE(w->entering());
+  EXPECT_EQ(count(QStringLiteral("Trans")), 1);
+}
+
+TEST_F(TransWindowTest, LinesAreCheckedOneByOneAndTheBatchFollowsThem) {
+  addBatch(10, QStringLiteral("05"), -1);
+  reload();
+  auto w = open();
+  struct Refusal {
+    QString bank, account, won, jumin, day, codeD, napbu;
+    std::vector<Button> answers;
+    const char* message;
+  };
+  const std::vector<Refusal> refusals = {
+      {QString(), QStringLiteral("123456789012"), QStringLiteral("1000"), {}, {}, {}, {}, {}, "은행코드 항목이 누락되었습니다."},
+      {QStringLiteral("99"), QStringLiteral("123456789012"), QStringLiteral("1000"), {}, {}, {}, {}, {},
+       "등록되어 있지 않은 은행코드입니다."},
+      {QStringLiteral("04"), QStringLiteral("123456789012"), QStringLiteral("1000"), {}, QStringLiteral("0"), {}, {}, {},
+       "이체일 데이타는 1부터 31까지만 가능합니다."},
+      {QStringLiteral("04"), QStringLiteral("123456789012"), QStringLiteral("1000"), {}, QStringLiteral("32"), {}, {}, {},
+       "이체일 데이타는 1부터 31까지만 가능합니다."},
+      {QStringLiteral("04"), QStringLiteral("123456789012"), QStringLiteral("1000"), {}, {}, QStringLiteral("ZZ"), {}, {},
+       "등록되어 있지 않은 거래구분코드입니다."},
+      {QStringLiteral("04"), QString(), QStringLiteral("1000"), {}, {}, {}, {}, {}, "계좌번호를 입력하지 않았습니다."},
+      {QStringLiteral("04"), QStringLiteral("12"), QStringLiteral("1000"), {}, {}, {}, {}, {No},
+       "계좌번호가 적절하지 않습니다.\r\r계속 진행하시겠습니까 ?"},
+      {QStringLiteral("04"), QStringLiteral("123456789012"), QStringLiteral("0"), {}, {}, {}, {}, {No},
+       "이체금액은 0보다 커야 합니다.\r\r계속 진행하시겠습니까?"},
+      {QStringLiteral("04"), QStringLiteral("123456789012"), QStringLiteral("1000"), QStringLiteral("8001011234567"), {},
+       {}, {}, {}, "실명번호의 주민등록번호는 생년월일로 대체 되었습니다.\r\n확인 후 수정해 주시기 바랍니다."},
+      {QStringLiteral("88"), QStringLiteral("12345678901"), QStringLiteral("1000"), {}, {}, {},
+       QStringLiteral("123456789012345678901"), {}, "신한은행(통합)의 납부자번호는 최대 20자리입니다."},
+  };
+  withLines([&](TfmTranSub& s) {
+    EXPECT_FALSE(s.commands()->button(QStringLiteral("BtnEdit"))->isEnabled());
+    s.BtnInsertClick();
+    ASSERT_TRUE(s.entering());
+    EXPECT_FALSE(s.commands()->button(QStringLiteral("BtnExit"))->isEnabled());
+    for (const Refusal& r : refusals) {
+      SCOPED_TRACE(r.message);
+      prompter_.clear();
+      for (Button b : r.answers) prompter_.answer(b);
+      typeLine(s, r.bank, r.account, r.won, r.jumin, r.day, r.codeD, r.napbu);
+      EXPECT_FALSE(s.BtnSaveClick());
+      EXPECT_EQ(prompter_.lastText(), QString::fromUtf8(r.message));
+      EXPECT_TRUE(s.entering());
+      EXPECT_EQ(count(QStringLiteral("TranSub")), 0);
+    }
+    // Accepted: hyphenated, the day, a known kind of bank 00, a birth date.
+    prompter_.clear();
+    typeLine(s, QStringLiteral("04"), QStringLiteral("123456789012"), QStringLiteral("1,000,000"),
+             QStringLiteral("800101"), QStringLiteral("25"), QStringLiteral("04"));
+    EXPECT_TRUE(s.BtnSaveClick());
+    EXPECT_TRUE(prompter_.shown().empty());
+    // An account the bank does not take, kept on Yes; a 20-character payer number for bank 88.
+    s.BtnInsertClick();
+    prompter_.answer(Yes);
+    typeLine(s, QStringLiteral("04"), QStringLiteral("12"), QStringLiteral("500"));
+    EXPECT_TRUE(s.BtnSaveClick());
+    s.BtnInsertClick();
+    typeLine(s, QStringLiteral("88"), QStringLiteral("12345678901"), QStringLiteral("300"), {}, {}, {},
+             QStringLiteral("12345678901234567890"));
+    EXPECT_TRUE(s.BtnSaveClick());
+  });
+  w->BtnYouClick();
+  QSqlQuery q = sql(QStringLiteral("SELECT ID, BankId, BankNo, TrsWon, State, Jumin, TrsDate, CodeD FROM TranSub "
+                                   "WHERE TransID = 10 ORDER BY ID"));
+  ASSERT_TRUE(q.next());
+  EXPECT_EQ(q.value(0).toInt(), 1);
+  EXPECT_EQ(q.value(1).toString(), QStringLiteral("04"));
+  EXPECT_EQ(q.value(2).toString(), QStringLiteral("123-45-6789-012"));
+  EXPECT_EQ(q.value(3).toLongLong(), 1000000);
+  EXPECT_EQ(q.value(4).toInt(), 1);
+  EXPECT_EQ(q.value(5).toString(), QStringLiteral("800101"));
+  EXPECT_EQ(q.value(6).toString(), QStringLiteral("25"));
+  EXPECT_EQ(q.value(7).toString(), QStringLiteral("04"));
+  ASSERT_TRUE(q.next());
+  EXPECT_EQ(q.value(0).toInt(), 2);
+  EXPECT_EQ(q.value(2).toString(), QStringLiteral("12"));
+  ASSERT_TRUE(q.next());
+  EXPECT_EQ(q.value(0).toInt(), 3);
+  EXPECT_FALSE(q.next());
+  // The batch after the lines window: waiting, counted, summed, coded.
+  EXPECT_EQ(batchValue(10, QStringLiteral("State")).toInt(), 1);
+  EXPECT_EQ(batchValue(10, QStringLiteral("TxTotCnt")).toInt(), 3);
+  EXPECT_EQ(batchValue(10, QStringLiteral("TxTotWon")).toLongLong(), 1000800);
+  EXPECT_EQ(batchValue(10, QStringLiteral("BackCode")).toString().size(), 4);
+  EXPECT_TRUE(enabled(*w, "BtnResult"));
+  EXPECT_EQ(w->grid()->model()->index(0, 8).data().toString(), QStringLiteral("₩1,000,800"));
+  EXPECT_EQ(w->grid()->model()->index(0, 7).data().toString(), QStringLiteral("3"));
+}
+
+TEST_F(TransWindowTest, MergedBanksAreRewrittenWithTheirBoxBeforeTheAccountCheck) {
+  struct Case {
+    const char* bank;
+    QDate date;
+    const char* codeA;
+    const char* stored;
+    const char* box;
+  } cases[] = {
+      {"26", QDate(2026, 12, 14), "C", "88", "조흥/신한은행 통합으로 신규 신한은행코드[88]로 자동으로 바뀌었습니다."},
+      {"05", QDate(2016, 6, 3), "C", "05", ""},
+      {"05", QDate(2016, 6, 4), "C", "81", "외환/하나은행 통합으로 KEB하나은행코드[81]로 자동으로 바뀌었습니다."},
+      {"05", QDate(2016, 6, 4), "B", "05", ""},
+  };
+  int id = 10;
+  for (const Case& c : cases) addBatch(id++, QStringLiteral("04"), -1, c.date, QString::fromLatin1(c.codeA));
+  reload();
+  id = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.bank) + " " + c.date.toString().toStdString());
+    ASSERT_TRUE(dm_->tblTrans().locate({QStringLiteral("ID")}, {id}));
+    prompter_.clear();
+    TfmTranSub s(*dm_);
+    s.BtnInsertClick();
+    // An account empty after the rewrite: the box comes first, then the refusal.
+    typeLine(s, QString::fromLatin1(c.bank), QString(), QStringLiteral("1000"));
+    EXPECT_FALSE(s.BtnSaveClick());
+    QStringList expected;
+    if (*c.box) expected << QString::fromUtf8(c.box);
+    expected << QStringLiteral("계좌번호를 입력하지 않았습니다.");
+    EXPECT_EQ(prompter_.texts(), expected);
+    typeLine(s, s.edit(QStringLiteral("BankId"))->text(), QStringLiteral("123456789012"), QStringLiteral("1000"));
+    EXPECT_TRUE(s.BtnSaveClick());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT BankId FROM TranSub WHERE TransID = ?"), {id}).toString(),
+              QString::fromLatin1(c.stored));
+    ++id;
+  }
+}
+
+TEST_F(TransWindowTest, ContinuousEntryNumbersEveryNewLineOnce) {
+  addBatch(10, QStringLiteral("05"), 1);
+  addLine(10, 4, QStringLiteral("04"), QStringLiteral("123-45-6789-012"), 100, 1);
+  reload();
+  TfmTranSub s(*dm_);
+  EXPECT_EQ(s.highestLineId(), 4);
+  s.commands()->button(QStringLiteral("BtnContinue"))->setChecked(true);
+  s.BtnInsertClick();
+  for (int i = 0; i < 3; ++i) {
+    typeLine(s, QStringLiteral("04"), QStringLiteral("123456789012"), QStringLiteral("100"));
+    ASSERT_TRUE(s.BtnSaveClick());
+    EXPECT_TRUE(s.entering());  // the next line is started at once
+  }
+  s.BtnCancelClick();
+  EXPECT_EQ(count(QStringLiteral("TranSub")), 4);
+  EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(ID) FROM (SELECT ID FROM TranSub ORDER BY ID)")).toString(),
+            QStringLiteral("4,5,6,7"));
+  // An edited line does not start another.
+  s.BtnEditClick();
+  ASSERT_TRUE(s.entering());
+  EXPECT_TRUE(s.BtnSaveClick());
+  EXPECT_FALSE(s.entering());
+  // A copied line takes the next number too.
+  s.BtnCopyClick();
+  EXPECT_EQ(scalar(QStringLiteral("SELECT Max(ID) FROM TranSub")).toInt(), 8);
+}
+
+TEST_F(TransWindowTest, LinesOfASentBatchCannotBeDeletedTogetherWithOthers) {
+  addBatch(10, QStringLiteral("05"), 1);
+  addLine(10, 1, QStringLiteral("04"), QStringLiteral("123-45-6789-012"), 100, 1);
+  addLine(10, 2, QStringLiteral("04"), QStringLiteral("123-45-6789-012"), 200, 2);
+  addLine(10, 3, QStringLiteral("04"), QStringLiteral("123-45-6789-012"), 300, 0);
+  reload();
+  TfmTranSub s(*dm_);
+  s.show();
+  s.grid()->selectAll();
+  prompter_.answer(Yes);
+  s.BtnDeleteClick();
+  EXPECT_EQ(prompter_.texts(),
+            QStringList({QStringLiteral("선택한 3 개의 자료를 삭제하시겠습니까?\r\r삭제 처리한 자료는 다시 복구할 수 없습니다.\r"),
+                         QStringLiteral("수신 대기중인 자료는 삭제할 수 없습니다.")}));
+  EXPECT_EQ(count(QStringLiteral("TranSub")), 3);
+  EXPECT_TRUE(s.isEnabled());
+
+  s.grid()->clearSelection();
+  s.grid()->selectionModel()->select(s.grid()->model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  s.grid()->selectionModel()->select(s.grid()->model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  prompter_.clear();
+  prompter_.answer(Yes);
+  s.BtnDeleteClick();
+  EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(ID) FROM TranSub")).toString(), QStringLiteral("2"));
+  // The remaining line is sent: no edit, delete or copy on it.
+  EXPECT_FALSE(s.commands()->button(QStringLiteral("BtnDelete"))->isEnabled());
+  EXPECT_FALSE(s.commands()->button(QStringLiteral("BtnEdit"))->isEnabled());
+}
+
+TEST_F(TransWindowTest, DoubleClickSwitchesLinesAndBatches) {
+  addBatch(10, QStringLiteral("05"), 0);
+  addLine(10, 1, QStringLiteral("04"), QStringLiteral("123-45-6789-012"), 100, 0);
+  addLine(10, 2, QStringLiteral("04"), QStringLiteral("123-45-6789-012"), 100, 3);
+  reload();
+  auto w = open();
+  prompter_.answer(Yes);
+  w->GridDblClick();
+  EXPECT_EQ(prompter_.lastText(), QStringLiteral("\"송신불가\"를 \"송신대기\"로 변환하시겠습니까 ?"));
+  EXPECT_EQ(batchValue(10, QStringLiteral("State")).toInt(), 1);
+  EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(State) FROM TranSub")).toString(), QStringLiteral("1,3"));
+  prompter_.answer(No);
+  w->GridDblClick();
+  EXPECT_EQ(batchValue(10, QStringLiteral("State")).toInt(), 1);
+
+  TfmTranSub s(*dm_);
+  prompter_.clear();
+  prompter_.answer(Yes);
+  s.GridDblClick();  // 1 -> 0 asks
+  EXPECT_EQ(prompter_.shown().back().caption, QStringLiteral("송신불가"));
+  EXPECT_EQ(prompter_.lastText(), QStringLiteral("송신불가로 변경하시겠습니까?"));
+  s.GridDblClick();  // 0 -> 1 does not
+  EXPECT_EQ(prompter_.shown().size(), 1u);
+  dm_->tblTranSub().moveTo(1);
+  s.GridDblClick();  // a received line stays
+  EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(State) FROM TranSub")).toString(), QStringLiteral("1,3"));
+}
+
+TEST_F(TransWindowTest, ClosingTheLinesWindowRecountsTheBatchState) {
+  struct Case {
+    int state;
+    std::vector<int> lines;
+    int expected;
+  } cases[] = {{1, {}, -1}, {1, {0, 0}, 0}, {-1, {0, 1}, 1}, {2, {2, 3}, 2}, {3, {0}, 3}, {0, {3}, 0}};
+  int id = 10;
+  for (const Case& c : cases) {
+    addBatch(id, QStringLiteral("20"), c.state);
+    int n = 0;
+    for (int st : c.lines) addLine(id, ++n, QStringLiteral("20"), QStringLiteral("123-45-678901"), 100, st);
+    ++id;
+  }
+  reload();
+  auto w = open();
+  withLines([](TfmTranSub&) {});
+  id = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(id);
+    ASSERT_TRUE(dm_->tblTrans().locate({QStringLiteral("ID")}, {id}));
+    w->BtnYouClick();
+    EXPECT_EQ(batchValue(id, QStringLiteral("State")).toInt(), c.expected);
+    EXPECT_EQ(batchValue(id, QStringLiteral("TxTotCnt")).toInt(), static_cast<int>(c.lines.size()));
+    EXPECT_EQ(batchValue(id, QStringLiteral("TxTotWon")).toLongLong(), 100 * static_cast<qint64>(c.lines.size()));
+    EXPECT_EQ(enabled(*w, "BtnResult"), c.expected != -1);
+    ++id;
+  }
+}
+
+TEST_F(TransWindowTest, DeletingSelectedBatchesTakesTheirLinesAlong) {
+  for (int id : {10, 11, 12, 13}) {
+    addBatch(id, QStringLiteral("05"), id == 12 ? 3 : 1);
+    addLine(id, 1, QStringLiteral("04"), QStringLiteral("123-45-6789-012"), 100, 1);
+    addLine(id, 2, QStringLiteral("04"), QStringLiteral("123-45-6789-012"), 100, 1);
+  }
+  reload();
+  auto w = open();
+  // No selection: the current batch alone.
+  prompter_.answer(No);
+  w->BtnDeleteClick();
+  EXPECT_EQ(prompter_.lastText(),
+            QStringLiteral("선택한 1 개의 자료를 삭제하시겠습니까?\r\r삭제 처리한 자료는 다시 복구할 수 없습니다.\r"));
+  EXPECT_EQ(count(QStringLiteral("Trans")), 4);
+  for (int row : {0, 2, 3})
+    w->grid()->selectionModel()->select(w->grid()->model()->index(row, 0),
+                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  prompter_.clear();
+  prompter_.answer(Yes);
+  w->BtnDeleteClick();
+  EXPECT_EQ(prompter_.lastText(),
+            QStringLiteral("선택한 3 개의 자료를 삭제하시겠습니까?\r\r삭제 처리한 자료는 다시 복구할 수 없습니다.\r"));
+  EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(ID) FROM Trans")).toString(), QStringLiteral("11"));
+  EXPECT_EQ(count(QStringLiteral("TranSub")), 2);
+  EXPECT_EQ(count(QStringLiteral("TranSub"), QStringLiteral("TransID = 11")), 2);
+  EXPECT_TRUE(w->grid()->selectionModel()->selectedRows().isEmpty());
+  EXPECT_TRUE(w->commands()->isEnabled());
+  EXPECT_EQ(w->grid()->model()->rowCount(), 1);
+}
+
+TEST_F(TransWindowTest, AFailedBatchDeleteLeavesEveryBatchAndLine) {
+  for (int id : {10, 11}) {
+    addBatch(id, QStringLiteral("05"), 1);
+    addLine(id, 1, QStringLiteral("04"), QStringLiteral("123-45-6789-012"), 100, 1);
+  }
+  sql(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON Trans WHEN OLD.ID = 11 BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+  reload();
+  auto w = open();
+  w->grid()->selectAll();
+  prompter_.answer(Yes);
+  w->BtnDeleteClick();
+  EXPECT_EQ(count(QStringLiteral("Trans")), 2);
+  EXPECT_EQ(count(QStringLiteral("TranSub")), 2);
+  EXPECT_EQ(dm_->tblTrans().rowCount(), 2);
+  EXPECT_TRUE(w->commands()->isEnabled());
+  EXPECT_TRUE(w->grid()->isEnabled());
+}
+
+TEST_F(TransWindowTest, CopiesOfAllAndOfFailedLines) {
+  addBatch(10, QStringLiteral("05"), 3, QDate(2026, 12, 1), QStringLiteral("C"), QStringLiteral("원본"));
+  sql(QStringLiteral("UPDATE Trans SET TotCnt = 3, TotWon = 6000, TxTotCnt = 3, TxTotWon = 6000 WHERE ID = 10"));
+  addLine(10, 1, QStringLiteral("04"), QStringLiteral("123-45-6789-012"), 1000, 3, QStringLiteral("Y"));
+  addLine(10, 2, QStringLiteral("26"), QStringLiteral("123-45-678901"), 2000, 3, QStringLiteral("Z"), 1500);
+  addLine(10, 3, QStringLiteral("04"), QStringLiteral("123-45-6789-012"), 3000, 3, QStringLiteral("N"));
+  reload();
+  auto w = open();
+  w->CopyAllClick();
+  EXPECT_EQ(prompter_.texts(), QStringList{QStringLiteral("은행코드 21,26은 조흥/신한은행 통합으로 88로 자동으로 바뀌었습니다.")});
+  const int all = 2;
+  EXPECT_EQ(batchValue(all, QStringLiteral("Comment")).toString(), QStringLiteral("전체 자료 복사 - 원본"));
+  EXPECT_EQ(batchValue(all, QStringLiteral("State")).toInt(), 1);
+  EXPECT_EQ(batchValue(all, QStringLiteral("TrsDate")).toString(), QStringLiteral("2026-12-14"));
+  EXPECT_EQ(batchValue(all, QStringLiteral("TotCnt")).toInt(), 0);
+  EXPECT_EQ(batchValue(all, QStringLiteral("TxTotCnt")).toInt(), 3);
+  EXPECT_EQ(batchValue(all, QStringLiteral("TxTotWon")).toLongLong(), 6000);
+  EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(BankId || ':' || TrsWon || ':' || State || ':' || coalesce(CodeG, '')) "
+                                  "FROM (SELECT * FROM TranSub WHERE TransID = ? ORDER BY ID)"),
+                   {all})
+                .toString(),
+            QStringLiteral("04:1000:1:,88:2000:1:,04:3000:1:"));
+
+  ASSERT_TRUE(dm_->tblTrans().locate({QStringLiteral("ID")}, {10}));
+  prompter_.clear();
+  w->CopyFailedClick();
+  const int failed = 3;
+  EXPECT_EQ(batchValue(failed, QStringLiteral("Comment")).toString(), QStringLiteral("불능 자료 복사 - 원본"));
+  EXPECT_EQ(batchValue(failed, QStringLiteral("State")).toInt(), 1);
+  EXPECT_EQ(batchValue(failed, QStringLiteral("TxTotCnt")).toInt(), 2);
+  EXPECT_EQ(batchValue(failed, QStringLiteral("TxTotWon")).toLongLong(), 4500);
+  EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(ID || ':' || BankId || ':' || TrsWon) FROM "
+                                  "(SELECT * FROM TranSub WHERE TransID = ? ORDER BY ID)"),
+                   {failed})
+                .toString(),
+            QStringLiteral("2:88:1500,3:04:3000"));
+  // The source stays as it was.
+  EXPECT_EQ(count(QStringLiteral("TranSub"), QStringLiteral("TransID = 10")), 3);
+  EXPECT_EQ(batchValue(10, QStringLiteral("State")).toInt(), 3);
+}
+
+TEST_F(TransWindowTest, ACopyThatFailsHalfwayLeavesNoBatchAndNoLines) {
+  addBatch(10, QStringLiteral("20"), 1);
+  addLine(10, 1, QStringLiteral("20"), QStringLiteral("123-45-678901"), 1000, 1);
+  addLine(10, 2, QStringLiteral("20"), QStringLiteral("123-45-678901"), 2000, 1, {}, 0, {}, QStringLiteral("BOOM"));
+  reload();
+  sql(QStringLiteral("CREATE TRIGGER boom BEFORE INSERT ON TranSub WHEN NEW.ExName = 'BOOM' BEGIN "
+                     "SELECT RAISE(ABORT, 'disk full'); END"));
+  auto w = open();
+  w->CopyAllClick();
+  EXPECT_EQ(count(QStringLiteral("Trans")), 1);
+  EXPECT_EQ(count(QStringLiteral("TranSub")), 2);
+  EXPECT_EQ(dm_->tblTrans().rowCount(), 1);
+  EXPECT_EQ(prompter_.shown().size(), 1u);  // the failure is reported
+  EXPECT_TRUE(w->commands()->isEnabled());
+  // The lines still show their display fields afterwards.
+  EXPECT_FALSE(dm_->tblTranSub().text(QStringLiteral("BankName")).isEmpty());
+}
+
+TEST_F(TransWindowTest, ResidentNumbersBlockACopyUntilChangedToBirthDates) {
+  addBatch(10, QStringLiteral("05"), 1);
+  addLine(10, 1, QStringLiteral("04"), QStringLiteral("123-45-6789-012"), 1000, 1, {}, 0, QStringLiteral("800101-1234567"));
+  addLine(10, 2, QStringLiteral("04"), QStringLiteral("123-45-6789-012"), 1000, 1, {}, 0, QStringLiteral("123-45-67890"));
+  reload();
+  auto w = open();
+  w->CopyAllClick();
+  EXPECT_EQ(prompter_.lastText(),
+            QStringLiteral("복사하려는 원본 데이터에 주민등록번호가 존재합니다.\r\n원본 데이터의 주민등록번호를 변경 후 복사 "
+                           "가능합니다.\r\n(복사메뉴 - 주민번호변경)"));
+  EXPECT_EQ(count(QStringLiteral("Trans")), 1);
+  prompter_.answer(Yes);
+  w->JuminChangeClick();
+  EXPECT_EQ(prompter_.lastText(), QStringLiteral("주민등록번호 자료를 생년월일 변경하는 작업이 완료 되었습니다."));
+  EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(Jumin) FROM TranSub")).toString(),
+            QStringLiteral("800101,123-45-67890"));
+  prompter_.answer(Yes);
+  w->JuminChangeClick();
+  EXPECT_EQ(prompter_.lastText(), QStringLiteral("해당 데이터의 거래인에 주민등록번호가 존재하지 않습니다."));
+  prompter_.clear();
+  w->CopyAllClick();
+  EXPECT_EQ(count(QStringLiteral("Trans")), 2);
+}
+
+TEST_F(TransWindowTest, GroupMenuMakesABatchFromASavedGroup) {
+  sql(QStringLiteral("INSERT INTO GBank (GName, ID, KiGwanID, CodeA, CorCode, BankID, Pass, BankNo, CodeB, ReTrs, "
+                     "LocalBank, VANCODE, State, TxTotCnt, TxTotWon, SendName, RecvName, BCode) VALUES "
+                     "('월급', 5, 1, 'F', '1234567890', '05', '1234', '123-456789-012', '1', '1', '001', 'VELTA', 1, 2, "
+                     "3000, 'SEND01', 'RECV01', 'B1')"));
+  for (int i = 1; i <= 2; ++i)
+    sql(QStringLiteral("INSERT INTO GBankSub (TransID, ID, BankId, BankNo, ExName, TrsWon, State) VALUES "
+                       "(5, ?, '04', '123-45-6789-012', '직원', ?, 1)"),
+        {i, i * 1000});
+  reload();
+  auto w = open();
+  const QList<QAction*> items = w->groupMenu()->actions();
+  ASSERT_EQ(items.size(), 1);
+  EXPECT_EQ(items[0]->text(), QStringLiteral("월급     \t2건"));
+  EXPECT_EQ(items[0]->data().toInt(), 5);
+  items[0]->trigger();
+  const int id = 2;
+  EXPECT_EQ(batchValue(id, QStringLiteral("Comment")).toString(), QStringLiteral("그룹 자료 - 월급"));
+  EXPECT_EQ(batchValue(id, QStringLiteral("CodeA")).toString(), QStringLiteral("F"));
+  EXPECT_EQ(batchValue(id, QStringLiteral("State")).toInt(), 1);
+  EXPECT_EQ(batchValue(id, QStringLiteral("TxTotWon")).toLongLong(), 3000);
+  EXPECT_EQ(count(QStringLiteral("TranSub"), QStringLiteral("TransID = ?"), {id}), 2);
+  EXPECT_EQ(count(QStringLiteral("GBankSub"), QStringLiteral("TransID = 5")), 2);  // the group keeps its lines
+  EXPECT_FALSE(batchValue(id, QStringLiteral("BackCode")).toString().isEmpty());
+}
+
+TEST_F(TransWindowTest, AFailedGroupCopyOrReceiveCancelChangesNothing) {
+  sql(QStringLiteral("INSERT INTO GBank (GName, ID, KiGwanID, CodeA, BankID, State, TxTotCnt, TxTotWon) VALUES "
+                     "('월급', 5, 1, 'C', '20', 1, 1, 1000)"));
+  sql(QStringLiteral("INSERT INTO GBankSub (TransID, ID, BankId, BankNo, ExName, TrsWon, State) VALUES "
+                     "(5, 1, '20', '123-45-678901', 'BOOM', 1000, 1)"));
+  addBatch(10, QStringLiteral("05"), 3, today(), QStringLiteral("C"), QStringLiteral("메모"));
+  addLine(10, 1, QStringLiteral("04"), QStringLiteral("123-45-6789-012"), 100, 3, QStringLiteral("Y"));
+  reload();
+  sql(QStringLiteral("CREATE TRIGGER boom BEFORE INSERT ON TranSub WHEN NEW.ExName = 'BOOM' BEGIN "
+                     "SELECT RAISE(ABORT, 'disk full'); END"));
+  sql(QStringLiteral("CREATE TRIGGER locked BEFORE UPDATE ON TranSub BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+  auto w = open();
+  w->groupMenu()->actions()[0]->trigger();
+  EXPECT_EQ(count(QStringLiteral("Trans")), 1);
+  EXPECT_EQ(dm_->tblTrans().rowCount(), 1);
+
+  prompter_.clear();
+  prompter_.answer(Yes).type(QString());  // no program password is stored
+  w->ReceiveCancelClick();
+  EXPECT_EQ(batchValue(10, QStringLiteral("State")).toInt(), 3);
+  EXPECT_EQ(batchValue(10, QStringLiteral("Comment")).toString(), QStringLiteral("메모"));
+  EXPECT_EQ(dm_->tblTrans().toInt(QStringLiteral("State")), 3);
+  EXPECT_EQ(prompter_.shown().size(), 2u);  // the question and the failure
+}
+
+TEST_F(TransWindowTest, EmptyGroupMenuSaysSo) {
+  auto w = open();
+  ASSERT_EQ(w->groupMenu()->actions().size(), 1);
+  EXPECT_EQ(w->groupMenu()->actions()[0]->text(), QStringLiteral("없 음"));
+}
+
+TEST_F(TransWindowTest, ReceiveCancelOnlyForReceivedBatchesAfterThePassword) {
+  addBatch(10, QStringLiteral("05"), 2);
+  addBatch(11, QStringLiteral("05"), 3, today(), QStringLiteral("C"), QStringLiteral("메모"));
+  sql(QStringLiteral("UPDATE Trans SET RecvDate = '2026-12-14', TotCnt = 1, OkCnt = 1, OkWon = 100 WHERE ID = 11"));
+  addLine(11, 1, QStringLiteral("04"), QStringLiteral("123-45-6789-012"), 100, 3, QStringLiteral("Y"), 50);
+  reload();
+  auto w = open();
+  emit w->contextMenu()->aboutToShow();
+  EXPECT_TRUE(w->receiveCancelItem()->isEnabled());
+  prompter_.answer(Yes);
+  w->ReceiveCancelClick();
+  EXPECT_EQ(prompter_.lastText(), QStringLiteral("수신처리된 자료가 아닙니다."));
+  EXPECT_EQ(batchValue(10, QStringLiteral("State")).toInt(), 2);
+
+  ASSERT_TRUE(dm_->tblTrans().locate({QStringLiteral("ID")}, {11}));
+  WriteProgramPassword(QStringLiteral("pw"));
+  prompter_.clear();
+  prompter_.answer(Yes).type(QStringLiteral("x")).type(QStringLiteral("y")).type(QStringLiteral("z"));
+  w->ReceiveCancelClick();  // three wrong passwords
+  EXPECT_EQ(batchValue(11, QStringLiteral("State")).toInt(), 3);
+  prompter_.clear();
+  prompter_.answer(Yes).type(QStringLiteral("pw"));
+  w->ReceiveCancelClick();
+  EXPECT_EQ(batchValue(11, QStringLiteral("State")).toInt(), 2);
+  EXPECT_EQ(batchValue(11, QStringLiteral("Comment")).toString(), QStringLiteral("메모 - 수신취소"));
+  EXPECT_TRUE(batchValue(11, QStringLiteral("RecvDate")).isNull());
+  EXPECT_EQ(batchValue(11, QStringLiteral("OkWon")).toLongLong(), 0);
+  EXPECT_EQ(scalar(QStringLiteral("SELECT State || ':' || MiWon || ':' || CodeG FROM TranSub WHERE TransID = 11")).toString(),
+            QStringLiteral("2:0:"));
+}
+
+TEST_F(TransWindowTest, ResultViewCountsTheLinesByState) {
+  addBatch(10, QStringLiteral("05"), 3);
+  sql(QStringLiteral("UPDATE Trans SET TotCnt = 4, TotWon = 10000, OkCnt = 3, OkWon = 6000, FailCnt = 1, FailWon = 4000"));
+  addLine(10, 1, QStringLiteral("04"), QStringLiteral("1"), 1000, 3, QStringLiteral("Y"));
+  addLine(10, 2, QStringLiteral("04"), QStringLiteral("1"), 2000, 3, QStringLiteral("1"));
+  addLine(10, 3, QStringLiteral("04"), QStringLiteral("1"), 3000, 3, QStringLiteral("Y"));
+  addLine(10, 4, QStringLiteral("04"), QStringLiteral("1"), 4000, 3, QStringLiteral("N"));
+  addLine(10, 5, QStringLiteral("04"), QStringLiteral("1"), 1234567, 0);
+  reload();
+  TfmTransRes r(*dm_);
+  EXPECT_EQ(r.windowTitle(), QStringLiteral("자금이체 결과 보기"));
+  EXPECT_EQ(r.figure(0, QStringLiteral("송 신 불 가"), 1), QStringLiteral("₩1,234,567"));
+  EXPECT_EQ(r.figure(0, QStringLiteral("수 신 완 료"), 0), QStringLiteral("4"));
+  EXPECT_EQ(r.figure(0, QStringLiteral("정 상 처 리"), 1), QStringLiteral("₩6,000"));
+  EXPECT_EQ(r.figure(0, QStringLiteral("미   처   리"), 0), QStringLiteral("1"));
+  EXPECT_EQ(r.figure(0, QStringLiteral("송 신 대 기"), 1), QStringLiteral("₩0"));
+  EXPECT_EQ(r.figure(1, QStringLiteral("총   의   뢰"), 1), QStringLiteral("₩10,000"));
+  EXPECT_EQ(r.figure(1, QStringLiteral("미   처   리"), 1), QStringLiteral("₩4,000"));
+}
+
+TEST_F(TransWindowTest, SearchesFindBatchesAndLinesByEveryCriterion) {
+  addInstitution(2, QStringLiteral("지점"), QStringLiteral("20"), QStringLiteral("1"), QStringLiteral("002"));
+  addBatch(10, QStringLiteral("05"), 1, QDate(2026, 12, 1));
+  addBatch(11, QStringLiteral("20"), 1, QDate(2026, 12, 10));
+  addBatch(12, QStringLiteral("05"), 1, QDate(2026, 12, 20));
+  sql(QStringLiteral("UPDATE Trans SET KiGwanID = 2 WHERE ID = 11"));
+  addLine(12, 1, QStringLiteral("04"), QStringLiteral("123-45-6789-012"), 1, 1, {}, 0, QStringLiteral("800101"), QStringLiteral("갑"));
+  addLine(12, 2, QStringLiteral("20"), QStringLiteral("123-45-678901"), 1, 1, {}, 0, {}, QStringLiteral("을"));
+  addLine(12, 3, QStringLiteral("04"), QStringLiteral("123-45-6789-012"), 1, 1, {}, 0, {}, QStringLiteral("병"));
+  reload();
+  DbTable& t = dm_->tblTrans();
+  TfmFindTrs f(*dm_, t);
+  f.kiGwanBox()->setCurrentIndex(f.kiGwanBox()->findText(QStringLiteral("지점")));
+  EXPECT_EQ(f.bankBox()->count(), 2);  // blank and the institution's bank
+  EXPECT_TRUE(f.findFirst());
+  EXPECT_EQ(t.toInt(QStringLiteral("ID")), 11);
+  EXPECT_FALSE(f.findNext());
+  EXPECT_EQ(prompter_.lastText(), QStringLiteral("더 이상 찾을 수 없습니다."));
+  f.kiGwanBox()->setCurrentIndex(0);
+  f.dateBox(0)->setDate(QDate(2026, 12, 2));
+  f.dateBox(1)->setDate(QDate(2026, 12, 20));
+  EXPECT_TRUE(f.findFirst());
+  EXPECT_EQ(t.toInt(QStringLiteral("ID")), 11);
+  EXPECT_TRUE(f.findNext());
+  EXPECT_EQ(t.toInt(QStringLiteral("ID")), 12);  // bounds inclusive
+  f.dateBox(2)->setDate(QDate(2026, 1, 1));
+  EXPECT_FALSE(f.findFirst());  // no batch was received
+  EXPECT_EQ(prompter_.lastText(), QStringLiteral("조건에 해당하는 자료를 찾을 수 없습니다."));
+
+  ASSERT_TRUE(t.locate({QStringLiteral("ID")}, {12}));
+  DbTable& lines = dm_->tblTranSub();
+  TfmFindTrsSub s(*dm_, lines);
+  s.bankBox()->setCurrentIndex(s.bankBox()->findText(QStringLiteral("국민은행")));
+  s.accountBox()->setText(QStringLiteral("123456789012"));
+  EXPECT_TRUE(s.findFirst());
+  EXPECT_EQ(lines.toInt(QStringLiteral("ID")), 1);
+  EXPECT_TRUE(s.findNext());
+  EXPECT_EQ(lines.toInt(QStringLiteral("ID")), 3);
+  s.holderBox()->setText(QStringLiteral(" 갑 "));
+  s.juminBox()->setText(QStringLiteral("800101"));
+  EXPECT_TRUE(s.findFirst());
+  EXPECT_EQ(lines.toInt(QStringLiteral("ID")), 1);
+  EXPECT_FALSE(s.findNext());
+}
+
+TEST_F(TransWindowTest, UnprocessedLinesAreVisitedInTurn) {
+  addBatch(10, QStringLiteral("05"), 3);
+  for (int i = 1; i <= 4; ++i)
+    addLine(10, i, QStringLiteral("04"), QStringLiteral("1"), 1, 3, i % 2 == 0 ? QStringLiteral("N") : QStringLiteral("Y"));
+  reload();
+  TfmTranSub s(*dm_);
+  s.BtnErrClick();
+  EXPECT_EQ(dm_->tblTranSub().toInt(QStringLiteral("ID")), 2);
+  s.BtnErrClick();
+  EXPECT_EQ(dm_->tblTranSub().toInt(QStringLiteral("ID")), 4);
+  s.BtnErrClick();
+  EXPECT_EQ(prompter_.lastText(), QStringLiteral("미처리된 자료가 없습니다."));
+  EXPECT_EQ(dm_->tblTranSub().toInt(QStringLiteral("ID")), 4);
+}
+
+TEST_F(TransWindowTest, TitleClicksOrderLinesAndTheOrderOutlivesTheWindow) {
+  addBatch(10, QStringLiteral("05"), 1);
+  addLine(10, 1, QStringLiteral("04"), QStringLiteral("1"), 300, 1);
+  addLine(10, 2, QStringLiteral("20"), QStringLiteral("1"), 100, 1);
+  addLine(10, 3, QStringLiteral("03"), QStringLiteral("1"), 200, 1);
+  reload();
+  DbTable& lines = dm_->tblTranSub();
+  auto ids = [&] {
+    QStringList out;
+    for (int r = 0; r < lines.rowCount(); ++r) out << lines.valueAt(r, QStringLiteral("ID")).toString();
+    return out.join(QLatin1Char(','));
+  };
+  {
+    TfmTranSub s(*dm_);
+    s.TitleClick(7);  // 이체금액
+    EXPECT_EQ(ids(), QStringLiteral("2,3,1"));
+    s.TitleClick(2);  // 은 행 명
+    EXPECT_EQ(ids(), QStringLiteral("3,1,2"));
+    s.TitleClick(3);  // the account title does nothing
+    EXPECT_EQ(ids(), QStringLiteral("3,1,2"));
+  }
+  EXPECT_EQ(lines.order(), QStringList({QStringLiteral("TransID"), QStringLiteral("BankID")}));
+  lines.setOrder({});
+}
+
+TEST_F(TransWindowTest, GridLayoutIsRememberedUnderTheTransSection) {
+  addBatch(10, QStringLiteral("05"), 1);
+  reload();
+  {
+    auto w = open();
+    w->grid()->setColumnWidth(1, 222);
+    w->grid()->horizontalHeader()->moveSection(0, 3);
+    w->close();
+  }
+  EXPECT_TRUE(Registry::user().readString(GridLayoutKey(QStringLiteral("Trans")), QStringLiteral("GridTrans.Widths")).has_value());
+  auto w = open();
+  EXPECT_EQ(w->grid()->columnWidth(1), 222);
+  EXPECT_EQ(w->grid()->horizontalHeader()->visualIndex(0), 3);
+}
+
+TEST_F(TransWindowTest, ConsentCheckOnlyForWithdrawalsOfVersionOneBanks) {
+  addBatch(10, QStringLiteral("04"), 1, today(), QStringLiteral("B"));
+  addBatch(11, QStringLiteral("06"), 1, today(), QStringLiteral("B"));  // send version 0
+  addLine(10, 1, QStringLiteral("04"), QStringLiteral("123-45-6789-012"), 100, 1);
+  reload();
+  ASSERT_TRUE(dm_->tblTrans().locate({QStringLiteral("ID")}, {10}));
+  {
+    TfmTranSub s(*dm_);
+    s.FormShow();
+    ASSERT_TRUE(s.consentCheckAvailable());
+    EXPECT_FALSE(s.consentBox()->isHidden());
+    prompter_.answer(Yes);
+    s.consentBox()->setChecked(true);
+    s.ConsentBoxClicked(true);
+    EXPECT_EQ(prompter_.shown().back().caption, QStringLiteral("검사"));
+    EXPECT_EQ(dm_->tblTranSub().text(QStringLiteral("cStatus")), QStringLiteral("미등록"));
+    EXPECT_EQ(s.statusPanel()->text(), QStringLiteral("출금동의 등록이 안된 데이타가 발견되었습니다"));
+    s.close();
+  }
+  EXPECT_FALSE(dm_->ShowConsentStatus);
+  ASSERT_TRUE(dm_->tblTrans().locate({QStringLiteral("ID")}, {11}));
+  TfmTranSub s(*dm_);
+  s.FormShow();
+  EXPECT_FALSE(s.consentCheckAvailable());
+  EXPECT_TRUE(s.consentBox()->isHidden());
+}
+
+TEST_F(TransWindowTest, TheMainWindowOpensItAsItsTransferWindow) {
+  addBatch(10, QStringLiteral("05"), 1);
+  reload();
+  RegisterBatchWindows(*dm_);
+  {
+    TfmMain main(dm_.get(), {});
+    main.show();
+    ASSERT_TRUE(main.OpenBusinessWindow(BusinessWindow::Trans));
+    auto* w = qobject_cast<TfmTrans*>(main.activeChild());
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("자금 이체 - 의뢰인 정보"));
+    EXPECT_EQ(w->grid()->model()->rowCount(), 1);
+    w->BtnExitClick();
+    QApplication::processEvents();
+    EXPECT_EQ(main.activeChild(), nullptr);
+  }
+  TfmMain::RegisterBusinessWindow(BusinessWindow::Trans, nullptr);
+}
+
+}  // namespace
