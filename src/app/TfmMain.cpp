@@ -33,6 +33,9 @@
 #include "app/pictures.h"
 #include "app/startbutton.h"
 #include "app/startup.h"
+#include "maint/TfmBankCode.h"
+#include "maint/TfmCodes.h"
+#include "maint/TfmKiGwan.h"
 #include "maint/TfmPrgConfig.h"
 #include "maint/backup.h"
 #include "app/wait.h"
@@ -217,14 +220,32 @@ void TfmMain::BuildMenus() {
   addItem(comm, QStringLiteral("itmHistory"), QStringLiteral("송수신 내역 조회"))->setVisible(false);
   addItem(comm, QStringLiteral("itmNacf"), QStringLiteral("농협이체상황조회"));
 
+  // The code-table windows; after a change to banks or institutions the
+  // code lists (and the data module's institution list) are read again.
+  auto codesWindow = [this](int tag, bool readOnly) {
+    if (dm_) ShowCodesWindow(*dm_, tag, codeCaptions()[tag - 1], readOnly, this);
+  };
+  auto bankWindow = [this](bool readOnly) {
+    if (!dm_) return;
+    ShowBankCodeWindow(*dm_, readOnly, this);
+    if (!readOnly) LoadCodeLists();
+  };
+  auto kiGwanWindow = [this](bool readOnly, const QString& caption) {
+    if (!dm_) return;
+    ShowKiGwanWindow(*dm_, readOnly, caption, this);
+    if (readOnly) return;
+    LoadCodeLists();
+    dm_->ReloadInstitutionBankList();
+  };
+
   QMenu* codes = newMenu(MainMenu, QStringLiteral("코드설정"), QStringLiteral("mnuCodes"));
   addItem(codes, QStringLiteral("itmTongRegister"), QStringLiteral("출금동의 등록/해지"));
   addItem(codes, QStringLiteral("itmSahoo"), QStringLiteral("사후증빙 자료 관리"));
   codes->addSeparator();
   for (int k = 0; k < codeCaptions().size(); ++k)
-    addItem(codes, QStringLiteral("itmCode%1").arg(k + 1), codeCaptions()[k]);
+    addItem(codes, QStringLiteral("itmCode%1").arg(k + 1), codeCaptions()[k], [=] { codesWindow(k + 1, false); });
   codes->addSeparator();
-  addItem(codes, QStringLiteral("itmBankCode"), QStringLiteral("은행 코드"), [this] { LoadCodeLists(); });
+  addItem(codes, QStringLiteral("itmBankCode"), QStringLiteral("은행 코드"), [=] { bankWindow(false); });
 
   QMenu* data = newMenu(MainMenu, QStringLiteral("자료관리"), QStringLiteral("mnuData"));
   addItem(data, QStringLiteral("itmBackup"), QStringLiteral("자료 받기 (PC로 저장.백업)"));
@@ -236,7 +257,7 @@ void TfmMain::BuildMenus() {
   addItem(support, QStringLiteral("itmSendFile"), QStringLiteral("파일 보내기"));
 
   QMenu* env = newMenu(MainMenu, QStringLiteral("환경설정"), QStringLiteral("mnuEnv"));
-  addItem(env, QStringLiteral("itmKiGwan"), QStringLiteral("기관 코드 설정"), [this] { LoadCodeLists(); });
+  addItem(env, QStringLiteral("itmKiGwan"), QStringLiteral("기관 코드 설정"), [=] { kiGwanWindow(false, {}); });
   addItem(env, QStringLiteral("itmCoInfo"), QStringLiteral("기업 구매/역구매카드 업체정보"));
   addItem(env, QStringLiteral("itmAuthKey"), QStringLiteral("증빙자료 암호화키 등록"));
   addItem(env, QStringLiteral("itmCommSetup"), QStringLiteral("통신 환경 설정"), [] { RunEdiSettingsCommand(); });
@@ -276,9 +297,9 @@ void TfmMain::BuildMenus() {
   addItem(scodes, QStringLiteral("itmSubTongRegister"), QStringLiteral("출금동의 등록/해지"))->setEnabled(false);
   scodes->addSeparator();
   for (int k = 0; k < codeCaptions().size(); ++k)
-    addItem(scodes, QStringLiteral("itmSubCode%1").arg(k + 1), codeCaptions()[k]);
+    addItem(scodes, QStringLiteral("itmSubCode%1").arg(k + 1), codeCaptions()[k], [=] { codesWindow(k + 1, true); });
   scodes->addSeparator();
-  addItem(scodes, QStringLiteral("itmSubBankCode"), QStringLiteral("은행 코드"));
+  addItem(scodes, QStringLiteral("itmSubBankCode"), QStringLiteral("은행 코드"), [=] { bankWindow(true); });
 
   QMenu* sdata = newMenu(SubMainMenu, QStringLiteral("자료관리"), QStringLiteral("mnuSubData"));
   addItem(sdata, QStringLiteral("itmSubBackup"), QStringLiteral("자료 받기"))->setEnabled(false);
@@ -291,7 +312,8 @@ void TfmMain::BuildMenus() {
   addItem(ssupport, QStringLiteral("itmSubSendFile"), QStringLiteral("파일 보내기"))->setEnabled(false);
 
   QMenu* senv = newMenu(SubMainMenu, QStringLiteral("환경설정"), QStringLiteral("mnuSubEnv"));
-  addItem(senv, QStringLiteral("itmSubKiGwan"), QStringLiteral("기관 코드 보기"));
+  addItem(senv, QStringLiteral("itmSubKiGwan"), QStringLiteral("기관 코드 보기"),
+          [=] { kiGwanWindow(true, QStringLiteral("기관 코드 보기")); });
   addItem(senv, QStringLiteral("itmSubCoInfo"), QStringLiteral("기업 구매/역구매카드 업체정보"))->setEnabled(false);
   addItem(senv, QStringLiteral("itmSubCommSetup"), QStringLiteral("통신 환경 설정"), [] { RunEdiSettingsCommand(); });
   addItem(senv, QStringLiteral("itmSubConfig"), QStringLiteral("사용 환경 설정"))->setEnabled(false);
