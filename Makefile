@@ -21,8 +21,10 @@ configure: deps $(BUILD)/build.ninja
 build: configure
 	cmake --build $(BUILD)
 
+# The local VAN operator answers every fund-transfer send while the program runs.
 run: build
-	$(BUILD)/Orvan/Orvan
+	@$(BUILD)/Orvan/vanoperator --watch 2 & op=$$!; \
+	$(BUILD)/Orvan/Orvan; rc=$$?; kill $$op 2>/dev/null; exit $$rc
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2

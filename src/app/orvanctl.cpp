@@ -9,6 +9,7 @@
 #include "app/ctl.h"
 #include "app/paths.h"
 #include "platform/appdir.h"
+#include "recv/recvdispatch.h"
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
   QTextStream err(stderr);
   try {
     orvan::InitPaths(orvan::ResolveApplicationDir(), QStringLiteral("Orvan"));
+    orvan::InstallReceiveProcessing();
     int rc = orvan::RunCtl(app.arguments().mid(1), out, err);
     out.flush();
     err.flush();

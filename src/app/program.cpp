@@ -15,6 +15,7 @@
 #include "db/fbdm.h"
 #include "platform/appdir.h"
 #include "platform/process.h"
+#include "recv/recvdispatch.h"
 
 namespace orvan {
 namespace {
@@ -72,6 +73,7 @@ int RunOrvan(int argc, char** argv) {
   QCoreApplication::processEvents();
 
   QStringList args = app.arguments().mid(1);
+  InstallReceiveProcessing();
   TFbDM dm(paths().dataDir);
   RegisterBatchWindows(dm);
   TfmMain main(&dm, args);

@@ -1,0 +1,121 @@
+// Receiving the bank's answer to a 100,000-line transfer batch: the whole
+// run (recognition, checks, one transaction, archive) must stay under 2 s,
+// for lines found by their numbers and for lines found by content.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include "db/dbinit.h"
+#include "db/fbdm.h"
+#include "db/sqlstatement.h"
+#include "db/table.h"
+#include "recv/recvdispatch.h"
+
+using namespace orvan;
+
+namespace {
+
+constexpr int kLines = 100000;
+
+struct NullReport : TEdiReport {
+  int rows = 0, errors = 0;
+  void ShowRecvInfo(const TRecvInfo&) override { ++rows; }
+  void ShowStatus(const QString&) override {}
+  void ShowError(const QString&) override { ++errors; }
+};
+
+QByteArray digits(qint64 v, int n) { return QByteArray::number(v).rightJustified(n, '0'); }
+
+struct Fixture {
+  QTemporaryDir dir;
+  std::unique_ptr<TFbDM> dm;
+  QString recv;
+
+  explicit Fixture(const char* bank) {
+    dm = std::make_unique<TFbDM>(dir.path() + QStringLiteral("/Data/"));
+    dm->keyGen().setSleeper([](int) {});
+    InitializeDatabase(*dm);
+    recv = dir.path() + QStringLiteral("/Recv/");
+    QDir().mkpath(recv + QStringLiteral("Old"));
+    ExecSql(dm->db(),
+            QStringLiteral("INSERT INTO KiGwan (Part, KiGwanID, KiGwanName, BankID, CorCode, RecvName) "
+                           "VALUES ('1', 3, '급여', ?, 'C123456789', 'FRBIG')"),
+            {QString::fromLatin1(bank)});
+    ExecSql(dm->db(), QStringLiteral("INSERT INTO Trans (ID, KiGwanID, CodeA, CorCode, BankID, State) "
+                                     "VALUES (17, 3, 'A', 'C123456789', ?, 2)"),
+            {QString::fromLatin1(bank)});
+    DbTransaction tx(dm->db());
+    SqlStatement ins(dm->db(), QStringLiteral("INSERT INTO TranSub (TransID, ID, BankId, BankNo, TrsWon, State) "
+                                              "VALUES (17, ?, '20', ?, ?, 2)"));
+    for (int i = 1; i <= kLines; ++i) {
+      ins.reset(false);
+      ins.bindInt(0, i);
+      ins.bindText(1, QStringLiteral("1002-%1").arg(100000000 + i));
+      ins.bindInt(2, 1000 + i);
+      ins.step();
+    }
+    tx.commit();
+    dm->ReopenAllTables();
+  }
+
+  void reset() {
+    ExecSql(dm->db(), QStringLiteral("UPDATE Trans SET State = 2"));
+    ExecSql(dm->db(), QStringLiteral("UPDATE TranSub SET State = 2"));
+  }
+};
+
+// The 80-byte answer of the default form (lines found by their numbers) or
+// of bank 05 (lines found by bank, account and amount); every tenth refused.
+QByteArray answer(bool bank05) {
+  const QByteArray sp8(8, ' ');
+  QByteArray f = "SAAC123456789" + QByteArray(bank05 ? "05" : "26") + "261210" "261210" "100200300400   " + sp8 +
+                 "112    VELTA " + (bank05 ? QByteArray("SALARY  0300017") : QByteArray("0300017") + sp8) + "\r\n";
+  qint64 total = 0, fail = 0, failWon = 0;
+  for (int i = 1; i <= kLines; ++i) {
+    const qint64 won = 1000 + i;
+    const bool refused = i % 10 == 0;
+    total += won;
+    if (refused) {
+      ++fail;
+      failWon += won;
+    }
+    const QByteArray acct = QByteArray(QByteArray("1002") + QByteArray::number(100000000 + i)).leftJustified(15, ' ');
+    f += "D20" + acct + "10" + digits(won, 11) + "10" + (refused ? "N0001" : "Y0000") + digits(refused ? won : 0, 10) +
+         QByteArray(14, ' ') + digits(bank05 ? 0 : i, 10) + "      \r\n";
+  }
+  const qint64 ok = kLines - fail;
+  f += "E" + digits(kLines + 2, 7) + digits(kLines, 7) + digits(total, 13) + digits(ok, 7) +
+       digits(total - failWon, 13) + digits(fail, 7) + digits(failWon, 13) + "          \r\n";
+  return f;
+}
+
+void receive(benchmark::State& state, const char* bank, bool bank05) {
+  Fixture fx(bank);
+  const QByteArray file = answer(bank05);
+  for (auto _ : state) {
+    state.PauseTiming();
+    fx.reset();
+    {
+      QFile f(fx.recv + QStringLiteral("FRBIG"));
+      f.open(QIODevice::WriteOnly);
+      f.write(file);
+    }
+    state.ResumeTiming();
+    NullReport report;
+    ProcessRecvFilesIn(fx.recv, *fx.dm, report);
+    if (report.rows != 1 || report.errors != 0) {
+      state.SkipWithError("the answer was not applied");
+      break;
+    }
+  }
+}
+
+void BM_Receive100kLinesByNumber(benchmark::State& state) { receive(state, "26", false); }
+void BM_Receive100kLinesByContent(benchmark::State& state) { receive(state, "05", true); }
+
+}  // namespace
+
+BENCHMARK(BM_Receive100kLinesByNumber)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Receive100kLinesByContent)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_MAIN();

@@ -1,0 +1,356 @@
+#include "recv/recvdispatch.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <QSqlQuery>
+
+#include "app/paths.h"
+#include "app/wait.h"
+#include "comm/ediconfig.h"
+#include "db/fbdm.h"
+#include "db/schema.h"
+#include "db/sqlstatement.h"
+#include "db/table.h"
+#include "platform/clock.h"
+#include "recv/transferresults.h"
+
+namespace orvan {
+
+namespace {
+
+RecvReader transferReader(TransferResultForm form) {
+  return [form](RecvContext& ctx, const RecvFile& file) { ReadTransferResult(form, ctx, file); };
+}
+
+std::vector<RecvKind> buildTable() {
+  auto always = [](RecvProbe&) { return true; };
+  auto is98 = [](RecvProbe& p) { return p.firstLineIs98(); };
+  auto bank = [](std::initializer_list<const char*> banks) {
+    std::vector<QString> list;
+    for (const char* b : banks) list.push_back(QString::fromLatin1(b));
+    return [list](RecvProbe& p) {
+      for (const QString& b : list)
+        if (p.file.bankId == b) return true;
+      return false;
+    };
+  };
+  using F = TransferResultForm;
+  std::vector<RecvKind> t;
+  t.push_back({"consent", {}, QStringLiteral("FF"), {}, {}, {{"consent.result", always, {}}}, true});
+  t.push_back({"transfer",
+               QStringLiteral("1"),
+               QStringLiteral("FF"),
+               QStringLiteral("자금이체 자료 확인중입니다."),
+               QStringLiteral("자금이체 자료 처리중입니다."),
+               {
+                   {"transfer.fb790", [](RecvProbe& p) { return p.nameIs("FB790"); }, {}},
+                   {"transfer.bank45-100", [](RecvProbe& p) { return p.firstLineIs98() && p.bankIs({"45"}); }, {}},
+                   {"transfer.standard100", is98, transferReader(F::Standard100)},
+                   {"transfer.bank202224", bank({"20", "22", "24"}), transferReader(F::Bank202224)},
+                   {"transfer.bank21", bank({"21"}), transferReader(F::Bank21)},
+                   {"transfer.bank04", bank({"04"}), transferReader(F::Bank04)},
+                   {"transfer.bank05", bank({"05"}), transferReader(F::Bank05)},
+                   {"transfer.bank06", bank({"06"}), transferReader(F::Default80)},
+                   {"transfer.bank03", bank({"03"}), {}},
+                   {"transfer.bank1112", bank({"11", "12"}), {}},
+                   {"transfer.bank07", bank({"07"}), {}},
+                   {"transfer.default80", always, transferReader(F::Default80)},
+               }});
+  t.push_back({"cms",
+               QStringLiteral("2"),
+               QStringLiteral("FF"),
+               QStringLiteral("수납신청 자료 확인중입니다."),
+               QStringLiteral("수납신청 자료 처리중입니다."),
+               {
+                   {"cms.new100",
+                    [](RecvProbe& p) {
+                      if (!flags().useNewCmsLayout) return false;
+                      // The CMS batch table's current row, wherever it stands.
+                      DbTable& cms = p.dm.tblCms();
+                      return cms.isOpen() && !cms.isEmpty() && cms.text(QStringLiteral("BankID")).trimmed() ==
+                                                                    QLatin1String("07");
+                    },
+                    {}},
+                   {"cms.standard100", is98, {}},
+                   {"cms.bank07", bank({"07"}), {}},
+                   {"cms.bank04", bank({"04"}), {}},
+                   {"cms.default80", always, {}},
+               }});
+  t.push_back({"collection",
+               QStringLiteral("3"),
+               QStringLiteral("FF"),
+               QStringLiteral("집금내역 자료 확인중입니다."),
+               QStringLiteral("집금내역 자료 처리중입니다."),
+               {
+                   {"collection.standard100", is98, {}},
+                   {"collection.bank26", bank({"26"}), {}},
+                   {"collection.bank21", bank({"21"}), {}},
+                   {"collection.bank25", bank({"25"}), {}},
+                   {"collection.bank27", bank({"27"}), {}},
+                   {"collection.bank04", bank({"04"}), {}},
+                   {"collection.bank81", bank({"81"}), {}},
+                   {"collection.default80", always, {}},
+               }});
+  t.push_back({"note",
+               QStringLiteral("4"),
+               QStringLiteral("FF"),
+               QStringLiteral("받을어음 자료 확인중입니다."),
+               QStringLiteral("받을어음 자료 처리중입니다."),
+               {
+                   {"note.standard100", is98, {}},
+                   {"note.bank05", bank({"05"}), {}},
+                   {"note.default80", always, {}},
+               }});
+  t.push_back({"trade", QStringLiteral("5"), QStringLiteral("05"), QStringLiteral("매매정보 자료 확인중입니다."),
+               QStringLiteral("매매정보 자료 처리중입니다."), {{"trade.result", always, {}}}});
+  t.push_back({"loan", QStringLiteral("7"), QStringLiteral("FF"), QStringLiteral("구매자금대출 자료 확인중입니다."),
+               QStringLiteral("구매자금대출 자료 처리중입니다."), {{"loan.result", always, {}}}});
+  t.push_back({"receivable", QStringLiteral("5"), QStringLiteral("21"), QStringLiteral("외상매출 자료 확인중입니다."),
+               QStringLiteral("외상매출 자료 처리중입니다."), {{"receivable.result", always, {}}}});
+  t.push_back({"purchase", QStringLiteral("8"), QStringLiteral("FF"),
+               QStringLiteral("기업 구매/역구매카드 자금이체 자료 확인중입니다."),
+               QStringLiteral("기업 구매/역구매카드 자금이체 처리중입니다."), {{"purchase.result", always, {}}}});
+  t.push_back({"company", QStringLiteral("A"), QStringLiteral("FF"),
+               QStringLiteral("기업 구매/역구매카드 업체정보 자료 확인중입니다."),
+               QStringLiteral("기업 구매/역구매카드 업체정보 처리중입니다."), {{"company.result", always, {}}}});
+  return t;
+}
+
+struct KiGwanRow {
+  QString part, bankId, recvName, consentName;
+};
+
+std::vector<KiGwanRow> readInstitutions(TFbDM& dm) {
+  const QSqlDatabase db = dm.db();
+  const bool consent = ColumnExists(db, QStringLiteral("KiGwan"), QStringLiteral("TREGISTERIN"));
+  QSqlQuery q = ExecSql(db, QStringLiteral("SELECT Part, BankID, RecvName, %1 FROM KiGwan ORDER BY Part, KiGwanID")
+                                .arg(consent ? QStringLiteral("TREGISTERIN") : QStringLiteral("''")));
+  std::vector<KiGwanRow> rows;
+  while (q.next())
+    rows.push_back({q.value(0).toString().trimmed(), q.value(1).toString().trimmed(), q.value(2).toString().trimmed(),
+                    q.value(3).toString().trimmed()});
+  return rows;
+}
+
+int sendVersionOf(TFbDM& dm, const QString& bankId) {
+  if (!ColumnExists(dm.db(), QStringLiteral("BankCode"), QStringLiteral("SENDVERSION"))) return 0;
+  QSqlQuery q = ExecSql(dm.db(), QStringLiteral("SELECT SENDVERSION FROM BankCode WHERE ID = ?"), {bankId});
+  return q.next() ? q.value(0).toString().trimmed().toInt() : 0;
+}
+
+// Plain files of the folder by upper-cased name: names are compared as the
+// program always has, without regard to case.
+QHash<QString, QString> plainFiles(const QString& dir) {
+  QHash<QString, QString> out;
+  for (const QFileInfo& fi : QDir(dir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
+    out.insert(fi.fileName().toUpper(), fi.fileName());
+  return out;
+}
+
+std::vector<RecvFile> kindList(const RecvKind& kind, const std::vector<KiGwanRow>& rows, const QString& dir,
+                               const QHash<QString, QString>& files) {
+  std::vector<RecvFile> list;
+  for (const KiGwanRow& r : rows) {
+    if (!kind.consentNames && r.part != kind.part) continue;
+    if (kind.bankFilter != QLatin1String("FF") && r.bankId != kind.bankFilter) continue;
+    const QString wanted = (kind.consentNames ? r.consentName : r.recvName).toUpper();
+    if (wanted.isEmpty()) continue;
+    auto it = files.constFind(wanted);
+    if (it == files.constEnd()) continue;
+    list.push_back({dir + it.value(), it.value(), r.part, r.bankId, 0});
+  }
+  if (kind.part == QLatin1String("1") && !kind.consentNames) {
+    auto it = files.constFind(QStringLiteral("FB790"));
+    if (it != files.constEnd())
+      list.insert(list.begin(), RecvFile{dir + it.value(), it.value(), kind.part, QStringLiteral("20"), 0});
+  }
+  return list;
+}
+
+// Copies the file into Old/ under its name with the time stamp and removes
+// it only once the copy is complete; a failure leaves it where it was.
+bool archiveFile(const QString& dir, const QString& name, QString* error) {
+  const QString oldDir = dir + QStringLiteral("Old/");
+  QDir().mkpath(oldDir);
+  const QString target = oldDir + name + QLatin1Char('_') + Now().toString(QStringLiteral("yyyyMMddHHmmss"));
+  const QString partial = target + QStringLiteral(".part");
+  QFile::remove(partial);
+  QFile source(dir + name);
+  if (!source.copy(partial)) {
+    *error = source.errorString();
+    QFile::remove(partial);
+    return false;
+  }
+  if (QFileInfo(partial).size() != QFileInfo(dir + name).size()) {
+    *error = QStringLiteral("복사본의 크기가 원본과 다릅니다");
+    QFile::remove(partial);
+    return false;
+  }
+  QFile::remove(target);
+  if (!QFile::rename(partial, target)) {
+    *error = QStringLiteral("%1 파일을 만들 수 없습니다").arg(target);
+    QFile::remove(partial);
+    return false;
+  }
+  if (!QFile::remove(dir + name)) {
+    *error = QStringLiteral("보관한 뒤 수신 디렉토리에서 지울 수 없습니다");
+    return false;
+  }
+  return true;
+}
+
+QString withSlash(QString dir) {
+  dir.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
+  return dir;
+}
+
+void refreshTransferTables(TFbDM& dm) {
+  DbTable::noteExternalWrite();
+  for (DbTable* t : {&dm.tblTrans(), &dm.tblTranSub()})
+    if (t->isOpen()) t->refresh();
+}
+
+}  // namespace
+
+bool RecvProbe::firstLineIs98() {
+  if (is98_) return *is98_;
+  QFile f(file.path);
+  if (!f.open(QIODevice::ReadOnly)) throw RecvFileError(QStringLiteral("파일을 열 수 없습니다 (%1)").arg(f.errorString()));
+  QByteArray line = f.readLine(4096);
+  if (line.endsWith('\n')) line.chop(1);
+  if (line.endsWith('\r')) line.chop(1);
+  is98_ = line.size() == 98;
+  return *is98_;
+}
+
+bool RecvProbe::bankIs(std::initializer_list<const char*> banks) const {
+  for (const char* b : banks)
+    if (file.bankId == QLatin1String(b)) return true;
+  return false;
+}
+
+bool RecvProbe::nameIs(const char* upperName) const { return file.name.toUpper() == QLatin1String(upperName); }
+
+std::vector<RecvKind>& RecvRoutingTable() {
+  static std::vector<RecvKind> table = buildTable();
+  return table;
+}
+
+bool SetRecvReader(const char* ruleId, RecvReader reader) {
+  for (RecvKind& k : RecvRoutingTable())
+    for (RecvRule& r : k.rules)
+      if (qstrcmp(r.id, ruleId) == 0) {
+        r.reader = std::move(reader);
+        return true;
+      }
+  return false;
+}
+
+bool ProcessRecvFiles(TFbDM& dm, TEdiReport& report, RecvRunSummary* summary) {
+  return ProcessRecvFilesIn(paths().recvDir, dm, report, summary);
+}
+
+bool ProcessRecvFilesIn(const QString& recvDir, TFbDM& dm, TEdiReport& report, RecvRunSummary* summary) {
+  RecvRunSummary local;
+  RecvRunSummary& sum = summary ? *summary : local;
+  sum = {};
+  const QString dir = withSlash(recvDir);
+  const QHash<QString, QString> files = plainFiles(dir);
+  if (files.isEmpty()) return true;
+
+  report.ShowStatus(QStringLiteral("수신 처리를 준비중입니다."));
+  std::vector<KiGwanRow> institutions;
+  try {
+    institutions = readInstitutions(dm);
+  } catch (const DbError& e) {
+    CloseWait();
+    report.ShowError(QStringLiteral("수신 자료 처리 실패. 기관 정보를 읽을 수 없습니다: %1").arg(e.text()));
+    return false;
+  }
+
+  QSet<QString> claimed;  // upper-cased names already taken by a list
+  QSet<QString> kept;     // names left in the receive directory
+  bool transfersApplied = false;
+  for (const RecvKind& kind : RecvRoutingTable()) {
+    if (!kind.checkingText.isEmpty()) report.ShowStatus(kind.checkingText);
+    std::vector<RecvFile> list = kindList(kind, institutions, dir, files);
+    if (!list.empty() && !kind.processingText.isEmpty()) report.ShowStatus(kind.processingText);
+    for (RecvFile& file : list) {
+      // A name that several institution rows give is one file: read it once.
+      const QString key = file.name.toUpper();
+      if (claimed.contains(key)) continue;
+      claimed.insert(key);
+
+      auto refuse = [&](const QString& reason) {
+        report.ShowError(QStringLiteral("%1: %2 - 수신 디렉토리에 남겨 두었습니다.").arg(file.name, reason));
+        kept.insert(file.name);
+        ++sum.kept;
+      };
+      try {
+        if (kind.part == QLatin1String("1")) file.sendVersion = sendVersionOf(dm, file.bankId);
+        RecvProbe probe(dm, file);
+        const RecvRule* rule = nullptr;
+        for (const RecvRule& r : kind.rules)
+          if (r.matches(probe)) {
+            rule = &r;
+            break;
+          }
+        if (!rule || !rule->reader) {
+          refuse(QStringLiteral("이 수신 양식은 아직 처리할 수 없습니다"));
+        } else {
+          RecvContext ctx{dm, PublishedLoginID(), Today(), {}, {}};
+          {
+            DbTransaction tx(dm.db());
+            rule->reader(ctx, file);
+            tx.commit();
+          }
+          if (kind.part == QLatin1String("1")) transfersApplied = true;
+          for (const TRecvInfo& info : ctx.reports) report.ShowRecvInfo(info);
+          for (const QString& note : ctx.notes) report.ShowError(note);
+          ++sum.applied;
+        }
+      } catch (const RecvFileError& e) {
+        refuse(e.reason());
+      } catch (const DbError& e) {
+        refuse(QStringLiteral("데이터베이스 오류 (%1)").arg(e.text()));
+      }
+      StepProgress();
+    }
+  }
+
+  // Open grids on the batches show what was received.
+  if (transfersApplied) refreshTransferTables(dm);
+  dm.FlushAllTables();
+  if (kept.isEmpty())
+    report.ShowStatus(QStringLiteral("수신 자료 처리 완료."));
+  else
+    report.ShowError(QStringLiteral("수신 자료 처리 실패. 처리하지 못한 파일 %1개는 수신 디렉토리에 남겨 두었습니다.")
+                         .arg(kept.size()));
+
+  // Everything else goes to the archive, also the files no list claimed,
+  // from the last name to the first.
+  QStringList names;
+  for (const QString& n : files) names << n;
+  names.sort();
+  for (auto it = names.crbegin(); it != names.crend(); ++it) {
+    if (kept.contains(*it)) continue;
+    QString error;
+    if (archiveFile(dir, *it, &error))
+      ++sum.archived;
+    else
+      report.ShowError(QStringLiteral("%1: Old 디렉토리에 보관하지 못해 수신 디렉토리에 남겨 두었습니다 (%2)")
+                           .arg(*it, error));
+  }
+  CloseWait();
+  return true;
+}
+
+void InstallReceiveProcessing() {
+  SetReceiveProcessor([](TFbDM& dm, TEdiReport& report) { return ProcessRecvFiles(dm, report); });
+}
+
+}  // namespace orvan

@@ -1,0 +1,107 @@
+#pragma once
+// Receive processing: which fetched files the company expects (by the
+// institution table's file names), which reader takes each one, and the
+// archive of the receive directory. Every file is applied in a database
+// transaction of its own: a file its reader refuses changes nothing, is
+// reported in red and stays in the receive directory for the next run.
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "comm/recvinfo.h"
+
+namespace orvan {
+
+class TFbDM;
+
+// Thrown by a reader for a file it will not apply (malformed, unknown batch
+// or institution); the reason is shown beside the file name.
+class RecvFileError : public std::runtime_error {
+ public:
+  explicit RecvFileError(const QString& reason) : std::runtime_error(reason.toStdString()), reason_(reason) {}
+  const QString& reason() const { return reason_; }
+
+ private:
+  QString reason_;
+};
+
+// One received file as the dispatcher hands it to a reader.
+struct RecvFile {
+  QString path;          // full path in the receive directory
+  QString name;          // file name as it stands on disk
+  QString part;          // business kind of the institution row that names it
+  QString bankId;        // bank of that row ("20" for FB790)
+  int sendVersion = 0;   // BankCode.SENDVERSION of the bank; 0 when unknown
+};
+
+struct RecvContext {
+  TFbDM& dm;
+  QString loginId;                 // EDI login ID
+  QDate today;                     // the receive date stored
+  std::vector<TRecvInfo> reports;  // shown only once the file is applied
+  QStringList notes;               // warnings about an applied file, shown in red
+};
+
+// Applies one file inside the transaction the dispatcher holds; throws
+// RecvFileError (or DbError) to refuse it.
+using RecvReader = std::function<void(RecvContext&, const RecvFile&)>;
+
+// What a routing rule may look at; the first line is read only when asked.
+class RecvProbe {
+ public:
+  RecvProbe(TFbDM& dm, const RecvFile& file) : dm(dm), file(file) {}
+  // The first line holds 98 bytes before its line break (a 100-byte file).
+  // Throws RecvFileError when the file cannot be read.
+  bool firstLineIs98();
+  bool bankIs(std::initializer_list<const char*> banks) const;
+  bool nameIs(const char* upperName) const;
+
+  TFbDM& dm;
+  const RecvFile& file;
+
+ private:
+  std::optional<bool> is98_;
+};
+
+struct RecvRule {
+  const char* id;                          // stable name, for SetRecvReader
+  std::function<bool(RecvProbe&)> matches;
+  RecvReader reader;                       // empty: this form cannot be read yet
+};
+
+struct RecvKind {
+  const char* id;
+  QString part;        // KiGwan.Part
+  QString bankFilter;  // "FF" every bank
+  QString checkingText, processingText;  // empty for the consent results
+  std::vector<RecvRule> rules;
+  bool consentNames = false;  // files named by TREGISTERIN instead of RecvName
+};
+
+// The routing table in processing order. Readers of later businesses plug
+// into their rule with SetRecvReader.
+std::vector<RecvKind>& RecvRoutingTable();
+// False when no rule has that id.
+bool SetRecvReader(const char* ruleId, RecvReader reader);
+
+struct RecvRunSummary {
+  int applied = 0;   // files read into the database
+  int kept = 0;      // refused or unreadable files left in the receive directory
+  int archived = 0;  // files moved to Old/
+};
+
+// The receive directory is the published one (paths().recvDir). False only
+// when the run could not be carried out at all (the institution table or
+// the receive directory unreadable); a refused file is reported and kept.
+bool ProcessRecvFiles(TFbDM& dm, TEdiReport& report, RecvRunSummary* summary = nullptr);
+// The same on a given directory, for callers outside the published paths.
+bool ProcessRecvFilesIn(const QString& recvDir, TFbDM& dm, TEdiReport& report, RecvRunSummary* summary = nullptr);
+
+// Installs ProcessRecvFiles as the exchange's receive processor.
+void InstallReceiveProcessing();
+
+}  // namespace orvan

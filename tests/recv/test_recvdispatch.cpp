@@ -1,0 +1,229 @@
+// Which files a run reads, in what order, with which reader, and what it
+// leaves in the receive directory.
+#include <gtest/gtest.h>
+
+#include "app/paths.h"
+#include "db/schema.h"
+#include "recvtest.h"
+
+using namespace orvan;
+using namespace orvan::test;
+
+namespace {
+
+// The default 80-byte answer of batch 17 of institution 03, all accepted.
+QByteArray defaultAnswer() {
+  return Rec({{"S", 1}, {"A", 1}, {"A", 1}, {"C123456789", 10}, {"26", 2}, {"261210", 6}, {"261210", 6},
+              {"100200300400   ", 15}, {Sp(8), 8}, {"112", 3}, {Sp(4), 4}, {"VELTA ", 6}, {"03", 2}, {"00017", 5},
+              {Sp(8), 8}}) +
+         Rec({{"D", 1}, {"20", 2}, {"1002333444551  ", 15}, {"10", 2}, {"00000010000", 11}, {"10", 2}, {"Y", 1},
+              {"0000", 4}, {"0000000000", 10}, {Sp(14), 14}, {"0000000001", 10}, {Sp(6), 6}}) +
+         Rec({{"E", 1}, {"0000003", 7}, {"0000001", 7}, {"0000000010000", 13}, {"0000001", 7}, {"0000000010000", 13},
+              {"0000000", 7}, {"0000000000000", 13}, {Sp(10), 10}});
+}
+
+// A reader plugged into a rule for the length of one test; the rule's own
+// reader comes back afterwards.
+class PluggedReader {
+ public:
+  PluggedReader(const char* rule, RecvReader reader) : rule_(rule) {
+    for (const RecvKind& k : RecvRoutingTable())
+      for (const RecvRule& r : k.rules)
+        if (qstrcmp(r.id, rule) == 0) saved_ = r.reader;
+    EXPECT_TRUE(SetRecvReader(rule, std::move(reader)));
+  }
+  ~PluggedReader() { SetRecvReader(rule_, saved_); }
+
+ private:
+  const char* rule_;
+  RecvReader saved_;
+};
+
+const QStringList kChecking = {
+    QStringLiteral("자금이체 자료 확인중입니다."),
+    QStringLiteral("수납신청 자료 확인중입니다."),
+    QStringLiteral("집금내역 자료 확인중입니다."),
+    QStringLiteral("받을어음 자료 확인중입니다."),
+    QStringLiteral("매매정보 자료 확인중입니다."),
+    QStringLiteral("구매자금대출 자료 확인중입니다."),
+    QStringLiteral("외상매출 자료 확인중입니다."),
+    QStringLiteral("기업 구매/역구매카드 자금이체 자료 확인중입니다."),
+    QStringLiteral("기업 구매/역구매카드 업체정보 자료 확인중입니다."),
+};
+
+TEST_F(RecvTest, EmptyReceiveDirectoryShowsNothing) {
+  const RecvRunSummary s = run();
+  EXPECT_TRUE(report_.status.isEmpty());
+  EXPECT_TRUE(report_.errors.isEmpty());
+  EXPECT_EQ(s.archived, 0);
+}
+
+TEST_F(RecvTest, FilesNobodyExpectsAreOnlyArchived) {
+  ScopedClock clock(QDateTime(QDate(2026, 12, 11), QTime(17, 4, 59)));
+  institution(3, "26", "FR026", QStringLiteral("급여 기관"));
+  put(QStringLiteral("NOTICE.TXT"), "hello\r\n");
+  put(QStringLiteral("ZZ999"), "x");
+  run();
+  QStringList expected{QStringLiteral("수신 처리를 준비중입니다.")};
+  expected << kChecking << QStringLiteral("수신 자료 처리 완료.");
+  EXPECT_EQ(report_.status, expected);
+  EXPECT_TRUE(report_.errors.isEmpty());
+  EXPECT_EQ(archived(), (QStringList{QStringLiteral("NOTICE.TXT_20261211170459"), QStringLiteral("ZZ999_20261211170459")}));
+  EXPECT_FALSE(inRecv(QStringLiteral("NOTICE.TXT")));
+}
+
+TEST_F(RecvTest, FileNamesAreRecognisedWhateverTheirCase) {
+  institution(3, "26", "FR026", QStringLiteral("급여 기관"));
+  sentBatch(17, 3, "26", 2, 1);
+  put(QStringLiteral("fr026"), defaultAnswer());
+  run();
+  EXPECT_TRUE(report_.status.contains(QStringLiteral("자금이체 자료 처리중입니다.")));
+  EXPECT_EQ(report_.rows.size(), 1u);
+  EXPECT_EQ(totals(17)[0], 3);
+}
+
+TEST_F(RecvTest, NameInquiryGoesFirstAsBank20AndIsKeptUntilItCanBeRead) {
+  institution(3, "20", "FR020", QStringLiteral("급여 기관"));
+  sentBatch(17, 3, "20", 2, 1);
+  std::vector<RecvFile> seen;
+  PluggedReader bank20("transfer.bank202224", [&](RecvContext&, const RecvFile& f) { seen.push_back(f); });
+  put(QStringLiteral("FR020"), defaultAnswer());
+  put(QStringLiteral("FB790"), defaultAnswer());
+  run();
+  ASSERT_EQ(report_.errors.size(), 2);
+  EXPECT_TRUE(report_.errors[0].startsWith(QStringLiteral("FB790: 이 수신 양식은 아직 처리할 수 없습니다")));
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].name, QStringLiteral("FR020"));
+  EXPECT_TRUE(inRecv(QStringLiteral("FB790")));
+  EXPECT_FALSE(inRecv(QStringLiteral("FR020")));
+}
+
+TEST_F(RecvTest, RoutingByFirstLineAndBank) {
+  struct Case {
+    const char* bank;
+    QByteArray firstLine;
+    const char* rule;
+  };
+  const QByteArray line98(98, 'S'), line78(78, 'S');
+  const Case cases[] = {
+      {"45", line98, "transfer.bank45-100"}, {"45", line78, "transfer.default80"}, {"26", line98, "transfer.standard100"},
+      {"22", line78, "transfer.bank202224"}, {"21", line78, "transfer.bank21"},    {"06", line78, "transfer.bank06"},
+      {"03", line78, "transfer.bank03"},     {"12", line78, "transfer.bank1112"},  {"07", line78, "transfer.bank07"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.bank) + " " + c.rule);
+    sql(QStringLiteral("DELETE FROM KiGwan"));
+    institution(3, c.bank, "FRX", QStringLiteral("기관"));
+    QString taken;
+    PluggedReader plugged(c.rule, [&](RecvContext&, const RecvFile&) { taken = QString::fromLatin1(c.rule); });
+    put(QStringLiteral("FRX"), c.firstLine + "\r\n");
+    run();
+    EXPECT_EQ(taken, QString::fromLatin1(c.rule));
+  }
+}
+
+TEST_F(RecvTest, EachFileIsOneTransaction) {
+  institution(3, "26", "FR026", QStringLiteral("급여 기관"));
+  institution(4, "31", "FR031", QStringLiteral("둘째 기관"));
+  sentBatch(17, 3, "26", 2, 1);
+  // A reader that writes and then fails leaves nothing behind; the next
+  // file still goes in.
+  PluggedReader failing("transfer.default80", [](RecvContext& ctx, const RecvFile& f) {
+    if (f.name == QLatin1String("FR031")) {
+      ExecSql(ctx.dm.db(), QStringLiteral("UPDATE Trans SET State = 3"));
+      throw DbError(DbError::Engine, QStringLiteral("disk I/O error"));
+    }
+    ExecSql(ctx.dm.db(), QStringLiteral("UPDATE Trans SET Comment = 'read'"));
+    ctx.reports.push_back({QStringLiteral("급여 기관"), f.name, 1, 1});
+  });
+  put(QStringLiteral("FR026"), "a");
+  put(QStringLiteral("FR031"), "b");
+  const RecvRunSummary s = run();
+  EXPECT_EQ(s.applied, 1);
+  EXPECT_EQ(s.kept, 1);
+  EXPECT_EQ(totals(17)[0], 2);
+  EXPECT_EQ(scalar(QStringLiteral("SELECT Comment FROM Trans WHERE ID = 17")).toString(), QStringLiteral("read"));
+  EXPECT_EQ(report_.errors.filter(QStringLiteral("FR031: 데이터베이스 오류 (disk I/O error)")).size(), 1);
+  EXPECT_TRUE(inRecv(QStringLiteral("FR031")));
+  EXPECT_FALSE(inRecv(QStringLiteral("FR026")));
+}
+
+TEST_F(RecvTest, LaterBusinessesPlugIntoTheirRule) {
+  institution(5, "07", "CMS07", QStringLiteral("수납 기관"), "C123456789", "2");
+  int calls = 0;
+  PluggedReader cms("cms.bank07", [&](RecvContext& ctx, const RecvFile& f) {
+    ++calls;
+    EXPECT_EQ(f.part, QStringLiteral("2"));
+    EXPECT_EQ(f.sendVersion, 0);  // looked up for fund transfers only
+    ctx.reports.push_back({QStringLiteral("수납 기관"), f.name, 2, 7});
+  });
+  put(QStringLiteral("CMS07"), QByteArray(78, 'S') + "\r\n");
+  run();
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(report_.status.contains(QStringLiteral("수납신청 자료 처리중입니다.")));
+  ASSERT_EQ(report_.rows.size(), 1u);
+  EXPECT_EQ(report_.rows[0].Kind, 2);
+  EXPECT_FALSE(SetRecvReader("no.such.rule", {}));
+}
+
+TEST_F(RecvTest, NewCmsLayoutOnlyWhenTheCmsTableStandsOnABank07Batch) {
+  institution(5, "07", "CMS07", QStringLiteral("수납 기관"), "C123456789", "2");
+  QString taken;
+  PluggedReader newLayout("cms.new100", [&](RecvContext&, const RecvFile&) { taken = QStringLiteral("new"); });
+  PluggedReader bank07("cms.bank07", [&](RecvContext&, const RecvFile&) { taken = QStringLiteral("07"); });
+  const bool saved = flags().useNewCmsLayout;
+  flags().useNewCmsLayout = true;
+  struct Case {
+    const char* batchBank;  // the row the CMS table stands on; empty: no row
+    const char* reader;
+  };
+  for (const Case& c : {Case{"", "07"}, Case{"04", "07"}, Case{"07", "new"}}) {
+    SCOPED_TRACE(c.batchBank);
+    sql(QStringLiteral("DELETE FROM Cms"));
+    if (*c.batchBank) sql(QStringLiteral("INSERT INTO Cms (ID, BankID) VALUES (1, ?)"), {c.batchBank});
+    dm_->tblCms().close();
+    dm_->tblCms().open();
+    taken.clear();
+    put(QStringLiteral("CMS07"), QByteArray(78, 'S') + "\r\n");
+    run();
+    EXPECT_EQ(taken, QString::fromLatin1(c.reader));
+  }
+  flags().useNewCmsLayout = saved;
+}
+
+TEST_F(RecvTest, ExpectedFilesWithoutAReaderAreKeptNotArchived) {
+  institution(5, "07", "CMS07", QStringLiteral("수납 기관"), "C123456789", "2");
+  sql(QStringLiteral("UPDATE KiGwan SET TREGISTERIN = 'TR001'"));
+  put(QStringLiteral("CMS07"), "x");
+  put(QStringLiteral("TR001"), "x");
+  run();
+  EXPECT_TRUE(inRecv(QStringLiteral("CMS07")));
+  EXPECT_TRUE(inRecv(QStringLiteral("TR001")));
+  EXPECT_TRUE(archived().isEmpty());
+  EXPECT_EQ(report_.errors.size(), 3);  // two files and the closing line
+}
+
+TEST_F(RecvTest, AFileThatCannotBeArchivedStaysInPlace) {
+  QDir(recvDir_).rmdir(QStringLiteral("Old"));
+  put(QStringLiteral("Old"), "a file where the archive folder should be");
+  put(QStringLiteral("ZZ999"), "keep me");
+  run();
+  EXPECT_TRUE(inRecv(QStringLiteral("ZZ999")));
+  EXPECT_EQ(readFile(QStringLiteral("Recv/ZZ999")), QByteArray("keep me"));
+  EXPECT_FALSE(report_.errors.filter(QStringLiteral("ZZ999: Old 디렉토리에 보관하지 못해")).isEmpty());
+}
+
+TEST_F(RecvTest, InstalledProcessorReadsThePublishedReceiveDirectory) {
+  institution(3, "26", "FR026", QStringLiteral("급여 기관"));
+  sentBatch(17, 3, "26", 2, 1);
+  PublishDirectories(home() + QStringLiteral("Send"), recvDir_, home() + QStringLiteral("Result"),
+                     home() + QStringLiteral("Script"));
+  put(QStringLiteral("FR026"), defaultAnswer());
+  InstallReceiveProcessing();
+  CapturedReport r;
+  EXPECT_TRUE(RunReceiveProcessor(*dm_, r));
+  EXPECT_EQ(r.rows.size(), 1u);
+  EXPECT_EQ(totals(17)[0], 3);
+}
+
+}  // namespace

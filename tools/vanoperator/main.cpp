@@ -1,0 +1,72 @@
+// vanoperator [--login ID] [--refuse N[:CODE]]... [--watch SECONDS]
+// Answers what the application folder's user sent into the embedded mailbox.
+// Line N of every block is refused with CODE (default 0001); without
+// --watch it answers once and ends, with --watch it looks again every
+// SECONDS until it is stopped. The login ID defaults to the one of the
+// communication settings.
+#include <QCoreApplication>
+#include <QTextStream>
+#include <QThread>
+
+#include "app/paths.h"
+#include "comm/ediconfig.h"
+#include "platform/appdir.h"
+#include "vanoperator.h"
+
+using namespace orvan;
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QTextStream out(stdout);
+  QTextStream err(stderr);
+  const QStringList args = app.arguments().mid(1);
+  vanop::AnswerOptions options;
+  QString login;
+  int watch = 0;
+  for (int i = 0; i < args.size(); ++i) {
+    const QString& a = args[i];
+    const bool hasValue = i + 1 < args.size();
+    if (a == QLatin1String("--login") && hasValue) {
+      login = args[++i];
+    } else if (a == QLatin1String("--refuse") && hasValue) {
+      const QStringList parts = args[++i].split(QLatin1Char(':'));
+      bool ok = false;
+      const int n = parts.value(0).toInt(&ok);
+      if (!ok || n < 1) {
+        err << "vanoperator: --refuse wants a line number from 1, got " << parts.value(0) << '\n';
+        return 2;
+      }
+      options.refusals.insert(n, parts.size() > 1 ? parts[1] : QStringLiteral("0001"));
+    } else if (a == QLatin1String("--watch") && hasValue) {
+      watch = args[++i].toInt();
+    } else {
+      err << "usage: vanoperator [--login ID] [--refuse N[:CODE]]... [--watch SECONDS]\n";
+      return 2;
+    }
+  }
+  InitPaths(ResolveApplicationDir(), QStringLiteral("Orvan"));
+  const vanop::ResultNamer namer = vanop::NamerFromDatabase(paths().dataDir + QStringLiteral("Orvan.db"));
+  bool told = false;
+  for (;;) {
+    // The login may be set in the program while the operator watches.
+    const QString id = login.isEmpty() ? ReadEdiLoginID().trimmed() : login;
+    if (id.isEmpty()) {
+      if (!told) err << "vanoperator: no login ID: give --login or set it in the communication settings\n";
+      told = true;
+      err.flush();
+      if (watch <= 0) return 2;
+      QThread::sleep(static_cast<unsigned long>(watch));
+      continue;
+    }
+    const vanop::MailboxRun run =
+        vanop::AnswerMailbox(vanop::MailboxLoginDir(paths().applicationDir, id), options, namer);
+    for (const QString& p : run.problems) err << "vanoperator: " << p << '\n';
+    if (run.exchanges > 0)
+      out << "answered " << run.blocks << " block(s) of " << run.exchanges
+          << " exchange(s): " << run.written.join(QLatin1String(", ")) << '\n';
+    out.flush();
+    err.flush();
+    if (watch <= 0) return run.problems.isEmpty() ? 0 : 1;
+    QThread::sleep(static_cast<unsigned long>(watch));
+  }
+}

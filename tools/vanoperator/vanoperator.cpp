@@ -1,0 +1,286 @@
+#include "vanoperator.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QUuid>
+
+#include <optional>
+#include <zlib.h>
+
+#include "app/fixedwidth.h"
+#include "comm/ediconfig.h"
+#include "platform/appdir.h"
+#include "platform/cp949.h"
+#include "platform/registry.h"
+#include "send/nehead.h"
+
+namespace orvan::vanop {
+
+namespace {
+
+QList<QByteArray> splitRecords(const QByteArray& data) {
+  QList<QByteArray> out = data.split('\n');
+  for (QByteArray& r : out)
+    if (r.endsWith('\r')) r.chop(1);
+  while (!out.isEmpty() && out.last().isEmpty()) out.removeLast();
+  return out;
+}
+
+// Puts a value into a field of a record by the result description.
+void place(QByteArray& record, const RecordLayout& layout, const char* key, const QByteArray& value) {
+  const LayoutField* f = layout.find(key);
+  if (!f) return;
+  const bool digits = f->notation == Notation::N || f->notation == Notation::Number || f->notation == Notation::Zeros;
+  const QByteArray fitted = digits ? PadZero(value, f->len, false) : PadText(value, f->len, true);
+  record.replace(f->pos - 1, f->len, fitted);
+}
+
+qint64 numberIn(const QByteArray& record, const RecordLayout& layout, const char* key) {
+  return ParsedRecord(layout, record).number(key).value_or(0);
+}
+
+// Which result form answers a send block, from its start record.
+std::optional<TransferResultForm> formOf(const QByteArray& start, QString& bank, QString* why) {
+  if (start.size() == 98) {
+    bank = QString::fromLatin1(start.mid(14, 2));
+    if (start.at(3) == 'Y') return TransferResultForm::Standard100;
+    *why = QStringLiteral("은행 %1의 100바이트 저축은행 양식은 답하지 않습니다").arg(bank);
+    return std::nullopt;
+  }
+  if (start.size() != 78) {
+    *why = QStringLiteral("시작 레코드의 길이 %1은(는) 자금이체 양식이 아닙니다").arg(start.size());
+    return std::nullopt;
+  }
+  bank = QString::fromLatin1(start.mid(13, 2));
+  if (IsBank202224(bank)) return TransferResultForm::Bank202224;
+  if (IsBank04(bank)) return TransferResultForm::Bank04;
+  if (IsBank05(bank)) return TransferResultForm::Bank05;
+  if (IsBank21(bank) || IsBank03(bank) || IsBank07(bank) || IsNacf(bank)) {
+    *why = QStringLiteral("은행 %1의 자금이체 양식은 답하지 않습니다").arg(bank);
+    return std::nullopt;
+  }
+  return TransferResultForm::Default80;
+}
+
+std::optional<QByteArray> gunzip(const QByteArray& data) {
+  z_stream z{};
+  if (inflateInit2(&z, 15 + 16) != Z_OK) return std::nullopt;
+  QByteArray out;
+  char buffer[65536];
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+  z.avail_in = static_cast<uInt>(data.size());
+  int rc = Z_OK;
+  while (rc == Z_OK) {
+    z.next_out = reinterpret_cast<Bytef*>(buffer);
+    z.avail_out = sizeof buffer;
+    rc = inflate(&z, Z_NO_FLUSH);
+    out.append(buffer, qsizetype(sizeof buffer - z.avail_out));
+  }
+  inflateEnd(&z);
+  if (rc != Z_STREAM_END) return std::nullopt;
+  return out;
+}
+
+bool writeInbox(const QString& path, const QByteArray& data, QString* why) {
+  QByteArray all;
+  if (QFileInfo::exists(path)) {
+    QFile old(path);
+    if (!old.open(QIODevice::ReadOnly)) {
+      *why = old.errorString();
+      return false;
+    }
+    all = old.readAll();
+  }
+  all += data;
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QSaveFile f(path);
+  if (!f.open(QIODevice::WriteOnly) || f.write(all) != all.size() || !f.commit()) {
+    *why = f.errorString();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool AnswerTransferBlock(const QByteArray& records, const AnswerOptions& options, AnsweredBlock& out, QString* why) {
+  QString reason;
+  const QList<QByteArray> recs = splitRecords(records);
+  if (recs.size() < 2 || !recs.first().startsWith('S') || !recs.last().startsWith('E')) {
+    if (why) *why = QStringLiteral("시작 레코드와 끝 레코드가 없습니다");
+    return false;
+  }
+  const std::optional<TransferResultForm> form = formOf(recs.first(), out.bankId, &reason);
+  if (!form) {
+    if (why) *why = reason;
+    return false;
+  }
+  out.form = *form;
+  const TransferResultLayouts& l = ResultLayoutsOf(*form);
+
+  QByteArray header = recs.first();
+  if (header.size() != l.length) {
+    if (why) *why = QStringLiteral("시작 레코드의 길이가 양식과 다릅니다");
+    return false;
+  }
+  header[2] = header[1];  // the batch kind moves to byte 3 in the answer
+  out.kigwanId = int(numberIn(header, *l.header, "KiGwanID"));
+  out.batchId = numberIn(header, *l.header, "ID");
+  out.result = header + "\r\n";
+
+  int place1 = 0;
+  qint64 okWon = 0;
+  for (int i = 1; i + 1 < recs.size(); ++i) {
+    QByteArray rec = recs[i];
+    if (!rec.startsWith('D') || rec.size() != l.length) {
+      if (why) *why = QStringLiteral("자료 레코드 %1의 형식이 양식과 다릅니다").arg(i + 1);
+      return false;
+    }
+    ++place1;
+    const qint64 won = numberIn(rec, *l.line, "TrsWon");
+    const auto refusal = options.refusals.constFind(place1);
+    const bool refused = refusal != options.refusals.constEnd();
+    place(rec, *l.line, "CodeG", refused ? "N" : "Y");
+    place(rec, *l.line, "CodeH", refused ? cp949::encode(refusal.value()) : QByteArray("0000"));
+    place(rec, *l.line, "MiWon", QByteArray::number(refused ? won : 0));
+    ++out.lines;
+    out.total += won;
+    if (refused) {
+      ++out.refused;
+      out.refusedWon += won;
+    } else {
+      okWon += won;
+    }
+    out.result += rec + "\r\n";
+  }
+
+  QByteArray trailer = recs.last();
+  if (trailer.size() != l.length) {
+    if (why) *why = QStringLiteral("끝 레코드의 길이가 양식과 다릅니다");
+    return false;
+  }
+  place(trailer, *l.trailer, "Count", QByteArray::number(out.lines));
+  place(trailer, *l.trailer, "Total", QByteArray::number(out.total));
+  place(trailer, *l.trailer, "OkCnt", QByteArray::number(out.lines - out.refused));
+  place(trailer, *l.trailer, "OkWon", QByteArray::number(okWon));
+  place(trailer, *l.trailer, "FailCnt", QByteArray::number(out.refused));
+  place(trailer, *l.trailer, "FailWon", QByteArray::number(out.refusedWon));
+  place(trailer, *l.trailer, "FailCnt2", "0");
+  place(trailer, *l.trailer, "FailWon2", "0");
+  out.result += trailer + "\r\n";
+  return true;
+}
+
+std::vector<AnsweredBlock> AnswerSendFile(const QByteArray& file, const AnswerOptions& options, QStringList* problems) {
+  std::vector<AnsweredBlock> out;
+  const QByteArray tag = "<<NEHEAD>>";
+  qsizetype at = file.indexOf(tag);
+  if (at < 0) {
+    if (problems) *problems << QStringLiteral("NEHEAD 헤더가 없습니다");
+    return out;
+  }
+  while (at >= 0) {
+    const qsizetype lineEnd = file.indexOf('\n', at);
+    if (lineEnd < 0) break;
+    const qsizetype next = file.indexOf(tag, lineEnd + 1);
+    const QByteArray headLine = file.mid(at, lineEnd - at).trimmed();
+    const QByteArray records = file.mid(lineEnd + 1, (next < 0 ? file.size() : next) - (lineEnd + 1));
+    AnsweredBlock block;
+    block.sendName = ParsedRecord(NeHeadLayout(), headLine).trimmed("SendName");
+    QString why;
+    if (AnswerTransferBlock(records, options, block, &why))
+      out.push_back(std::move(block));
+    else if (problems)
+      *problems << QStringLiteral("%1: %2").arg(block.sendName, why);
+    at = next;
+  }
+  return out;
+}
+
+ResultNamer NamerFromDatabase(const QString& databasePath) {
+  return [databasePath](const AnsweredBlock& b) {
+    const QString connection = QStringLiteral("vanoperator-") + QUuid::createUuid().toString(QUuid::Id128);
+    QString name;
+    {
+      QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+      db.setDatabaseName(databasePath);
+      db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+      if (db.open()) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT RecvName FROM KiGwan WHERE Part = '1' AND KiGwanID = ?"));
+        q.addBindValue(b.kigwanId);
+        if (q.exec() && q.next()) name = q.value(0).toString().trimmed();
+      }
+      db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return name;
+  };
+}
+
+MailboxRun AnswerMailbox(const QString& loginDir, const AnswerOptions& options, const ResultNamer& namer) {
+  MailboxRun run;
+  const QString root = WithSeparator(loginDir);
+  QDir sent(root + QStringLiteral("sent"));
+  for (const QString& stamp : sent.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+    const QString folder = sent.filePath(stamp) + QLatin1Char('/');
+    const QString marker = folder + QStringLiteral(".answered");
+    if (QFileInfo::exists(marker)) continue;
+    QHash<QString, QByteArray> answers;  // inbox name -> result records
+    QStringList order;
+    for (const QFileInfo& fi : QDir(folder).entryInfoList(QDir::Files, QDir::Name)) {
+      QFile f(fi.absoluteFilePath());
+      if (!f.open(QIODevice::ReadOnly)) {
+        run.problems << QStringLiteral("%1: %2").arg(fi.fileName(), f.errorString());
+        continue;
+      }
+      QByteArray data = f.readAll();
+      if (fi.suffix().compare(QLatin1String("gz"), Qt::CaseInsensitive) == 0) {
+        const std::optional<QByteArray> plain = gunzip(data);
+        if (!plain) {
+          run.problems << QStringLiteral("%1: 압축을 풀 수 없습니다").arg(fi.fileName());
+          continue;
+        }
+        data = *plain;
+      }
+      for (AnsweredBlock& b : AnswerSendFile(data, options, &run.problems)) {
+        const QString name = namer(b);
+        if (name.isEmpty()) {
+          run.problems << QStringLiteral("%1: 기관번호 %2의 수신 파일명을 알 수 없습니다").arg(b.sendName).arg(b.kigwanId);
+          continue;
+        }
+        if (!answers.contains(name)) order << name;
+        answers[name] += b.result;
+        ++run.blocks;
+      }
+    }
+    for (const QString& name : order) {
+      QString why;
+      if (writeInbox(root + QStringLiteral("inbox/") + name, answers.value(name), &why))
+        run.written << name;
+      else
+        run.problems << QStringLiteral("%1: %2").arg(name, why);
+    }
+    QFile mark(marker);
+    if (mark.open(QIODevice::WriteOnly)) mark.write(QByteArray::number(run.blocks) + '\n');
+    ++run.exchanges;
+  }
+  return run;
+}
+
+QString MailboxLoginDir(const QString& applicationDir, const QString& loginId) {
+  const QString app = WithSeparator(applicationDir);
+  QString root = app + QStringLiteral("Mailbox");
+  const QString key = EdiLibraryKey() + QStringLiteral("\\Operator");
+  if (auto v = Registry::user().readString(key, QStringLiteral("MailboxDir")); v && !v->trimmed().isEmpty()) {
+    root = v->trimmed();
+    if (QDir::isRelativePath(root)) root = app + root;
+  }
+  return WithSeparator(root) + loginId.trimmed() + QLatin1Char('/');
+}
+
+}  // namespace orvan::vanop

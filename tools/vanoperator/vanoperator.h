@@ -1,0 +1,67 @@
+#pragma once
+// A local VAN operator for the embedded mailbox: it answers every
+// fund-transfer block the user sent with the bank's result file, all lines
+// accepted or chosen lines refused with an error code, and leaves the
+// answers in the login's inbox for the next receive. The answers are
+// written in the positions the program's result readers use.
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+#include "recv/transferresults.h"
+
+namespace orvan::vanop {
+
+struct AnswerOptions {
+  // Data records to refuse, by their place in the block (1 = first), with
+  // the bank's error code.
+  QHash<int, QString> refusals;
+};
+
+struct AnsweredBlock {
+  QString sendName;  // from the block's header line
+  QString bankId;    // the batch's bank
+  int kigwanId = -1;
+  qint64 batchId = -1;
+  TransferResultForm form = TransferResultForm::Default80;
+  int lines = 0, refused = 0;
+  qint64 total = 0, refusedWon = 0;
+  QByteArray result;  // S, D..., E records with CR LF
+};
+
+// Answers the records of one block (after its header line). False, with the
+// reason, for a block the operator does not answer (a form without a result
+// reader, a damaged block).
+bool AnswerTransferBlock(const QByteArray& records, const AnswerOptions& options, AnsweredBlock& out, QString* why);
+
+// Every block of a send file; what cannot be answered is described in `problems`.
+std::vector<AnsweredBlock> AnswerSendFile(const QByteArray& file, const AnswerOptions& options, QStringList* problems);
+
+// The inbox name of a block's answer: the institution's result file name.
+// Empty when the institution is unknown.
+using ResultNamer = std::function<QString(const AnsweredBlock&)>;
+// Looks the fund-transfer institution up in the program's database
+// (KiGwan, Part "1", by KiGwanID). Reads only.
+ResultNamer NamerFromDatabase(const QString& databasePath);
+
+struct MailboxRun {
+  int exchanges = 0;    // sent exchanges answered in this run
+  int blocks = 0;       // blocks answered
+  QStringList written;  // inbox file names
+  QStringList problems;
+};
+
+// Answers every exchange under loginDir/sent/ that has no answer yet; the
+// answers go to loginDir/inbox/ (appended to a waiting file of the same
+// name) and the exchange is marked answered.
+MailboxRun AnswerMailbox(const QString& loginDir, const AnswerOptions& options, const ResultNamer& namer);
+
+// The mailbox folder of the login as the transport library configures it
+// for the program: the Operator key's MailboxDir (relative to the
+// application folder), default "<application>/Mailbox".
+QString MailboxLoginDir(const QString& applicationDir, const QString& loginId);
+
+}  // namespace orvan::vanop
