@@ -119,6 +119,52 @@ class EnvGuard {
   std::vector<Saved> saved_;
 };
 
+// A copy of the staged application folder whose program is build 1 of a
+// program file, and an upgrade source offering build 2 of it; the two builds
+// differ in their version mark alone.
+struct UpgradeRoad {
+  QTemporaryDir tmp;
+  QString app, server, registryFile;
+  QByteArray oldVersion, newVersion, newProgram;
+
+  void lay(const QString& stage, const QString& programFile) {
+    ASSERT_TRUE(tmp.isValid());
+    app = tmp.path() + QStringLiteral("/app/");
+    server = tmp.path() + QStringLiteral("/server/");
+    registryFile = tmp.path() + QStringLiteral("/registry.json");
+    ASSERT_TRUE(QDir().mkpath(app));
+    for (const QFileInfo& fi : QDir(stage).entryInfoList(QDir::Files)) {
+      ASSERT_TRUE(QFile::copy(fi.absoluteFilePath(), app + fi.fileName())) << fi.fileName().toStdString();
+      QFile::setPermissions(app + fi.fileName(), fi.permissions());
+    }
+    QFile program(programFile);
+    ASSERT_TRUE(program.open(QIODevice::ReadOnly));
+    const QByteArray image = program.readAll();
+    QByteArray built;
+    const qsizetype at = versionMarkAt(image, &built);
+    ASSERT_GE(at, 0) << "the program carries no version mark";
+    ASSERT_GE(built.size(), 7);
+    auto withVersion = [&](int n, QByteArray* v) {
+      *v = QByteArray("0.0.0.") + QByteArray::number(n).rightJustified(built.size() - 6, '0');
+      QByteArray copy = image;
+      copy.replace(at, v->size(), *v);
+      return copy;
+    };
+    ASSERT_TRUE(writeFile(app + QStringLiteral("Orvan"), withVersion(1, &oldVersion), true));
+    newProgram = withVersion(2, &newVersion);
+    ASSERT_TRUE(writeFile(server + QStringLiteral("FB/Orvan"), newProgram));
+    IniFile manifest(server + QStringLiteral("FB/MANIFEST.INI"));
+    manifest.writeString(QStringLiteral("Setup.exe"), QStringLiteral("Ver"), QString::fromLatin1(newVersion));
+    manifest.writeString(QStringLiteral("Setup.exe"), QStringLiteral("Files"), QStringLiteral("Orvan"));
+    manifest.writeString(QStringLiteral("Files"), QStringLiteral("Orvan"),
+                         QStringLiteral("%1,%2").arg(newProgram.size()).arg(QString::fromLatin1(
+                             QCryptographicHash::hash(newProgram, QCryptographicHash::Sha256).toHex())));
+    Registry reg(registryFile);
+    reg.writeString(kUpgradeKey, QStringLiteral("Interval1"), QStringLiteral("EXE"));
+    reg.writeString(kUpgradeKey, QStringLiteral("Source"), server);
+  }
+};
+
 TEST(UpgradeEndToEnd, TheProgramIsReplacedAndStartsWithItsNewVersion) {
   // The staged folder sits beside the tests' folder in the build tree.
   QString stage = qEnvironmentVariable("ORVAN_STAGE_DIR");
@@ -126,47 +172,12 @@ TEST(UpgradeEndToEnd, TheProgramIsReplacedAndStartsWithItsNewVersion) {
   ASSERT_TRUE(QFile::exists(stage + QStringLiteral("/Repolt"))) << "build Repolt";
   ASSERT_TRUE(QFile::exists(stage + QStringLiteral("/Zandor.so"))) << "build Zandor";
 
-  QTemporaryDir tmp;
-  ASSERT_TRUE(tmp.isValid());
-  const QString app = tmp.path() + QStringLiteral("/app/");
-  const QString server = tmp.path() + QStringLiteral("/server/");
-  // A copy of the staged application folder.
-  ASSERT_TRUE(QDir().mkpath(app));
-  for (const QFileInfo& fi : QDir(stage).entryInfoList(QDir::Files))
-    ASSERT_TRUE(QFile::copy(fi.absoluteFilePath(), app + fi.fileName())) << fi.fileName().toStdString();
-
-  // Two builds of the program, told apart by their version mark alone.
-  QFile self(QCoreApplication::applicationFilePath());
-  ASSERT_TRUE(self.open(QIODevice::ReadOnly));
-  const QByteArray image = self.readAll();
-  QByteArray built;
-  const qsizetype at = versionMarkAt(image, &built);
-  ASSERT_GE(at, 0) << "this program carries no version mark";
-  ASSERT_GE(built.size(), 7);
-  auto withVersion = [&](int n, QByteArray* v) {
-    *v = QByteArray("0.0.0.") + QByteArray::number(n).rightJustified(built.size() - 6, '0');
-    QByteArray copy = image;
-    copy.replace(at, v->size(), *v);
-    return copy;
-  };
-  QByteArray v1, v2;
-  const QByteArray oldProgram = withVersion(1, &v1);
-  const QByteArray newProgram = withVersion(2, &v2);
-  ASSERT_TRUE(writeFile(app + QStringLiteral("Orvan"), oldProgram, true));
-
-  // The upgrade source offers the newer program.
-  ASSERT_TRUE(writeFile(server + QStringLiteral("FB/Orvan"), newProgram));
-  IniFile manifest(server + QStringLiteral("FB/MANIFEST.INI"));
-  manifest.writeString(QStringLiteral("Setup.exe"), QStringLiteral("Ver"), QString::fromLatin1(v2));
-  manifest.writeString(QStringLiteral("Setup.exe"), QStringLiteral("Files"), QStringLiteral("Orvan"));
-  manifest.writeString(QStringLiteral("Files"), QStringLiteral("Orvan"),
-                       QStringLiteral("%1,%2").arg(newProgram.size()).arg(QString::fromLatin1(
-                           QCryptographicHash::hash(newProgram, QCryptographicHash::Sha256).toHex())));
-
-  const QString registryFile = tmp.path() + QStringLiteral("/registry.json");
-  Registry reg(registryFile);
-  reg.writeString(kUpgradeKey, QStringLiteral("Interval1"), QStringLiteral("EXE"));
-  reg.writeString(kUpgradeKey, QStringLiteral("Source"), server);
+  UpgradeRoad road;
+  road.lay(stage, QCoreApplication::applicationFilePath());
+  if (::testing::Test::HasFatalFailure()) return;
+  const QString& app = road.app;
+  Registry reg(road.registryFile);
+  const QString registryFile = road.registryFile;
 
   EnvGuard env;
   env.set("ORVAN_HOME", app.toUtf8());
@@ -175,7 +186,7 @@ TEST(UpgradeEndToEnd, TheProgramIsReplacedAndStartsWithItsNewVersion) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) env.set("QT_QPA_PLATFORM", "offscreen");
 
   QProcess first;
-  first.setWorkingDirectory(tmp.path());
+  first.setWorkingDirectory(road.tmp.path());
   first.setProcessChannelMode(QProcess::ForwardedChannels);
   first.start(app + QStringLiteral("Orvan"), {});
   ASSERT_TRUE(first.waitForFinished(60000));
@@ -188,14 +199,14 @@ TEST(UpgradeEndToEnd, TheProgramIsReplacedAndStartsWithItsNewVersion) {
     if (!log.isEmpty() && log.last().startsWith(QLatin1String("caption"))) break;
     QThread::msleep(100);
   }
-  const QString o = QString::fromLatin1(v1), n = QString::fromLatin1(v2);
+  const QString o = QString::fromLatin1(road.oldVersion), n = QString::fromLatin1(road.newVersion);
   EXPECT_EQ(log, (QStringList{QStringLiteral("start %1 []").arg(o), QStringLiteral("handover ") + o,
                               QStringLiteral("start %1 [UPGRADE]").arg(n),
                               QStringLiteral("caption ") + ApplicationTitle() + QStringLiteral(" ") + n}));
 
   QFile installed(app + QStringLiteral("Orvan"));
   ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
-  EXPECT_TRUE(installed.readAll() == newProgram);
+  EXPECT_TRUE(installed.readAll() == road.newProgram);
   EXPECT_TRUE(QFileInfo(app + QStringLiteral("Orvan")).isExecutable());
   EXPECT_EQ(reg.readString(kUpgradeKey, QStringLiteral("UpdateDt")), QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
   EXPECT_EQ(reg.readString(kUpgradeKey + QStringLiteral("\\Setup.exe"), QStringLiteral("Ver")), n);
@@ -286,48 +297,16 @@ TEST(UpgradeEndToEnd, TheRealProgramIsReplacedAndStartsWithItsNewVersion) {
   QString why;
   if (!x.start(&why)) GTEST_SKIP() << why.toStdString();
 
-  QTemporaryDir tmp;
-  ASSERT_TRUE(tmp.isValid());
-  const QString app = tmp.path() + QStringLiteral("/app/");
-  const QString server = tmp.path() + QStringLiteral("/server/");
-  ASSERT_TRUE(QDir().mkpath(app));
-  for (const QFileInfo& fi : QDir(stage).entryInfoList(QDir::Files)) {
-    ASSERT_TRUE(QFile::copy(fi.absoluteFilePath(), app + fi.fileName())) << fi.fileName().toStdString();
-    QFile::setPermissions(app + fi.fileName(), fi.permissions());
-  }
-  QFile staged(stage + QStringLiteral("/Orvan"));
-  ASSERT_TRUE(staged.open(QIODevice::ReadOnly));
-  const QByteArray image = staged.readAll();
-  QByteArray built;
-  const qsizetype at = versionMarkAt(image, &built);
-  ASSERT_GE(at, 0) << "the program carries no version mark";
-  ASSERT_GE(built.size(), 7);
-  auto withVersion = [&](int n, QByteArray* v) {
-    *v = QByteArray("0.0.0.") + QByteArray::number(n).rightJustified(built.size() - 6, '0');
-    QByteArray copy = image;
-    copy.replace(at, v->size(), *v);
-    return copy;
-  };
-  QByteArray v1, v2;
-  const QByteArray oldProgram = withVersion(1, &v1);
-  const QByteArray newProgram = withVersion(2, &v2);
-  ASSERT_TRUE(writeFile(app + QStringLiteral("Orvan"), oldProgram, true));
-  ASSERT_TRUE(writeFile(server + QStringLiteral("FB/Orvan"), newProgram));
-  IniFile manifest(server + QStringLiteral("FB/MANIFEST.INI"));
-  manifest.writeString(QStringLiteral("Setup.exe"), QStringLiteral("Ver"), QString::fromLatin1(v2));
-  manifest.writeString(QStringLiteral("Setup.exe"), QStringLiteral("Files"), QStringLiteral("Orvan"));
-  manifest.writeString(QStringLiteral("Files"), QStringLiteral("Orvan"),
-                       QStringLiteral("%1,%2").arg(newProgram.size()).arg(QString::fromLatin1(
-                           QCryptographicHash::hash(newProgram, QCryptographicHash::Sha256).toHex())));
-
-  const QString registryFile = tmp.path() + QStringLiteral("/registry.json");
+  UpgradeRoad road;
+  road.lay(stage, stage + QStringLiteral("/Orvan"));
+  if (::testing::Test::HasFatalFailure()) return;
+  const QString& app = road.app;
+  const QString registryFile = road.registryFile;
   Registry reg(registryFile);
   // A user past the first start, with the fund-transfer business chosen.
   reg.writeString(kFirstKey, QStringLiteral("STARTING"), QStringLiteral("NO"));
   reg.writeInteger(kOptionKey, QStringLiteral("VALUE"), 1);
   reg.writeInteger(EdiCommKey(), QStringLiteral("COM-TYPE"), 0);  // the line type that upgrades itself
-  reg.writeString(kUpgradeKey, QStringLiteral("Interval1"), QStringLiteral("EXE"));
-  reg.writeString(kUpgradeKey, QStringLiteral("Source"), server);
 
   EnvGuard env;
   env.set("ORVAN_HOME", app.toUtf8());
@@ -337,13 +316,13 @@ TEST(UpgradeEndToEnd, TheRealProgramIsReplacedAndStartsWithItsNewVersion) {
   env.set("QT_QPA_PLATFORM", "xcb");
 
   QProcess first;
-  first.setWorkingDirectory(tmp.path());
+  first.setWorkingDirectory(road.tmp.path());
   first.setProcessChannelMode(QProcess::ForwardedChannels);
   first.start(app + QStringLiteral("Orvan"), {});
   ASSERT_TRUE(first.waitForStarted(10000));
 
   const QString shots = qEnvironmentVariable("SCREENSHOT_DIR");
-  const QString newCaption = QStringLiteral("[버전: %1]").arg(QString::fromLatin1(v2));
+  const QString newCaption = QStringLiteral("[버전: %1]").arg(QString::fromLatin1(road.newVersion));
   QStringList seen;
   bool upgraded = false;
   for (int i = 0; i < 600 && !upgraded; ++i) {
@@ -365,9 +344,9 @@ TEST(UpgradeEndToEnd, TheRealProgramIsReplacedAndStartsWithItsNewVersion) {
 
   QFile installed(app + QStringLiteral("Orvan"));
   ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
-  EXPECT_TRUE(installed.readAll() == newProgram);
+  EXPECT_TRUE(installed.readAll() == road.newProgram);
   EXPECT_EQ(reg.readString(kUpgradeKey, QStringLiteral("UpdateDt")), QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
-  EXPECT_EQ(reg.readString(kUpgradeKey + QStringLiteral("\\Setup.exe"), QStringLiteral("Ver")), QString::fromLatin1(v2));
+  EXPECT_EQ(reg.readString(kUpgradeKey + QStringLiteral("\\Setup.exe"), QStringLiteral("Ver")), QString::fromLatin1(road.newVersion));
 }
 
 }  // namespace
