@@ -24,6 +24,7 @@
 #include <QToolTip>
 
 #include "app/calendar.h"
+#include "comm/TfmEdi.h"
 #include "comm/ediconfig.h"
 #include "comm/edilib.h"
 #include "db/fbdm.h"
@@ -568,7 +569,9 @@ void TfmMain::LoadCodeLists() {
 
 void TfmMain::commSend(int mode) {
   if ((mode == 1 || mode == 3) && (!SameDayCutoffOk(3) || !SameDayCutoffOk(12))) return;
-  // The send/receive window is built by the communication subsystem.
+  if (!dm_) return;
+  TfmEdi edi(*dm_, mode, testMode_, this);
+  edi.exec();
 }
 
 void TfmMain::SelectBusiness(int selectionCode) {

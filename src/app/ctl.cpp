@@ -1,6 +1,7 @@
 #include "app/ctl.h"
 
 #include "app/calendar.h"
+#include "comm/exchange.h"
 
 #include "db/dbinit.h"
 
@@ -10,6 +11,8 @@ const QList<CtlCommand>& CtlCommands() {
   static const QList<CtlCommand> commands = {
       {"holidays", "holidays YEAR         list the bank holidays of the year that fall on weekdays", CtlHolidays},
       {"init", "init                  create or upgrade the database of the application folder", CtlInit},
+      {"send", "send [--test]         prepare the send files of every ready batch and send them", CtlSend},
+      {"receive", "receive [--test]      receive the waiting files and process them", CtlReceive},
   };
   return commands;
 }

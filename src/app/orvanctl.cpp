@@ -8,6 +8,7 @@
 
 #include "app/ctl.h"
 #include "app/paths.h"
+#include "comm/ediconfig.h"
 #include "platform/appdir.h"
 #include "recv/recvdispatch.h"
 
@@ -17,6 +18,8 @@ int main(int argc, char** argv) {
   QTextStream err(stderr);
   try {
     orvan::InitPaths(orvan::ResolveApplicationDir(), QStringLiteral("Orvan"));
+    // The same settings and directories as the program itself.
+    orvan::InitProgramSettings();
     orvan::InstallReceiveProcessing();
     int rc = orvan::RunCtl(app.arguments().mid(1), out, err);
     out.flush();

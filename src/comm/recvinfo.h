@@ -20,6 +20,10 @@ class TEdiReport {
  public:
   virtual ~TEdiReport() = default;
   virtual void ShowRecvInfo(const TRecvInfo& info) = 0;
+  // A row whose remark is given rather than chosen by the kind: a ready
+  // batch that no send file carries (with the reason), a received file
+  // moved aside.
+  virtual void ShowRecvInfoRemark(const TRecvInfo& info, const QString& /*remark*/) { ShowRecvInfo(info); }
   virtual void ShowStatus(const QString& text) = 0;
   virtual void ShowError(const QString& text) = 0;  // shown in red
 };

@@ -392,12 +392,15 @@ bool TFbDM::ReopenAllTables() {
 
 void TFbDM::FlushAllTables() {
   // Every post is committed at once; the checkpoint moves the committed
-  // pages from the log into Orvan.db, so a copy of the file is complete.
+  // pages from the log into Orvan.db. A passive one never waits for a
+  // statement still reading on the other connection (a full one would sit
+  // out the whole busy timeout at every save); the backup closes the
+  // database first, which completes the checkpoint.
   for (const QString& alias : {kAlias, kUpdateAlias}) {
     QSqlDatabase d = QSqlDatabase::database(alias, false);
     if (!d.isOpen()) continue;
     QSqlQuery q(d);
-    q.exec(QStringLiteral("PRAGMA wal_checkpoint(FULL)"));
+    q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
   }
 }
 
@@ -416,25 +419,70 @@ bool TFbDM::ResetDataModule() {
   return ok;
 }
 
-bool TFbDM::MarkSent() {
-  QSqlDatabase d = db();
+namespace {
+
+// The send state is recorded in one transaction: either every row moves
+// on or none does. The data module is reset either way.
+template <typename Statements>
+bool markInOneTransaction(TFbDM& dm, Statements&& statements) {
+  QSqlDatabase d = dm.db();
   bool ok = true;
   try {
-    // One transaction: either every waiting row moves on or none does.
     DbTransaction tx(d);
-    for (const char* t : kSentTables)
-      exec(d, QStringLiteral("UPDATE %1 SET State = ? WHERE State = ?").arg(QString::fromLatin1(t)), {2, 1});
-    exec(d, QStringLiteral("UPDATE TongRegister SET status = status + 1 WHERE Status IN (?, ?)"), {0, 4});
-    exec(d, QStringLiteral("UPDATE Evidential SET sendstate = ? WHERE sendstate = ?"),
-         {QStringLiteral("2"), QStringLiteral("1")});
+    statements(d);
     tx.commit();
   } catch (const DbError&) {
     ok = false;
   }
   DbTable::noteExternalWrite();
   if (!ok) WarnBox(QStringLiteral("송신상태를 기록할 수 없습니다."));
-  ResetDataModule();
+  dm.ResetDataModule();
   return ok;
+}
+
+}  // namespace
+
+bool TFbDM::MarkSent() {
+  return markInOneTransaction(*this, [](QSqlDatabase& d) {
+    for (const char* t : kSentTables)
+      exec(d, QStringLiteral("UPDATE %1 SET State = ? WHERE State = ?").arg(QString::fromLatin1(t)), {2, 1});
+    exec(d, QStringLiteral("UPDATE TongRegister SET status = status + 1 WHERE Status IN (?, ?)"), {0, 4});
+    exec(d, QStringLiteral("UPDATE Evidential SET sendstate = ? WHERE sendstate = ?"),
+         {QStringLiteral("2"), QStringLiteral("1")});
+  });
+}
+
+bool TFbDM::MarkSent(const SentRows& sent) {
+  // The row is always the first parameter; the states follow it.
+  struct Marking {
+    QString sql;
+    QVariantList states;
+  };
+  auto markingFor = [](const QString& table) -> Marking {
+    for (const char* t : kSentTables)
+      if (table.compare(QLatin1String(t), Qt::CaseInsensitive) == 0)
+        return {QStringLiteral("UPDATE %1 SET State = ?2 WHERE rowid = ?1 AND State = ?3").arg(QLatin1String(t)),
+                {2, 1}};
+    if (table.compare(QLatin1String("TongRegister"), Qt::CaseInsensitive) == 0)
+      return {QStringLiteral("UPDATE TongRegister SET status = status + 1 WHERE rowid = ?1 AND Status IN (?2, ?3)"),
+              {0, 4}};
+    if (table.compare(QLatin1String("Evidential"), Qt::CaseInsensitive) == 0)
+      return {QStringLiteral("UPDATE Evidential SET sendstate = ?2 WHERE rowid = ?1 AND sendstate = ?3"),
+              {QStringLiteral("2"), QStringLiteral("1")}};
+    throw DbError(DbError::BadValue, table + QStringLiteral(": 송신 상태를 기록하는 테이블이 아닙니다."));
+  };
+  return markInOneTransaction(*this, [&](QSqlDatabase& d) {
+    for (auto it = sent.rows.constBegin(); it != sent.rows.constEnd(); ++it) {
+      const Marking m = markingFor(it.key());
+      SqlStatement st(d, m.sql);
+      for (int i = 0; i < m.states.size(); ++i) st.bind(i + 1, m.states[i]);
+      for (qint64 rowid : it.value()) {
+        st.bindInt(0, rowid);
+        st.step();
+        st.reset(false);
+      }
+    }
+  });
 }
 
 TFbDM::Lookups& TFbDM::lookups() {

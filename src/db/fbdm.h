@@ -33,6 +33,16 @@ class CodeBox {
 QString StateText(int state);  // empty for a value without a text
 QString ConsentText(int status);  // "미등록" for a value without a text
 
+// The rows one send carried, by table and rowid: batches and lines of the
+// business tables, consents and evidence. Only these are marked sent.
+struct SentRows {
+  void add(const QString& table, qint64 rowid) { rows[table].push_back(rowid); }
+  bool isEmpty() const { return rows.isEmpty(); }
+  int count(const QString& table) const { return static_cast<int>(rows.value(table).size()); }
+  void clear() { rows.clear(); }
+  QHash<QString, std::vector<qint64>> rows;  // table names as the catalogue spells them
+};
+
 class TFbDM : public QObject {
   Q_OBJECT
 
@@ -86,6 +96,10 @@ class TFbDM : public QObject {
   void AttachCalcHandlers();
   bool ResetDataModule();
   bool MarkSent();
+  // Marks exactly the rows a send carried, in one transaction: batches and
+  // lines still at State 1 go to 2, consents at 0 or 4 advance by one,
+  // evidence at '1' becomes '2'. Rows no longer in those states are left.
+  bool MarkSent(const SentRows& sent);
 
   // Lookups.
   QString CodeName(const QString& bankId, const QString& kind, const QString& code);

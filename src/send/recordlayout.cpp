@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "app/conversions.h"
 #include "app/fixedwidth.h"
@@ -16,7 +17,14 @@ void sortFields(std::vector<LayoutField>& fields) {
                    [](const LayoutField& a, const LayoutField& b) { return a.pos < b.pos; });
 }
 
-QString keyOf(const LayoutField& f) { return QString::fromUtf8(f.key); }
+// Keys are string literals of the layout tables: each is made into a
+// QString once, not once per field of every record.
+const QString& keyOf(const LayoutField& f) {
+  thread_local std::unordered_map<const char*, QString> keys;
+  auto it = keys.find(f.key);
+  if (it == keys.end()) it = keys.emplace(f.key, QString::fromUtf8(f.key)).first;
+  return it->second;
+}
 
 QString labelOf(const LayoutField& f) { return QString::fromUtf8(*f.label ? f.label : f.key); }
 

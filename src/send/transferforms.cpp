@@ -1,6 +1,7 @@
 #include "send/transferforms.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "app/fixedwidth.h"
 #include "send/nehead.h"
@@ -327,7 +328,11 @@ constexpr const char* kCodeD0J = "CodeD0J";
 constexpr const char* kBank23 = "Bank23";
 
 QVariant col(const QVariantHash& row, const char* name) {
-  const QString key = QString::fromLatin1(name);
+  // The names are literals: each becomes a QString once.
+  thread_local std::unordered_map<const char*, QString> keys;
+  auto k = keys.find(name);
+  if (k == keys.end()) k = keys.emplace(name, QString::fromLatin1(name)).first;
+  const QString& key = k->second;
   auto it = row.constFind(key);
   if (it != row.constEnd()) return it.value();
   // SQL column names are not case-sensitive, and the schema spells some
@@ -354,6 +359,9 @@ struct BatchContext {
   bool sendVersion1 = false;
   bool chkJumin = false;
   bool loginBK02405 = false;
+  // Texts only some forms write, made only for those.
+  bool fullWidthNinja = false;
+  bool hostNinja = false;
 };
 
 QVariantHash startValues(const TransferBatch& b, const BatchContext& c) {
@@ -380,6 +388,29 @@ QVariantHash startValues(const TransferBatch& b, const BatchContext& c) {
   };
 }
 
+// Hashes that all have the same keys, made by copying one and replacing
+// its values in the copy's own order.
+class ValueShape {
+ public:
+  explicit ValueShape(std::initializer_list<QString> keys) {
+    const QStringList order(keys);
+    for (const QString& k : order) shape_.insert(k, QVariant());
+    for (auto it = shape_.cbegin(); it != shape_.cend(); ++it) slot_.push_back(order.indexOf(it.key()));
+  }
+  // The values in the order of the keys given.
+  QVariantHash make(std::initializer_list<QVariant> values) const {
+    const QVariant* v = values.begin();
+    QVariantHash h = shape_;
+    int i = 0;
+    for (auto it = h.begin(); it != h.end(); ++it) it.value() = v[slot_[i++]];
+    return h;
+  }
+
+ private:
+  QVariantHash shape_;
+  std::vector<qsizetype> slot_;
+};
+
 QVariantHash lineValues(const TransferBatch& b, const BatchContext& c, const QVariantHash& line) {
   const QString codeD = str(line, "CodeD").trimmed();
   const QByteArray ninja = bytes(line, "Ninja");
@@ -399,30 +430,41 @@ QVariantHash lineValues(const TransferBatch& b, const BatchContext& c, const QVa
       day.typeId() == QMetaType::QDate ? QByteArray::number(day.toDate().day()) : BytesOf(day).trimmed();
 
   const QByteArray codeDBytes = BytesOf(codeD);
-  return {
-      {QStringLiteral("BankID"), str(line, "BankID").trimmed()},
-      {QStringLiteral("BankNo"), noHyphens(line, "BankNo")},
-      {QStringLiteral("CodeD"), codeDBytes},
-      {QStringLiteral("CodeD04"), codeD.size() > 1 ? codeD.mid(1, 1) : codeD},
-      {QStringLiteral("Code20"), code20},
-      {QStringLiteral("Name20"), name20},
-      {QStringLiteral("TrsWon"), col(line, "TrsWon")},
-      {QStringLiteral("TrsDate"), dayText},
-      {QStringLiteral("Ninja"), ninja},
-      {QStringLiteral("NinjaFullWidth"), fullWidthNinja(ninja)},
-      {QStringLiteral("NinjaHost"), ToShiftedDoubleByte(FitText(ninja, 6, true))},
-      {QStringLiteral("JuminMark"), c.chkJumin ? QStringLiteral("C") : QStringLiteral(" ")},
-      {QStringLiteral("Jumin"), jumin},
-      {QStringLiteral("NapbuNo"), napbu},
-      {QStringLiteral("NapbuNoTrimmed"), napbu.trimmed()},
-      {QStringLiteral("PayerTrimmed"), c.sendVersion1 ? napbu.trimmed() : jumin},
-      {QStringLiteral("PayerPlain"), c.sendVersion1 ? napbuPlain : jumin},
-      {QStringLiteral("ID"), col(line, "ID")},
-      {QStringLiteral("EtcD"), col(line, "EtcD")},
-      {QString::fromLatin1(kLoginBK02405), c.loginBK02405},
-      {QString::fromLatin1(kCodeD0J), codeD.toUpper() == QLatin1String("0J")},
-      {QString::fromLatin1(kBank23), c.bankId == QLatin1String("23")},
-  };
+  // One shape for every line: copying it keeps the keys' hashes, which
+  // inserting them anew for each of a hundred thousand lines would not.
+  static const ValueShape shape({QStringLiteral("BankID"), QStringLiteral("BankNo"), QStringLiteral("CodeD"),
+                                 QStringLiteral("CodeD04"), QStringLiteral("Code20"), QStringLiteral("Name20"),
+                                 QStringLiteral("TrsWon"), QStringLiteral("TrsDate"), QStringLiteral("Ninja"),
+                                 QStringLiteral("NinjaFullWidth"), QStringLiteral("NinjaHost"),
+                                 QStringLiteral("JuminMark"), QStringLiteral("Jumin"), QStringLiteral("NapbuNo"),
+                                 QStringLiteral("NapbuNoTrimmed"), QStringLiteral("PayerTrimmed"),
+                                 QStringLiteral("PayerPlain"), QStringLiteral("ID"), QStringLiteral("EtcD"),
+                                 QString::fromLatin1(kLoginBK02405), QString::fromLatin1(kCodeD0J),
+                                 QString::fromLatin1(kBank23)});
+  return shape.make({
+      str(line, "BankId").trimmed(),  // the lines table's spelling: found without a search
+      noHyphens(line, "BankNo"),
+      codeDBytes,
+      codeD.size() > 1 ? codeD.mid(1, 1) : codeD,
+      code20,
+      name20,
+      col(line, "TrsWon"),
+      dayText,
+      ninja,
+      c.fullWidthNinja ? QVariant(fullWidthNinja(ninja)) : QVariant(),
+      c.hostNinja ? QVariant(ToShiftedDoubleByte(FitText(ninja, 6, true))) : QVariant(),
+      c.chkJumin ? QStringLiteral("C") : QStringLiteral(" "),
+      jumin,
+      napbu,
+      napbu.trimmed(),
+      c.sendVersion1 ? napbu.trimmed() : jumin,
+      c.sendVersion1 ? napbuPlain : jumin,
+      col(line, "ID"),
+      col(line, "EtcD"),
+      c.loginBK02405,
+      codeD.toUpper() == QLatin1String("0J"),
+      c.bankId == QLatin1String("23"),
+  });
 }
 
 const RecordLayout& dataLayoutFor(const TransferLayouts& layouts, const QVariantHash& values) {
@@ -432,16 +474,20 @@ const RecordLayout& dataLayoutFor(const TransferLayouts& layouts, const QVariant
 }
 
 QList<QVariantHash> readyLines(const QList<QVariantHash>& lines) {
-  QList<QVariantHash> ready;
+  // Each line's ID is read once: a batch holds up to a hundred thousand lines.
+  std::vector<std::pair<qint64, const QVariantHash*>> ready;
+  ready.reserve(lines.size());
   for (const QVariantHash& l : lines) {
     const QVariant state = col(l, "State");
     if (!state.isNull() && NumberOf(state).value_or(-99) != 1) continue;
-    ready.append(l);
+    ready.emplace_back(NumberOf(col(l, "ID")).value_or(0), &l);
   }
-  std::stable_sort(ready.begin(), ready.end(), [](const QVariantHash& a, const QVariantHash& b) {
-    return NumberOf(col(a, "ID")).value_or(0) < NumberOf(col(b, "ID")).value_or(0);
-  });
-  return ready;
+  auto byId = [](const auto& a, const auto& b) { return a.first < b.first; };
+  if (!std::is_sorted(ready.begin(), ready.end(), byId)) std::stable_sort(ready.begin(), ready.end(), byId);
+  QList<QVariantHash> out;
+  out.reserve(static_cast<qsizetype>(ready.size()));
+  for (const auto& r : ready) out.append(*r.second);
+  return out;
 }
 
 QString batchName(const TransferBatch& b) { return QStringLiteral("자금이체 의뢰(ID %1)").arg(str(b.master, "ID")); }
@@ -565,6 +611,12 @@ bool WriteTransferBlock(const TransferBatch& batch, QByteArray& out, TransferBlo
                                  "쓰지 않았습니다.")
                       .arg(batchName(batch), c.bankId));
   const TransferLayouts& layouts = LayoutsOf(form);
+  auto dataUses = [&layouts](const char* key) {
+    return std::any_of(layouts.data.begin(), layouts.data.end(),
+                       [key](const TransferDataLayout& d) { return d.layout->find(key) != nullptr; });
+  };
+  c.fullWidthNinja = dataUses("NinjaFullWidth");
+  c.hostNinja = dataUses("NinjaHost");
 
   FormatFault fault;
   QByteArray body;
@@ -584,9 +636,11 @@ bool WriteTransferBlock(const TransferBatch& batch, QByteArray& out, TransferBlo
     const qint64 won = NumberOf(values.value(QStringLiteral("TrsWon"))).value_or(0);
     ++n;
     total += won;
-    check20A += DigitSum(PadZero(values.value(QStringLiteral("BankNo")).toByteArray(), 15, true));
-    check20B += DigitSum(PadZero(QByteArray::number(won), 11, false));
-    check81S += DigitSum(rec.mid(3, 7)) * won / 100;
+    if (form == TransferForm::Bank20) {
+      check20A += DigitSum(PadZero(values.value(QStringLiteral("BankNo")).toByteArray(), 15, true));
+      check20B += DigitSum(PadZero(QByteArray::number(won), 11, false));
+    }
+    if (form == TransferForm::Bank81) check81S += DigitSum(rec.mid(3, 7)) * won / 100;
     body.append(rec).append("\r\n");
   }
 

@@ -1,0 +1,226 @@
+#include "comm/exchange.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlQuery>
+
+#include "app/files.h"
+#include "app/messages.h"
+#include "app/paths.h"
+#include "comm/checksenddate.h"
+#include "comm/ediconfig.h"
+#include "comm/edilib.h"
+#include "db/fbdm.h"
+#include "db/schema.h"
+#include "db/sqlstatement.h"
+#include "platform/clock.h"
+
+namespace orvan {
+namespace {
+
+void reportLeftover(TEdiReport& report, const MovedLeftover& l) {
+  report.ShowRecvInfoRemark({QStringLiteral("미처리 수신 파일"), l.name, 0, -1},
+                            QStringLiteral("Old 폴더로 옮김: %1").arg(l.archivedAs));
+}
+
+}  // namespace
+
+QString EdiModeCaption(int mode) {
+  switch (mode) {
+    case kModeSend:
+      return QStringLiteral("송신");
+    case kModeReceive:
+      return QStringLiteral("수신");
+    case kModeSendReceive:
+      return QStringLiteral("송수신");
+    case kModeReReceive:
+      return QStringLiteral("재수신");
+    default:
+      return {};
+  }
+}
+
+QList<UnconsentedLine> FindUnconsentedLines(const QSqlDatabase& db) {
+  // Each column on its own: joined texts would let one consent's account
+  // end and payer number begin anywhere, and match lines it does not cover.
+  QString sql = QStringLiteral(
+      "SELECT b.CorCode, a.BankId, a.BankNo, a.NapbuNo FROM TranSub a, Trans b"
+      " WHERE b.State = ? AND a.State = ? AND b.CodeA = ? AND b.ID = a.TransID");
+  QVariantList values{1, 1, QStringLiteral("B")};
+  if (TableExists(db, QStringLiteral("TongRegister"))) {
+    sql += QStringLiteral(
+        " AND NOT EXISTS (SELECT 1 FROM TongRegister t WHERE t.Status = ? AND t.Giganid = b.CorCode"
+        " AND t.Bankcd = a.BankId AND t.DisplayBankno = a.BankNo AND t.NapbuNO = a.NapbuNo)");
+    values << 2;
+  }
+  sql += QStringLiteral(" ORDER BY b.ID, a.ID");
+  QList<UnconsentedLine> out;
+  QSqlQuery q = ExecSql(db, sql, values);
+  while (q.next())
+    out.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
+  return out;
+}
+
+TransferDateCheck RunTransferDateChecks(const QSqlDatabase& db) {
+  TCheckSendDate check;
+  if (!check.Init(db, QStringLiteral("Trans"), QStringLiteral("BankID"), QStringLiteral("TrsDate")))
+    return TransferDateCheck::Passed;
+  if (!check.ConfirmDateRange(QStringLiteral("자금이체"))) return TransferDateCheck::DateRange;
+  if (!check.ConfirmSameDay()) return TransferDateCheck::SameDay;
+  return TransferDateCheck::Passed;
+}
+
+TEdiSession::TEdiSession(TFbDM& dm, TEdiReport& report, int mode, bool testMode)
+    : Mode(mode),
+      Caption(EdiModeCaption(mode)),
+      TestMode(testMode),
+      StartTime(Now()),
+      dm_(dm),
+      report_(report),
+      prep_(dm, report) {
+  AskTestMode = [] {
+    return AskYesNo(QStringLiteral("이 프로그램은 장애처리용으로 실행되었습니다.\r\rEDI 망에 접속하지 않고 처리를 "
+                                   "진행하시겠습니까?\r"),
+                    false);
+  };
+}
+
+bool TEdiSession::CheckTransferDates() {
+  switch (RunTransferDateChecks(dm_.db())) {
+    case TransferDateCheck::DateRange:
+      report_.ShowError(QStringLiteral("이체일자 범위를 초과한 자료가 있습니다."));
+      return false;
+    case TransferDateCheck::SameDay:
+      report_.ShowError(QStringLiteral("동일한 이체일로 송신된 이체자료가 있습니다."));
+      return false;
+    case TransferDateCheck::Passed:
+      break;
+  }
+  return true;
+}
+
+bool TEdiSession::PrepareSendFiles() { return prep_.PrepareSendFiles(); }
+
+bool TEdiSession::stageSendFiles() {
+  const QString staging = paths().sendTempDir;
+  QDir().mkpath(staging);
+  return ClearFolder(staging) && CopyFiles(paths().sendDir, staging, QStringLiteral("*.*"), false, false);
+}
+
+// Files still in the receive directory were fetched by an earlier exchange
+// that was not processed; the next fetch must not mix with them, and they
+// must not be lost either.
+bool TEdiSession::moveReceiveLeftovers() {
+  const QString recv = paths().recvDir;
+  QStringList names;
+  if (ListFiles(recv, QStringLiteral("*.*"), names) == 0) return true;
+  const QString old = recv + QStringLiteral("Old/");
+  QDir().mkpath(old);
+  for (const QString& name : names) {
+    const QString expected = name + QLatin1Char('_') + Now().toString(QStringLiteral("yyyyMMddHHmmss"));
+    if (!CopyFiles(recv, old, name, true, true)) return false;
+    QString archived = expected;
+    if (!QFileInfo::exists(old + archived)) {
+      // The second turned over during the copy: the newest stamped copy is it.
+      const QStringList stamped = QDir(old).entryList({name + QStringLiteral("_*")}, QDir::Files, QDir::Time);
+      if (!stamped.isEmpty()) archived = stamped.first();
+    }
+    leftovers_.append({name, archived});
+    reportLeftover(report_, leftovers_.last());
+  }
+  return true;
+}
+
+bool TEdiSession::Communicate() {
+  sent_ = sendRecorded_ = false;
+  const bool sends = Mode == kModeSend || Mode == kModeSendReceive;
+  auto stopped = [&] {
+    report_.ShowError(Caption + QStringLiteral(" 실패."));
+    return false;
+  };
+  if (!ApplyEdiConfig() || !stageSendFiles()) return stopped();
+  if (Mode != kModeSend && !TestMode && !moveReceiveLeftovers()) return stopped();
+  report_.ShowStatus(Caption + QStringLiteral(" 처리중입니다."));
+
+  bool s = false;
+  bool r = false;
+  switch (Mode) {
+    case kModeSend:
+      s = (TestMode && AskTestMode()) || EdiSend();
+      break;
+    case kModeReceive:
+    case kModeReReceive:
+      if (TestMode && AskTestMode()) {
+        r = true;
+      } else {
+        if (TestMode && !moveReceiveLeftovers()) return stopped();
+        r = Mode == kModeReceive ? EdiReceive() : EdiReReceive();
+      }
+      break;
+    case kModeSendReceive:
+      if (!moveReceiveLeftovers()) return stopped();
+      EdiSendReceive(s, r);
+      break;
+    default:
+      return false;
+  }
+
+  if (sends) {
+    if (s) {
+      sent_ = true;
+      CopyFiles(paths().sendTempDir, paths().sendDir + QStringLiteral("Old/"), QStringLiteral("*.*"), true, false);
+      recordSent();
+    } else {
+      report_.ShowError(Caption + QStringLiteral(" 실패."));
+    }
+  }
+  if (Mode == kModeReceive || Mode == kModeReReceive) {
+    if (r) r = CountFiles(paths().recvDir) > 0;
+    if (!r) {
+      if (TestMode)
+        report_.ShowStatus(QStringLiteral("수신 처리할 파일이 없습니다."));
+      else if (LastEdiResult() < 0)
+        report_.ShowError(EdiResultMessage());
+      else
+        report_.ShowStatus(EdiResultMessage());
+    }
+  }
+  // The send went out but the receive did not: say so beside the success.
+  if (Mode == kModeSendReceive && s && sendRecorded_ && !r)
+    report_.ShowError(Caption + QStringLiteral(" 성공. 수신: ") + EdiResultMessage());
+  return Mode == kModeSend ? false : r;
+}
+
+void TEdiSession::recordSent() {
+  report_.ShowStatus(QStringLiteral("송신 상태를 기록합니다."));
+  sendRecorded_ = dm_.MarkSent(prep_.written());
+  if (sendRecorded_)
+    report_.ShowStatus(Caption + QStringLiteral(" 성공."));
+  else
+    report_.ShowError(QStringLiteral("송신상태를 기록할 수 없습니다."));
+}
+
+void TEdiSession::ReportMovedLeftovers() {
+  for (const MovedLeftover& l : leftovers_) reportLeftover(report_, l);
+}
+
+bool TEdiSession::ProcessReceivedFiles() {
+  ReportMovedLeftovers();
+  const bool ok = RunReceiveProcessor(dm_, report_);
+  ListUnknownReceivedFiles();
+  return ok;
+}
+
+void TEdiSession::ListUnknownReceivedFiles() {
+  QStringList names;
+  ListFiles(paths().recvDir, QStringLiteral("*.*"), names);
+  for (const QString& name : names) {
+    const QString upper = name.toUpper();
+    if (upper == QLatin1String("FB790")) continue;
+    QSqlQuery q =
+        ExecSql(dm_.db(), QStringLiteral("SELECT COUNT(*) FROM KiGwan WHERE UPPER(RTRIM(RecvName)) = ?"), {upper});
+    if (q.next() && q.value(0).toInt() == 0) report_.ShowRecvInfo({QStringLiteral("알수없음"), name, -1, -1});
+  }
+}
+
+}  // namespace orvan

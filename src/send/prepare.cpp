@@ -1,0 +1,365 @@
+#include "send/prepare.h"
+
+#include <QFile>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <memory>
+
+#include "app/files.h"
+#include "app/messages.h"
+#include "app/paths.h"
+#include "app/wait.h"
+#include "comm/ediconfig.h"
+#include "db/schema.h"
+#include "db/sqlstatement.h"
+#include "send/transferforms.h"
+
+namespace orvan {
+namespace {
+
+QVariant valueOf(const QVariantHash& row, const QString& name) {
+  auto it = row.constFind(name);
+  if (it != row.constEnd()) return it.value();
+  for (auto i = row.constBegin(); i != row.constEnd(); ++i)
+    if (i.key().compare(name, Qt::CaseInsensitive) == 0) return i.value();
+  return {};
+}
+
+// Reads the rows of one table with their rowids, every column by the name
+// the database gives it.
+class RowReader {
+ public:
+  RowReader(const QSqlDatabase& db, const QString& table, const QString& condition, const QStringList& order) {
+    const QSqlRecord rec = db.record(table);
+    QStringList select{QStringLiteral("rowid")};
+    for (int i = 0; i < rec.count(); ++i) {
+      names_ << rec.fieldName(i);
+      select << QLatin1Char('"') + rec.fieldName(i) + QLatin1Char('"');
+    }
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(select.join(QLatin1Char(',')), table);
+    if (!condition.isEmpty()) sql += QStringLiteral(" WHERE ") + condition;
+    if (!order.isEmpty()) sql += QStringLiteral(" ORDER BY ") + order.join(QLatin1Char(','));
+    st_ = std::make_unique<SqlStatement>(db, sql);
+  }
+  void bind(const QVariantList& values) {
+    st_->reset(true);
+    for (int i = 0; i < values.size(); ++i) st_->bind(i, values[i]);
+  }
+  bool next() { return st_->step(); }
+  qint64 rowid() const { return st_->intValue(0); }
+  // Every row is a copy of one hash with all the names, its values then
+  // replaced in the copy's own order: a copy takes the names' hashes with
+  // it, and a batch may hold a hundred thousand lines.
+  QVariantHash row() const {
+    if (shape_.isEmpty()) {
+      for (const QString& n : names_) shape_.insert(n, QVariant());
+      for (auto it = shape_.cbegin(); it != shape_.cend(); ++it) columnOf_.push_back(names_.indexOf(it.key()) + 1);
+    }
+    QVariantHash h = shape_;
+    int i = 0;
+    for (auto it = h.begin(); it != h.end(); ++it) it.value() = st_->value(columnOf_[i++]);
+    return h;
+  }
+
+ private:
+  QStringList names_;
+  std::unique_ptr<SqlStatement> st_;
+  mutable QVariantHash shape_;
+  mutable std::vector<int> columnOf_;
+};
+
+QString andConditions(const QString& a, const QString& b) {
+  if (a.isEmpty()) return b;
+  if (b.isEmpty()) return a;
+  return QLatin1Char('(') + a + QStringLiteral(") AND (") + b + QLatin1Char(')');
+}
+
+// The name becomes a file of the send directory; anything but a plain
+// name would write elsewhere or into the directory itself.
+QString sendNameProblem(const QString& name) {
+  if (name.isEmpty()) return QStringLiteral("송신명(SendName)이 비어 있습니다.");
+  if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name == QLatin1String(".") ||
+      name == QLatin1String(".."))
+    return QStringLiteral("송신명 \"%1\"은(는) 파일 이름으로 쓸 수 없습니다.").arg(name);
+  return {};
+}
+
+SendBusiness business(const char* key, const char* name, const char* master, const char* lines,
+                      const QString& masterCondition, const QVariantList& masterValues, const char* checking,
+                      const char* writing, bool locatesBank = false, SendBatchWriter writer = {}) {
+  SendBusiness b;
+  b.key = QString::fromLatin1(key);
+  b.name = QString::fromUtf8(name);
+  b.masterTable = QString::fromLatin1(master);
+  b.lineTable = QString::fromLatin1(lines);
+  b.masterCondition = masterCondition;
+  b.masterValues = masterValues;
+  if (!b.lineTable.isEmpty()) {
+    b.lineCondition = QStringLiteral("State = ?");
+    b.lineValues = {1};
+  }
+  b.checkingStatus = QString::fromUtf8(checking);
+  b.writingStatus = QString::fromUtf8(writing);
+  b.locatesBank = locatesBank;
+  b.writer = std::move(writer);
+  return b;
+}
+
+std::vector<SendBusiness> defaultBusinesses() {
+  const QString ready = QStringLiteral("State = ?");
+  const QString purchase = QStringLiteral("(State = ?) and (Gubun = ?)");
+  return {
+      business("TongRegister", "출금동의신청", "TongRegister", "", QStringLiteral("Status IN (?, ?)"), {0, 4}, "", ""),
+      business("Trans", "자금이체", "Trans", "TranSub", ready, {1}, "자금이체 자료 확인중입니다.",
+               "자금이체 파일 생성중입니다.", true, WriteFundTransferBatch),
+      business("Cms", "수납신청", "Cms", "CmsSub", ready, {1}, "수납신청 자료 확인중입니다.",
+               "수납신청 파일 생성중입니다.", true),
+      business("Trade", "매매정보", "Trade", "TradeSub", ready, {1}, "매매정보 자료 확인중입니다.",
+               "매매정보 파일 생성중입니다."),
+      business("CTrade", "외상매출", "CTrade", "CTradeSub", ready, {1}, "외상매출 자료 확인중입니다.",
+               "외상매출 파일생성중입니다."),
+      business("CHBTrade", "자금대출", "CHBTrade", "CHBTradeSub", ready, {1}, "자금대출 자료 확인중입니다.",
+               "자금대출 파일 생성중입니다."),
+      business("Purchase1", "구매카드 자금이체", "Purchase", "PurchaseSub", purchase, {1, QStringLiteral("1")},
+               "기업 구매/역구매카드 자금이체 자료 확인중입니다.", "기업 구매/역구매카드 자금이체 파일 생성중입니다."),
+      business("Purchase2", "역구매카드 자금이체", "Purchase", "PurchaseSub", purchase, {1, QStringLiteral("2")},
+               "기업 구매/역구매카드 자금이체 자료 확인중입니다.", "기업 구매/역구매카드 자금이체 파일 생성중입니다."),
+  };
+}
+
+SendBusiness* findBusiness(const QString& key) {
+  for (SendBusiness& b : SendBusinesses())
+    if (b.key == key) return &b;
+  return nullptr;
+}
+
+// The names of a code kind for a bank: the bank's own codes first, then
+// those of bank "00", then any bank's.
+QHash<QString, QString> codeNames(const QSqlDatabase& db, const QString& bankId, const QString& kind) {
+  QHash<QString, QString> names;
+  QSqlQuery q = ExecSql(db,
+                        QStringLiteral("SELECT ID, Name FROM FBCodes WHERE Kind = ? ORDER BY "
+                                       "CASE WHEN BankID = ? THEN 0 WHEN BankID = ? THEN 1 ELSE 2 END, BankID"),
+                        {kind, bankId, QStringLiteral("00")});
+  while (q.next()) {
+    const QString id = q.value(0).toString().trimmed();
+    if (!names.contains(id)) names.insert(id, q.value(1).toString());
+  }
+  return names;
+}
+
+}  // namespace
+
+std::vector<SendBusiness>& SendBusinesses() {
+  static std::vector<SendBusiness> table = defaultBusinesses();
+  return table;
+}
+
+bool InstallSendWriter(const QString& key, SendBatchWriter writer) {
+  SendBusiness* b = findBusiness(key);
+  if (b) b->writer = std::move(writer);
+  return b != nullptr;
+}
+
+bool InstallSendOwnStep(const QString& key, SendOwnStep step) {
+  SendBusiness* b = findBusiness(key);
+  if (b) b->ownStep = std::move(step);
+  return b != nullptr;
+}
+
+bool WriteFundTransferBatch(TSendPreparation& prep, const SendBatchRows& batch, WrittenBlock& out, QString* reason) {
+  TransferBatch t;
+  t.master = batch.master;
+  t.lines = batch.lines;
+  t.bank = batch.bank;
+  t.loginId = prep.loginId();
+  t.codeDNames = codeNames(prep.dm().db(), valueOf(batch.master, QStringLiteral("BankID")).toString().trimmed(),
+                           QStringLiteral("D"));
+  TransferBlockInfo info;
+  if (!WriteTransferBlock(t, out.bytes, &info, reason)) return false;
+  out.kind = 1;
+  out.count = info.count;
+  out.hasCollectionTransfer = info.hasCollectionTransfer;
+  out.sendVersion = info.sendVersion.trimmed().toInt();
+  return true;
+}
+
+TSendPreparation::TSendPreparation(TFbDM& dm, TEdiReport& report) : dm_(dm), report_(report) {}
+
+bool TSendPreparation::PrepareSendFiles() {
+  written_.clear();
+  unsent_.clear();
+  writtenBatches_ = 0;
+  SendVersion = 0;
+  HasCollectionTransfer = false;
+  report_.ShowStatus(QStringLiteral("송신 처리 준비중입니다."));
+  auto fail = [this] {
+    written_.clear();
+    report_.ShowError(QStringLiteral("송신 자료 생성 실패."));
+    return false;
+  };
+  // The directories are emptied below: only ones the settings accept.
+  if (!ApplyEdiConfig()) return fail();
+  sendDir_ = paths().sendDir;
+  resultDir_ = paths().resultDir;
+  loginId_ = PublishedLoginID();
+  if (sendDir_.isEmpty() || resultDir_.isEmpty()) return fail();
+
+  bool countedTransferOrCms = false;
+  try {
+    if (!ClearFolder(sendDir_) || !ClearFolder(resultDir_)) return fail();
+    for (const SendBusiness& b : SendBusinesses())
+      if (!runBusiness(b, countedTransferOrCms)) return fail();
+  } catch (const DbError& e) {
+    ReportError(e);
+    return fail();
+  }
+  if (CountFiles(sendDir_) > 0) return true;
+  report_.ShowStatus(countedTransferOrCms ? QStringLiteral("생성된 송신 파일이 없습니다.")
+                                          : QStringLiteral("송신할 자료가 없습니다."));
+  return false;
+}
+
+bool TSendPreparation::runBusiness(const SendBusiness& b, bool& countedTransferOrCms) {
+  if (b.ownStep) return b.ownStep(*this);
+  const QSqlDatabase db = dm_.db();
+  if (!TableExists(db, b.masterTable)) return true;
+  if (!b.checkingStatus.isEmpty()) report_.ShowStatus(b.checkingStatus);
+
+  const TableDef* masterDef = FindTableDef(b.masterTable);
+  struct Master {
+    qint64 rowid;
+    QVariantHash row;
+  };
+  std::vector<Master> masters;
+  {
+    RowReader r(db, b.masterTable, b.masterCondition, masterDef ? masterDef->order : QStringList());
+    r.bind(b.masterValues);
+    while (r.next()) masters.push_back({r.rowid(), r.row()});
+  }
+  if (masters.empty()) return true;
+  if (b.locatesBank) countedTransferOrCms = true;
+
+  // A business without lines and without its own step sends row by row
+  // (the consent requests): one summary row says they are waiting.
+  if (!b.writer && b.lineTable.isEmpty()) {
+    ReportUnsent({b.name,
+                  b.masterTable,
+                  {},
+                  b.name,
+                  {},
+                  static_cast<int>(masters.size()),
+                  QStringLiteral("%1 송신 파일을 만드는 기능이 아직 없어 송신하지 않았습니다.").arg(b.name)});
+    return true;
+  }
+  if (!b.writingStatus.isEmpty()) report_.ShowStatus(b.writingStatus);
+
+  const TableDef* lineDef = FindTableDef(b.lineTable);
+  std::unique_ptr<RowReader> lines;
+  QStringList linkMasterColumns;
+  if (lineDef && TableExists(db, b.lineTable)) {
+    QStringList link;
+    for (const QString& c : lineDef->linkColumns) link << c + QStringLiteral(" = ?");
+    linkMasterColumns = lineDef->masterColumns;
+    lines = std::make_unique<RowReader>(
+        db, b.lineTable, andConditions(link.join(QStringLiteral(" AND ")), b.lineCondition), lineDef->order);
+  }
+
+  for (Master& m : masters) {
+    SendBatchRows batch;
+    batch.master = std::move(m.row);
+    const QString name = kiGwanName(valueOf(batch.master, QStringLiteral("KiGwanID")));
+    batch.master.insert(QStringLiteral("KiGwanName"), name);
+    const QString sendName = valueOf(batch.master, QStringLiteral("SendName")).toString().trimmed();
+    const QVariant id = valueOf(batch.master, QStringLiteral("ID"));
+    std::vector<qint64> lineRowids;
+    if (lines) {
+      QVariantList values;
+      for (const QString& c : linkMasterColumns) values << valueOf(batch.master, c);
+      values << b.lineValues;
+      lines->bind(values);
+      while (lines->next()) {
+        lineRowids.push_back(lines->rowid());
+        batch.lines.append(lines->row());
+      }
+    }
+    const int count = static_cast<int>(batch.lines.size());
+    auto unsent = [&](const QString& reason) {
+      ReportUnsent({b.name, b.masterTable, id, name, sendName, count, reason});
+      StepProgress();
+    };
+    if (!b.writer) {
+      unsent(QStringLiteral("%1 송신 파일을 만드는 기능이 아직 없어 송신하지 않았습니다.").arg(b.name));
+      continue;
+    }
+    if (const QString problem = sendNameProblem(sendName); !problem.isEmpty()) {
+      unsent(QStringLiteral("%1 의뢰(ID %2): %3").arg(b.name, id.toString(), problem));
+      continue;
+    }
+    if (b.locatesBank) batch.bank = bankRow(valueOf(batch.master, QStringLiteral("BankID")).toString().trimmed());
+
+    WrittenBlock out;
+    QString reason;
+    if (!b.writer(*this, batch, out, &reason)) {
+      unsent(reason);
+      continue;
+    }
+    QString error;
+    if (!AppendToSendFile(sendName, out.bytes, &error)) {
+      ReportError(error);
+      return false;
+    }
+    SentRows& rec = written_;
+    rec.add(b.masterTable, m.rowid);
+    if (!lineRowids.empty()) {
+      std::vector<qint64>& into = rec.rows[b.lineTable];
+      into.insert(into.end(), lineRowids.begin(), lineRowids.end());
+    }
+    ++writtenBatches_;
+    if (out.sendVersion) SendVersion = *out.sendVersion;
+    if (out.hasCollectionTransfer) HasCollectionTransfer = true;
+    report_.ShowRecvInfo({name, sendName, out.kind, out.count});
+    StepProgress();
+  }
+  return true;
+}
+
+bool TSendPreparation::AppendToSendFile(const QString& sendName, const QByteArray& bytes, QString* error) {
+  if (const QString problem = sendNameProblem(sendName); !problem.isEmpty()) {
+    if (error) *error = problem;
+    return false;
+  }
+  QFile f(sendDir_ + sendName);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Append) || f.write(bytes) != bytes.size() || !f.flush()) {
+    if (error) *error = QStringLiteral("%1 송신 파일을 만들 수 없습니다. (%2)").arg(f.fileName(), f.errorString());
+    return false;
+  }
+  return true;
+}
+
+void TSendPreparation::ReportUnsent(const UnsentBatch& batch) {
+  unsent_.append(batch);
+  report_.ShowRecvInfoRemark({batch.kiGwanName, batch.sendName, kRecvInfoNotSent, batch.count},
+                             QStringLiteral("송신 안됨: ") + batch.reason);
+}
+
+QVariantHash TSendPreparation::bankRow(const QString& bankId) {
+  QVariantHash row;
+  QSqlQuery q = ExecSql(dm_.db(), QStringLiteral("SELECT * FROM BankCode WHERE ID = ?"), {bankId});
+  if (q.next()) {
+    const QSqlRecord rec = q.record();
+    for (int i = 0; i < rec.count(); ++i) row.insert(rec.fieldName(i), rec.value(i));
+  }
+  return row;
+}
+
+QString TSendPreparation::kiGwanName(const QVariant& kiGwanId) {
+  if (!kiGwanId.isValid() || kiGwanId.isNull()) return {};
+  QSqlQuery q = ExecSql(
+      dm_.db(), QStringLiteral("SELECT KiGwanName FROM KiGwan WHERE KiGwanID = ? ORDER BY Part, KiGwanID, rowid"),
+      {kiGwanId});
+  return q.next() ? q.value(0).toString() : QString();
+}
+
+}  // namespace orvan

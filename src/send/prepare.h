@@ -1,0 +1,135 @@
+#pragma once
+// Send preparation: every batch that is ready to send becomes one block of a
+// send file in the send directory, each file is reported to the send
+// window, and what went into the files is recorded so that a successful
+// send marks exactly those rows sent.
+//
+// The businesses are rows of one table in processing order; a business
+// whose writer is not installed keeps its ready batches at state 1 and
+// reports each as not sent, with the reason.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QVariantHash>
+#include <QVariantList>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "comm/recvinfo.h"
+#include "db/fbdm.h"
+
+namespace orvan {
+
+// One ready batch as a writer gets it. Column names as the database spells
+// them; the master also carries KiGwanName looked up from KiGwan.
+struct SendBatchRows {
+  QVariantHash master;
+  QList<QVariantHash> lines;  // the ready lines, in the lines' order
+  QVariantHash bank;          // BankCode row of the master's BankID (businesses that locate the bank)
+};
+
+// What a writer made of one batch.
+struct WrittenBlock {
+  QByteArray bytes;  // appended to the send directory + SendName
+  int kind = 0;      // of the report row
+  int count = 0;     // ready lines written
+  bool hasCollectionTransfer = false;
+  std::optional<int> sendVersion;  // the bank's send version, for the send window
+};
+
+class TSendPreparation;
+
+// Writes one batch into `out`. False with the reason (Korean, naming the
+// batch) when the batch cannot be written correctly: it stays unsent and
+// preparation goes on with the next. Throws DbError on database faults,
+// which abandon preparation.
+using SendBatchWriter =
+    std::function<bool(TSendPreparation& prep, const SendBatchRows& batch, WrittenBlock& out, QString* reason)>;
+// A business that reads and writes on its own (the consent requests). It
+// reports its files, records the rows it wrote and returns false on a
+// failure that abandons preparation.
+using SendOwnStep = std::function<bool(TSendPreparation& prep)>;
+
+struct SendBusiness {
+  QString key;   // "TongRegister", "Trans", "Cms", "Trade", "CTrade", "CHBTrade", "Purchase1", "Purchase2"
+  QString name;  // for the messages: "자금이체"
+  QString masterTable, lineTable;
+  QString masterCondition;  // SQL with '?' placeholders
+  QVariantList masterValues;
+  QString lineCondition;
+  QVariantList lineValues;
+  QString checkingStatus, writingStatus;
+  bool locatesBank = false;  // fund transfers and CMS; their batches count for "생성된 송신 파일이 없습니다."
+  SendBatchWriter writer;
+  SendOwnStep ownStep;  // replaces the batch loop
+};
+
+// The businesses in processing order, with the writers installed so far.
+std::vector<SendBusiness>& SendBusinesses();
+// Installs the writer (or own step) of a business by key; false for an unknown key.
+bool InstallSendWriter(const QString& key, SendBatchWriter writer);
+bool InstallSendOwnStep(const QString& key, SendOwnStep step);
+
+// The fund-transfer writer over the transfer forms.
+bool WriteFundTransferBatch(TSendPreparation& prep, const SendBatchRows& batch, WrittenBlock& out, QString* reason);
+
+// A ready batch that did not go into any file.
+struct UnsentBatch {
+  QString business;  // SendBusiness::name
+  QString masterTable;
+  QVariant id;  // the master's ID
+  QString kiGwanName, sendName;
+  int count = 0;  // its ready lines
+  QString reason;
+};
+
+// The report kind of a batch that is not sent; the row carries the reason.
+inline constexpr int kRecvInfoNotSent = -2;
+
+class TSendPreparation {
+ public:
+  TSendPreparation(TFbDM& dm, TEdiReport& report);
+
+  // True when the send directory holds at least one file afterwards.
+  bool PrepareSendFiles();
+
+  // Set while preparing: the send version of the bank of the last
+  // fund-transfer batch written, and whether any collection transfer
+  // (CodeA "B") went into a file.
+  int SendVersion = 0;
+  bool HasCollectionTransfer = false;
+
+  // What went into the send files of the last preparation (empty after a
+  // failed one), and the ready batches that did not.
+  const SentRows& written() const { return written_; }
+  const QList<UnsentBatch>& unsent() const { return unsent_; }
+  int writtenBatches() const { return writtenBatches_; }
+
+  // For the writers and own steps.
+  TFbDM& dm() { return dm_; }
+  TEdiReport& report() { return report_; }
+  const QString& loginId() const { return loginId_; }
+  const QString& sendDir() const { return sendDir_; }
+  SentRows& record() { return written_; }
+  // Appends to the send file of that name (created when missing); false
+  // with the reason when the name is no plain file name or the file cannot
+  // be written.
+  bool AppendToSendFile(const QString& sendName, const QByteArray& bytes, QString* error);
+  // Adds a not-sent row to the report and the list.
+  void ReportUnsent(const UnsentBatch& batch);
+
+ private:
+  bool runBusiness(const SendBusiness& b, bool& countedTransferOrCms);
+  QVariantHash bankRow(const QString& bankId);
+  QString kiGwanName(const QVariant& kiGwanId);
+
+  TFbDM& dm_;
+  TEdiReport& report_;
+  QString loginId_, sendDir_, resultDir_;
+  SentRows written_;
+  QList<UnsentBatch> unsent_;
+  int writtenBatches_ = 0;
+};
+
+}  // namespace orvan

@@ -1,0 +1,324 @@
+// Whole exchanges of the send/receive flow through the embedded mailbox:
+// batches prepared, sent and marked, failed sends, the test mode, the
+// receive directory's leftovers, and the headless commands.
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTextStream>
+
+#include "app/ctl.h"
+#include "comm/edilib.h"
+#include "comm/exchange.h"
+#include "comm/exchangetest.h"
+
+namespace orvan::test {
+namespace {
+
+TEST_F(ExchangeTest, ABatchEnteredBySqlGoesToTheMailboxAndIsMarkedSent) {
+  readyBatch();
+  TEdiSession s(*dm_, report_, kModeSend, false);
+  ASSERT_TRUE(s.CheckTransferDates());
+  ASSERT_TRUE(s.PrepareSendFiles());
+  const QByteArray prepared = read(paths().sendDir + "FB0001");
+  ASSERT_FALSE(prepared.isEmpty());
+  EXPECT_FALSE(s.Communicate());  // nothing to receive in a plain send
+  EXPECT_TRUE(s.sent());
+  EXPECT_TRUE(s.sendRecorded());
+
+  EXPECT_EQ(delivered(), QStringList({"FB0001"}));
+  EXPECT_EQ(deliveredBytes("FB0001"), prepared);
+  EXPECT_EQ(read(paths().sendDir + "Old/FB0001"), prepared);
+  EXPECT_TRUE(files(paths().sendTempDir).isEmpty());
+  EXPECT_EQ(state("Trans", 1), 2);
+  EXPECT_EQ(lineState(1, 1), 2);
+  EXPECT_EQ(lineState(1, 2), 2);
+  const QStringList t = report_.texts();
+  EXPECT_EQ(t.mid(t.size() - 3), QStringList({"송신 처리중입니다.", "송신 상태를 기록합니다.", "송신 성공."}));
+  EXPECT_EQ(LastEdiOperation(), kEdiSend);
+}
+
+TEST_F(ExchangeTest, AFailedSendLeavesTheBatchesAndTheStagedCopies) {
+  readyBatch();
+  TEdiSession s(*dm_, report_, kModeSend, false);
+  ASSERT_TRUE(s.PrepareSendFiles());
+  Registry::user().writeString(EdiUserInfoKey(), "LoginID", "");  // the library refuses: -10
+  EXPECT_FALSE(s.Communicate());
+  EXPECT_FALSE(s.sent());
+  EXPECT_EQ(LastEdiResult(), -10);
+  EXPECT_EQ(report_.last().text, QStringLiteral("송신 실패."));
+  EXPECT_TRUE(report_.last().error);
+  EXPECT_EQ(files(paths().sendTempDir), QStringList({"FB0001"}));
+  EXPECT_TRUE(files(paths().sendDir + "Old").isEmpty());
+  EXPECT_TRUE(delivered().isEmpty());
+  EXPECT_EQ(state("Trans", 1), 1);
+  EXPECT_EQ(lineState(1, 1), 1);
+}
+
+TEST_F(ExchangeTest, TestModeAnsweredYesOrNo) {
+  struct Case {
+    const char* name;
+    int mode;
+    Button answer;
+    bool fileInRecv, fileWaiting;
+    bool result, libraryCalled;
+    const char* status;  // last status, empty: not compared
+  };
+  const Case cases[] = {
+      {"send, Yes: recorded without the library", kModeSend, Yes, false, false, false, false, "송신 성공."},
+      {"send, No: through the library", kModeSend, No, false, false, false, true, "송신 성공."},
+      {"receive, Yes: the files already there", kModeReceive, Yes, true, true, true, false, ""},
+      {"receive, Yes, nothing there", kModeReceive, Yes, false, true, false, false, "수신 처리할 파일이 없습니다."},
+      {"receive, No: the leftovers moved, the waiting file fetched", kModeReceive, No, true, true, true, true, ""},
+      {"re-receive, No, nothing kept", kModeReReceive, No, false, false, false, true, "수신 처리할 파일이 없습니다."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* t : {"Trans", "TranSub"}) sql(QStringLiteral("DELETE FROM %1").arg(t));
+    for (const QString& dir : QStringList{paths().recvDir, paths().recvDir + "Old/", mailbox() + "inbox/"})
+      for (const QString& f : files(dir)) QFile::remove(dir + f);
+    QDir(mailbox() + "sent").removeRecursively();
+    QDir(mailbox() + "received").removeRecursively();
+    report_.clear();
+    prompter_.clear();
+    ClearEdiResult();
+    readyBatch();
+    if (c.fileInRecv) writeFile("Recv/FB1102", "left over");
+    if (c.fileWaiting) waiting("FB1103", "waiting");
+
+    TEdiSession s(*dm_, report_, c.mode, true);
+    if (c.mode == kModeSend) {
+      ASSERT_TRUE(s.PrepareSendFiles());
+    }
+    prompter_.answer(c.answer);
+    EXPECT_EQ(s.Communicate(), c.result);
+    ASSERT_EQ(prompter_.shown().size(), 1u);
+    EXPECT_EQ(prompter_.shown()[0].text,
+              QStringLiteral("이 프로그램은 장애처리용으로 실행되었습니다.\r\rEDI 망에 접속하지 않고 처리를 "
+                             "진행하시겠습니까?\r"));
+    EXPECT_EQ(LastEdiOperation() != kEdiNone, c.libraryCalled);
+    if (*c.status) {
+      EXPECT_EQ(report_.last().text, QString::fromUtf8(c.status));
+    }
+    if (c.mode == kModeSend) {
+      EXPECT_EQ(state("Trans", 1), 2);
+      EXPECT_EQ(files(paths().sendDir + "Old"), QStringList({"FB0001"}));
+      EXPECT_EQ(delivered().size(), c.libraryCalled ? 1 : 0);
+    } else {
+      EXPECT_EQ(state("Trans", 1), 1);
+      // Test mode keeps what is there; a real receive moves it aside first.
+      EXPECT_EQ(QFile::exists(paths().recvDir + "FB1102"), c.fileInRecv && c.answer == Yes);
+      EXPECT_EQ(files(paths().recvDir + "Old").size(), c.fileInRecv && c.answer == No ? 1 : 0);
+      EXPECT_EQ(QFile::exists(paths().recvDir + "FB1103"), c.libraryCalled && c.fileWaiting);
+    }
+  }
+}
+
+TEST_F(ExchangeTest, LeftoversOfAnEarlierReceiveAreMovedAsideNotDeleted) {
+  ScopedClock clock(QDateTime(QDate(2026, 12, 11), QTime(9, 30, 5)));
+  writeFile("Recv/FB1102", "fetched last time, never processed");
+  waiting("FB1103", "new result");
+  TEdiSession s(*dm_, report_, kModeReceive, false);
+  EXPECT_TRUE(s.Communicate());
+  EXPECT_EQ(files(paths().recvDir), QStringList({"FB1103"}));
+  EXPECT_EQ(read(paths().recvDir + "Old/FB1102_20261211093005"), QByteArray("fetched last time, never processed"));
+  ASSERT_EQ(s.movedLeftovers().size(), 1);
+  EXPECT_EQ(s.movedLeftovers()[0].archivedAs, QStringLiteral("FB1102_20261211093005"));
+  ASSERT_EQ(report_.rows.size(), 1u);
+  EXPECT_EQ(report_.rows[0].InfoName, QStringLiteral("FB1102"));
+  EXPECT_EQ(report_.remarks[0], QStringLiteral("Old 폴더로 옮김: FB1102_20261211093005"));
+
+  // The processing that follows lists them again after the grid is cleared.
+  report_.clear();
+  SetReceiveProcessor([](TFbDM&, TEdiReport& r) {
+    r.ShowStatus(QStringLiteral("수신 자료 처리 완료."));
+    return true;
+  });
+  EXPECT_TRUE(s.ProcessReceivedFiles());
+  ASSERT_GE(report_.rows.size(), 1u);
+  EXPECT_EQ(report_.rows[0].InfoName, QStringLiteral("FB1102"));
+}
+
+TEST_F(ExchangeTest, SendAndReceiveInOneConnection) {
+  readyBatch();
+  writeFile("Recv/OLD001", "leftover");
+  waiting("FB1103", "result");
+  TEdiSession s(*dm_, report_, kModeSendReceive, false);
+  ASSERT_TRUE(s.PrepareSendFiles());
+  EXPECT_TRUE(s.Communicate());
+  EXPECT_TRUE(s.sent());
+  EXPECT_EQ(delivered(), QStringList({"FB0001"}));
+  EXPECT_EQ(state("Trans", 1), 2);
+  EXPECT_EQ(files(paths().recvDir), QStringList({"FB1103"}));
+  EXPECT_EQ(files(paths().recvDir + "Old").size(), 1);
+  EXPECT_EQ(report_.last().text, QStringLiteral("송수신 성공."));
+}
+
+TEST_F(ExchangeTest, ASendAndReceiveThatSendsNothingMarksNothing) {
+  readyBatch();
+  waiting("FB1103", "result");
+  TEdiSession s(*dm_, report_, kModeSendReceive, false);
+  ASSERT_TRUE(s.PrepareSendFiles());
+  // The files vanish before the exchange: the library sends nothing (0).
+  QFile::remove(paths().sendDir + "FB0001");
+  EXPECT_TRUE(s.Communicate());  // the receive went through
+  EXPECT_FALSE(s.sent());
+  EXPECT_EQ(state("Trans", 1), 1);
+  EXPECT_EQ(report_.last().text, QStringLiteral("송수신 실패."));
+}
+
+TEST_F(ExchangeTest, UnknownReceivedFilesAreListed) {
+  sql("INSERT INTO KiGwan (Part, KiGwanID, KiGwanName, BankID, RecvName) VALUES ('1', 2, '지점', '26', 'cm2201')");
+  for (const char* name : {"FB1102", "CM2201", "fb790", "XYZ001"}) writeFile(QStringLiteral("Recv/") + name, "x");
+  TEdiSession s(*dm_, report_, kModeReceive, false);
+  s.ListUnknownReceivedFiles();
+  ASSERT_EQ(report_.rows.size(), 1u);
+  EXPECT_EQ(report_.rows[0].KiGwanName, QStringLiteral("알수없음"));
+  EXPECT_EQ(report_.rows[0].InfoName, QStringLiteral("XYZ001"));
+  EXPECT_EQ(report_.rows[0].Kind, -1);
+  EXPECT_EQ(report_.rows[0].Count, -1);
+  EXPECT_EQ(report_.remarks[0], QStringLiteral("수신 대상 파일 아님"));
+}
+
+TEST_F(ExchangeTest, UnconsentedLinesCompareEveryColumnOnItsOwn) {
+  addBatch(1, "FB0001", "26", 1, "B");
+  addLine(1, 1, 100, 1, "1234", "5");   // consented
+  addLine(1, 2, 100, 1, "123", "45");   // joined texts equal those of the consent, columns not
+  addLine(1, 3, 100, 1, "999", "");     // no consent at all
+  addLine(1, 4, 100, 0, "888", "");     // not ready
+  addBatch(2, "FB0002", "26", 1, "C");  // no collection
+  addLine(2, 1, 100, 1, "777", "");
+  sql("UPDATE TranSub SET BankId = '04'");
+  sql("INSERT INTO TongRegister (Giganid, Bankcd, Bankno, NapbuNO, Status, DisplayBankno) "
+      "VALUES ('CORP01', '04', '1234', '5', 2, '1234'), ('CORP01', '04', '999', '', 1, '999')");
+  const QList<UnconsentedLine> lines = FindUnconsentedLines(dm_->db());
+  ASSERT_EQ(lines.size(), 2);
+  EXPECT_EQ(lines[0].bankNo, QStringLiteral("123"));
+  EXPECT_EQ(lines[0].napbuNo, QStringLiteral("45"));
+  EXPECT_EQ(lines[0].giganId, QStringLiteral("CORP01"));
+  EXPECT_EQ(lines[0].bankCode, QStringLiteral("04"));
+  EXPECT_EQ(lines[1].bankNo, QStringLiteral("999"));
+}
+
+TEST_F(ExchangeTest, NacfDateChecksStopTheSend) {
+  ScopedClock clock(QDateTime(QDate(2026, 12, 11), QTime(10, 0)));
+  addBatch(1, "FB0001", "11", 1, "C", QDate(2026, 12, 18));  // 7 days ahead
+  TEdiSession s(*dm_, report_, kModeSend, false);
+  prompter_.answer(No);
+  EXPECT_FALSE(s.CheckTransferDates());
+  EXPECT_EQ(report_.last().text, QStringLiteral("이체일자 범위를 초과한 자료가 있습니다."));
+  EXPECT_TRUE(report_.last().error);
+
+  sql("UPDATE Trans SET TrsDate = ?", {QStringLiteral("2026-12-17")});
+  addBatch(2, "FB0002", "26", 2, "C", QDate(2026, 12, 17));  // sent for the same day
+  prompter_.answer(No);
+  EXPECT_FALSE(s.CheckTransferDates());
+  EXPECT_EQ(report_.last().text, QStringLiteral("동일한 이체일로 송신된 이체자료가 있습니다."));
+  prompter_.answer(Yes);
+  EXPECT_TRUE(s.CheckTransferDates());
+}
+
+// --- orvanctl ---------------------------------------------------------------
+
+struct CtlRun {
+  int rc;
+  QString out, err;
+};
+
+class CtlExchangeTest : public ExchangeTest {
+ protected:
+  // The command opens the database itself; one process holds one data module.
+  CtlRun runCtl(const QStringList& args) {
+    dm_.reset();
+    QString out, err;
+    QTextStream o(&out), e(&err);
+    const int rc = RunCtl(args, o, e);
+    o.flush();
+    e.flush();
+    dm_ = std::make_unique<TFbDM>(home() + "Data/");
+    return {rc, out, err};
+  }
+};
+
+TEST_F(CtlExchangeTest, SendPrintsTheStatusesAndExitsByTheOutcome) {
+  readyBatch();
+  CtlRun r = runCtl({"send", "--test"});
+  EXPECT_EQ(r.rc, 0) << r.out.toStdString() << r.err.toStdString();
+  EXPECT_TRUE(r.out.contains("송신 처리 준비중입니다.\n자금이체 자료 확인중입니다.\n자금이체 파일 생성중입니다.\n"))
+      << r.out.toStdString();
+  EXPECT_TRUE(r.out.contains(QStringLiteral("본사 급여\tFB0001\t2\t자금 이체\n"))) << r.out.toStdString();
+  EXPECT_TRUE(r.out.endsWith("송신 상태를 기록합니다.\n송신 성공.\n")) << r.out.toStdString();
+  EXPECT_EQ(LastEdiOperation(), kEdiNone);
+  EXPECT_TRUE(delivered().isEmpty());
+  EXPECT_EQ(files(paths().sendDir + "Old"), QStringList({"FB0001"}));
+  EXPECT_EQ(state("Trans", 1), 2);
+
+  r = runCtl({"send", "--test"});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_TRUE(r.out.endsWith("송신할 자료가 없습니다.\n")) << r.out.toStdString();
+
+  addBatch(2, "FB0002");
+  addLine(2, 1, 10);
+  Registry::user().writeString(EdiUserInfoKey(), "LoginID", "");
+  r = runCtl({"send"});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_TRUE(r.out.endsWith("송신 실패.\n")) << r.out.toStdString();
+  EXPECT_EQ(state("Trans", 2), 1);
+
+  Registry::user().writeString(EdiUserInfoKey(), "LoginID", "ORV01");
+  r = runCtl({"send"});
+  EXPECT_EQ(r.rc, 0) << r.out.toStdString();
+  EXPECT_EQ(delivered(), QStringList({"FB0002"}));
+  EXPECT_EQ(state("Trans", 2), 2);
+
+  EXPECT_EQ(runCtl({"send", "--now"}).rc, 2);
+}
+
+TEST_F(CtlExchangeTest, Receive) {
+  SetReceiveProcessor([](TFbDM&, TEdiReport& r) {
+    r.ShowStatus(QStringLiteral("수신 자료 처리 완료."));
+    return true;
+  });
+  CtlRun r = runCtl({"receive"});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_TRUE(r.out.endsWith("수신할 파일이 없습니다\n")) << r.out.toStdString();
+
+  waiting("FB1102", "result");
+  r = runCtl({"receive"});
+  EXPECT_EQ(r.rc, 0) << r.out.toStdString();
+  EXPECT_TRUE(r.out.endsWith("수신 자료 처리 완료.\n")) << r.out.toStdString();
+  EXPECT_TRUE(QFile::exists(paths().recvDir + "FB1102"));
+
+  r = runCtl({"receive", "--test"});  // the file fetched above is processed again
+  EXPECT_EQ(r.rc, 0) << r.out.toStdString();
+  for (const QString& f : files(paths().recvDir)) QFile::remove(paths().recvDir + f);
+  r = runCtl({"receive", "--test"});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_TRUE(r.out.endsWith("수신 처리할 파일이 없습니다.\n")) << r.out.toStdString();
+}
+
+// The program initialisation of orvanctl is that of Orvan: an empty folder
+// gets the settings and the communication directories.
+TEST(OrvanctlInit, AnEmptyFolderGetsTheSettingsAndDirectories) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString program = stageDir() + "/orvanctl";
+  ASSERT_TRUE(QFile::exists(program)) << program.toStdString();
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("ORVAN_HOME", dir.path());
+  env.insert("ORVAN_REGISTRY", dir.path() + "/registry.json");
+  p.setProcessEnvironment(env);
+  p.start(program, {"init"});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  for (const char* d : {"Send", "Recv", "Result", "Data"}) EXPECT_TRUE(QDir(dir.path() + "/" + d).exists()) << d;
+  qputenv("ORVAN_REGISTRY", (dir.path() + "/registry.json").toUtf8());
+  const Registry reg = Registry::user();
+  EXPECT_TRUE(reg.keyExists(EdiCommKey()));
+  EXPECT_TRUE(reg.keyExists(EdiUserInfoKey()));
+  EXPECT_EQ(reg.readString(EdiCommKey(), "Connect1").value_or(""), QStringLiteral("01421망"));
+  EXPECT_EQ(reg.readString(EdiUserInfoKey(), "SendDir").value_or(""), dir.path() + "/Send");
+  qunsetenv("ORVAN_REGISTRY");
+}
+
+}  // namespace
+}  // namespace orvan::test
