@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <unordered_map>
 
 #include "app/conversions.h"
@@ -145,24 +146,109 @@ QDate DateOf(const QVariant& value) {
   return {};
 }
 
+void HashSlots::learn(const QVariantHash& row) {
+  learnedSize_ = row.size();
+  where_.assign(keys_.size(), -1);
+  keyThere_.assign(keys_.size(), QString());
+  wanted_.assign(static_cast<size_t>(row.size()), -1);
+  for (size_t k = 0; k < keys_.size(); ++k) {
+    int pos = 0;
+    int loose = -1;
+    for (auto it = row.constBegin(); it != row.constEnd(); ++it, ++pos) {
+      if (it.key() == keys_[k]) {
+        where_[k] = pos;
+        break;
+      }
+      if (caseInsensitive_ && loose < 0 && it.key().compare(keys_[k], Qt::CaseInsensitive) == 0) loose = pos;
+    }
+    if (where_[k] < 0) where_[k] = loose;
+    if (where_[k] >= 0) {
+      wanted_[static_cast<size_t>(where_[k])] = static_cast<int>(k);
+      keyThere_[k] = std::next(row.constBegin(), where_[k]).key();
+    }
+  }
+}
+
+void HashSlots::read(const QVariantHash& row, std::vector<const QVariant*>& values) {
+  static const QVariant null;
+  values.assign(keys_.size(), &null);
+  if (row.size() == learnedSize_) {
+    bool same = true;
+    int pos = 0;
+    for (auto it = row.constBegin(); it != row.constEnd() && same; ++it, ++pos) {
+      const int k = wanted_[static_cast<size_t>(pos)];
+      if (k < 0) continue;
+      // Rows of one shape share their key strings: most checks end at the pointer.
+      const QString& key = it.key();
+      same = key.constData() == keyThere_[static_cast<size_t>(k)].constData() || key == keyThere_[static_cast<size_t>(k)];
+      values[static_cast<size_t>(k)] = &it.value();
+    }
+    // A key the learned row lacked may stand where that row had another.
+    for (size_t k = 0; k < keys_.size() && same; ++k)
+      if (where_[k] < 0 && row.contains(keys_[k])) same = false;
+    if (same) return;
+    values.assign(keys_.size(), &null);
+  }
+  learn(row);
+  for (size_t k = 0; k < keys_.size(); ++k)
+    if (where_[k] >= 0) values[k] = &std::next(row.constBegin(), where_[k]).value();
+}
+
+namespace {
+// The value positions of a layout, learned from the rows it formats.
+struct LayoutSlots {
+  explicit LayoutSlots(const RecordLayout& layout) : columns(keysOf(layout)) {
+    int k = 0;
+    for (const LayoutField& f : layout.fields) {
+      index.push_back(hasValue(f) ? k++ : -1);
+      fieldKeys.push_back(hasValue(f) ? f.key : nullptr);
+    }
+  }
+  // Layouts are looked up by address; one made later at the address of a
+  // gone one is only the same when its keys are.
+  bool describes(const RecordLayout& layout) const {
+    if (layout.fields.size() != fieldKeys.size()) return false;
+    for (size_t i = 0; i < fieldKeys.size(); ++i)
+      if ((hasValue(layout.fields[i]) ? layout.fields[i].key : nullptr) != fieldKeys[i]) return false;
+    return true;
+  }
+  static std::vector<QString> keysOf(const RecordLayout& layout) {
+    std::vector<QString> keys;
+    for (const LayoutField& f : layout.fields)
+      if (hasValue(f)) keys.push_back(keyOf(f));
+    return keys;
+  }
+  HashSlots columns;
+  std::vector<int> index;  // slot of each field, -1 for fields without a value
+  std::vector<const char*> fieldKeys;
+  std::vector<const QVariant*> values;
+};
+}  // namespace
+
 bool FormatRecord(const RecordLayout& layout, const QVariantHash& values, QByteArray& out, FormatFault* fault) {
+  thread_local std::unordered_map<const RecordLayout*, std::unique_ptr<LayoutSlots>> cache;
+  std::unique_ptr<LayoutSlots>& cached = cache[&layout];
+  if (!cached || !cached->describes(layout)) cached = std::make_unique<LayoutSlots>(layout);
+  cached->columns.read(values, cached->values);
   QByteArray rec;
   rec.reserve(layout.length);
   auto refuse = [&](FormatFault::Kind kind, const LayoutField& f, const QString& value) {
     if (fault) *fault = FormatFault{kind, keyOf(f), labelOf(f), value, f.len};
     return false;
   };
-  for (const LayoutField& f : layout.fields) {
+  for (size_t i = 0; i < layout.fields.size(); ++i) {
+    const LayoutField& f = layout.fields[i];
     // Positions come from the description; a layout that fails its tiling
     // check must not silently shift the fields after a fault.
     if (rec.size() < f.pos - 1) rec.append(f.pos - 1 - rec.size(), ' ');
     rec.truncate(f.pos - 1);
-    QVariant v;
-    if (hasValue(f)) {
-      auto it = values.constFind(keyOf(f));
-      if (it == values.constEnd()) return refuse(FormatFault::Missing, f, QString());
-      v = it.value();
+    const QVariant* pv = nullptr;
+    if (const int k = cached->index[i]; k >= 0) {
+      if (!cached->columns.found(static_cast<size_t>(k))) return refuse(FormatFault::Missing, f, QString());
+      pv = cached->values[static_cast<size_t>(k)];
     }
+    static const QVariant none;
+    const QVariant& v = pv ? *pv : none;
     switch (f.notation) {
       case Notation::A:
         AppendFitText(rec, BytesOf(v), f.len, true);

@@ -68,6 +68,32 @@ QByteArray BytesOf(const QVariant& value);
 // A date held as QDate, QDateTime or 'YYYY-MM-DD' / 'YYYYMMDD' text; invalid otherwise.
 QDate DateOf(const QVariant& value);
 
+// Values of a fixed set of keys, read from many rows that share their keys:
+// rows read from one table, or made from one shape, also share the order in
+// which a hash walks them, so a walk over the row with each key checked
+// finds every value without hashing a name. A row of another shape is
+// learned anew; a key it lacks reads as null (`found` tells).
+class HashSlots {
+ public:
+  explicit HashSlots(std::vector<QString> keys) : keys_(std::move(keys)) {}
+  // Compares keys without regard to case when no key matches exactly.
+  void setCaseInsensitive(bool on) { caseInsensitive_ = on; }
+  const std::vector<QString>& keys() const { return keys_; }
+  // values[i] is the value of keys()[i] in `row`, or null when it has none.
+  void read(const QVariantHash& row, std::vector<const QVariant*>& values);
+  bool found(size_t i) const { return where_[i] >= 0; }
+
+ private:
+  void learn(const QVariantHash& row);
+
+  std::vector<QString> keys_;
+  bool caseInsensitive_ = false;
+  qsizetype learnedSize_ = -1;
+  std::vector<int> where_;         // walking position of each key, -1 when absent
+  std::vector<QString> keyThere_;  // the key found at that position, as the row spells it
+  std::vector<int> wanted_;        // key index at each walking position, -1 when none
+};
+
 // Appends exactly layout.length bytes (no CR LF). A value missing from
 // `values` or refused by a Number field leaves `out` unchanged and
 // describes the fault.

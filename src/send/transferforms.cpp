@@ -411,11 +411,24 @@ class ValueShape {
   std::vector<qsizetype> slot_;
 };
 
+// The columns of a line the forms read, found in each of many lines by one walk.
+enum LineColumn { kLineCodeD, kLineNinja, kLineJumin, kLineNapbuNo, kLineTrsDate, kLineBankId, kLineBankNo,
+                  kLineTrsWon, kLineId, kLineEtcD };
+
 QVariantHash lineValues(const TransferBatch& b, const BatchContext& c, const QVariantHash& line) {
-  const QString codeD = str(line, "CodeD").trimmed();
-  const QByteArray ninja = bytes(line, "Ninja");
-  const QByteArray jumin = noHyphens(line, "Jumin");
-  const QByteArray napbu = bytes(line, "NapbuNo");
+  thread_local HashSlots columns = [] {
+    HashSlots h({QStringLiteral("CodeD"), QStringLiteral("Ninja"), QStringLiteral("Jumin"), QStringLiteral("NapbuNo"),
+                 QStringLiteral("TrsDate"), QStringLiteral("BankId"), QStringLiteral("BankNo"),
+                 QStringLiteral("TrsWon"), QStringLiteral("ID"), QStringLiteral("EtcD")});
+    h.setCaseInsensitive(true);
+    return h;
+  }();
+  thread_local std::vector<const QVariant*> v;
+  columns.read(line, v);
+  const QString codeD = v[kLineCodeD]->toString().trimmed();
+  const QByteArray ninja = BytesOf(*v[kLineNinja]);
+  const QByteArray jumin = StripChar(BytesOf(*v[kLineJumin]), '-');
+  const QByteArray napbu = BytesOf(*v[kLineNapbuNo]);
   const QByteArray napbuPlain = StripChar(napbu, '-');
 
   // Bank 20: codes other than 31, 32 and 40 go out as UJ, UM or UP with a name.
@@ -425,7 +438,7 @@ QVariantHash lineValues(const TransferBatch& b, const BatchContext& c, const QVa
   QByteArray name20;
   if (x) name20 = ujum ? ninja : BytesOf(b.codeDNames.value(codeD));
 
-  const QVariant day = col(line, "TrsDate");
+  const QVariant& day = *v[kLineTrsDate];
   const QByteArray dayText =
       day.typeId() == QMetaType::QDate ? QByteArray::number(day.toDate().day()) : BytesOf(day).trimmed();
 
@@ -442,13 +455,13 @@ QVariantHash lineValues(const TransferBatch& b, const BatchContext& c, const QVa
                                  QString::fromLatin1(kLoginBK02405), QString::fromLatin1(kCodeD0J),
                                  QString::fromLatin1(kBank23)});
   return shape.make({
-      str(line, "BankId").trimmed(),  // the lines table's spelling: found without a search
-      noHyphens(line, "BankNo"),
+      v[kLineBankId]->toString().trimmed(),
+      StripChar(BytesOf(*v[kLineBankNo]), '-'),
       codeDBytes,
       codeD.size() > 1 ? codeD.mid(1, 1) : codeD,
       code20,
       name20,
-      col(line, "TrsWon"),
+      *v[kLineTrsWon],
       dayText,
       ninja,
       c.fullWidthNinja ? QVariant(fullWidthNinja(ninja)) : QVariant(),
@@ -459,8 +472,8 @@ QVariantHash lineValues(const TransferBatch& b, const BatchContext& c, const QVa
       napbu.trimmed(),
       c.sendVersion1 ? napbu.trimmed() : jumin,
       c.sendVersion1 ? napbuPlain : jumin,
-      col(line, "ID"),
-      col(line, "EtcD"),
+      *v[kLineId],
+      *v[kLineEtcD],
       c.loginBK02405,
       codeD.toUpper() == QLatin1String("0J"),
       c.bankId == QLatin1String("23"),
@@ -477,10 +490,14 @@ QList<QVariantHash> readyLines(const QList<QVariantHash>& lines) {
   // Each line's ID is read once: a batch holds up to a hundred thousand lines.
   std::vector<std::pair<qint64, const QVariantHash*>> ready;
   ready.reserve(lines.size());
+  HashSlots columns({QStringLiteral("State"), QStringLiteral("ID")});
+  columns.setCaseInsensitive(true);
+  std::vector<const QVariant*> v;
   for (const QVariantHash& l : lines) {
-    const QVariant state = col(l, "State");
+    columns.read(l, v);
+    const QVariant& state = *v[0];
     if (!state.isNull() && NumberOf(state).value_or(-99) != 1) continue;
-    ready.emplace_back(NumberOf(col(l, "ID")).value_or(0), &l);
+    ready.emplace_back(NumberOf(*v[1]).value_or(0), &l);
   }
   auto byId = [](const auto& a, const auto& b) { return a.first < b.first; };
   if (!std::is_sorted(ready.begin(), ready.end(), byId)) std::stable_sort(ready.begin(), ready.end(), byId);

@@ -184,3 +184,45 @@ TEST(NeHead, HeaderLineCarriesTheBlockLength) {
   EXPECT_EQ(NeHeadBlockLength(178, 4 + 2), 4 * 180 + 360);
   EXPECT_EQ(NeHeadBlockLength(198, 10 + 2), 10 * 200 + 400);
 }
+
+namespace {
+
+// Rows of one shape are read by position; a row of another shape, even one
+// of the same size, must still give its own values.
+TEST(HashSlots, RowsOfOtherShapesAreReadByTheirOwnKeys) {
+  HashSlots columns({QStringLiteral("ID"), QStringLiteral("TrsWon"), QStringLiteral("BankId")});
+  columns.setCaseInsensitive(true);
+  const QVariantHash shape = values({{"ID", 0}, {"TrsWon", 0}, {"BankId", ""}, {"Ninja", ""}});
+  auto like = [&](int id, qint64 won, const char* bank) {
+    QVariantHash h = shape;
+    h["ID"] = id;
+    h["TrsWon"] = won;
+    h["BankId"] = QString::fromLatin1(bank);
+    return h;
+  };
+  struct Case {
+    QVariantHash row;
+    QVariant id, won, bank;
+  } cases[] = {
+      {like(1, 100, "04"), 1, 100, "04"},
+      {like(2, 200, "26"), 2, 200, "26"},
+      // Same size, one wanted key swapped for another: TrsWon is missing.
+      {values({{"ID", 3}, {"Amount", 300}, {"BankId", "05"}, {"Ninja", ""}}), 3, QVariant(), "05"},
+      // The same size again, now with the key the row before lacked.
+      {values({{"ID", 4}, {"TrsWon", 400}, {"BankId", "20"}, {"Jumin", ""}}), 4, 400, "20"},
+      // Spelled as another table spells it.
+      {values({{"id", 5}, {"TRSWON", 500}, {"BankID", "81"}}), 5, 500, "81"},
+      {like(6, 600, "11"), 6, 600, "11"},
+  };
+  std::vector<const QVariant*> v;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id.toInt());
+    columns.read(c.row, v);
+    EXPECT_EQ(*v[0], c.id);
+    EXPECT_EQ(*v[1], c.won);
+    EXPECT_EQ(*v[2], c.bank);
+    EXPECT_EQ(columns.found(1), c.won.isValid());
+  }
+}
+
+}  // namespace
