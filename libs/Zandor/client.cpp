@@ -136,8 +136,13 @@ int RunUpgrade(const Request& r) {
       if (!names.contains(t, Qt::CaseInsensitive)) names << t;
     }
   }
-  reg.writeString(key, QStringLiteral("CheckDt"), r.today.toString(QStringLiteral("yyyyMMdd")));
-  if (newer.isEmpty()) return NothingNow;
+  // Today's look counts as done only when it came to an end: a download that
+  // broke off is tried again at the next start, not at the next scheduled day.
+  const auto looked = [&] { reg.writeString(key, QStringLiteral("CheckDt"), r.today.toString(QStringLiteral("yyyyMMdd"))); };
+  if (newer.isEmpty()) {
+    looked();
+    return NothingNow;
+  }
 
   std::vector<Offered> files;
   for (const QString& n : names) {
@@ -179,6 +184,7 @@ int RunUpgrade(const Request& r) {
     clearFolder(dir);
     return CountMismatch;
   }
+  looked();
   return NewFiles;
 }
 

@@ -309,8 +309,13 @@ void TfmTranSub::showLine() {
   for (const char* f : {"BankId", "BankNo", "Jumin", "TrsDate", "Ninja", "CodeD", "GuBunJa", "ExName", "NapbuNo",
                         "GName", "HName"})
     set(f, any ? lines_.text(QString::fromLatin1(f)) : QString());
+  // The box takes ten digits while typing; shown with separators it would be
+  // cut to fit and a later save would store a tenth of the amount.
   const QVariant won = lines_.value(QStringLiteral("TrsWon"));
-  set("TrsWon", any && won.isValid() && !won.isNull() ? FormatMoney(won.toLongLong()) : QString());
+  const bool hasWon = any && won.isValid() && !won.isNull();
+  QLineEdit* wonBox = edits_[QStringLiteral("TrsWon")];
+  wonBox->setMaxLength(entering() ? 10 : 32767);
+  wonBox->setText(!hasWon ? QString() : entering() ? QString::number(won.toLongLong()) : FormatMoney(won.toLongLong()));
   const QVariant mi = lines_.value(QStringLiteral("MiWon"));
   set("MiWon", any && mi.isValid() && !mi.isNull() ? FormatMoney(mi.toLongLong()) : QString());
   const QString bank = any ? lines_.text(QStringLiteral("BankName")) : QString();

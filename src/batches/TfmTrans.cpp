@@ -81,10 +81,11 @@ void TfmFindTrs::fillBanks() {
   const QSignalBlocker block(bank_);
   bank_->clear();
   bank_->addItem(QString());
-  QString sql = QStringLiteral("SELECT DISTINCT b.Name, k.BankID FROM KiGwan k JOIN BankCode b ON b.ID = k.BankID");
+  QString sql = QStringLiteral("SELECT DISTINCT b.Name, k.BankID FROM KiGwan k JOIN BankCode b ON b.ID = k.BankID "
+                               "WHERE k.Part = '1'");
   QVariantList values;
   if (kigwan_->currentIndex() > 0) {
-    sql += QStringLiteral(" WHERE k.KiGwanID = ?");
+    sql += QStringLiteral(" AND k.KiGwanID = ?");
     values << kigwan_->currentData();
   }
   QSqlQuery q(dm_.db());
@@ -97,7 +98,8 @@ void TfmFindTrs::fillBanks() {
 void TfmFindTrs::fillAccounts() {
   account_->clear();
   account_->addItem(QString());
-  QStringList where;
+  // Institution numbers are unique only within a work kind.
+  QStringList where{QStringLiteral("Part = '1'")};
   QVariantList values;
   if (kigwan_->currentIndex() > 0) {
     where << QStringLiteral("KiGwanID = ?");
@@ -107,8 +109,7 @@ void TfmFindTrs::fillAccounts() {
     where << QStringLiteral("BankID = ?");
     values << bank_->currentData();
   }
-  QString sql = QStringLiteral("SELECT DISTINCT BankNo FROM KiGwan");
-  if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+  const QString sql = QStringLiteral("SELECT DISTINCT BankNo FROM KiGwan WHERE ") + where.join(QStringLiteral(" AND "));
   QSqlQuery q(dm_.db());
   q.prepare(sql + QStringLiteral(" ORDER BY BankNo"));
   for (const QVariant& v : values) q.addBindValue(v);
@@ -530,8 +531,9 @@ bool TfmTrans::Save(bool fromButton) {
   }
   if (fromButton) CalcBackCode(dm_);
   dm_.FlushAllTables();
-  setBrowse();
+  // The grid's row rules first: browse mode then decides Delete by state.
   syncGridToTable();
+  setBrowse();
   grid_->setFocus();
   return true;
 }
@@ -539,8 +541,8 @@ bool TfmTrans::Save(bool fromButton) {
 void TfmTrans::BtnCancelClick() {
   if (!bar_->button(QStringLiteral("BtnCancel"))->isEnabled()) return;
   batches_.cancel();
-  setBrowse();
   syncGridToTable();
+  setBrowse();
 }
 
 void TfmTrans::BtnYouClick() {
@@ -548,15 +550,24 @@ void TfmTrans::BtnYouClick() {
   if (entering() && !Save(false)) return;
   if (batches_.recNo() < 0) return;
   bar_->setEnabled(false);
+  // Whatever fails while the lines are kept or counted, the toolbar and the
+  // wait window must not stay as they were left.
+  struct Restore {
+    TfmTrans* w;
+    bool waiting = false;
+    ~Restore() {
+      if (waiting) CloseWait();
+      w->bar_->setEnabled(true);
+      w->setBrowse();
+    }
+  } restore{this};
   {
     TfmTranSub lines(dm_, this);
     RunModal(lines);
   }
   ShowWait(QStringLiteral("자료 집계 처리중..."));
+  restore.waiting = true;
   RecountBatch(dm_);
-  CloseWait();
-  bar_->setEnabled(true);
-  setBrowse();
 }
 
 void TfmTrans::BtnDeleteClick() {

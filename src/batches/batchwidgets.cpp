@@ -13,11 +13,20 @@
 
 namespace orvan {
 
-ComboCodeBox::ComboCodeBox(QWidget* parent) : QComboBox(parent) { setEditable(false); }
+ComboCodeBox::ComboCodeBox(QWidget* parent) : QComboBox(parent) {
+  setEditable(false);
+  connect(this, &QComboBox::activated, this, [this] { unlisted_.clear(); });
+}
 
-QString ComboCodeBox::code() const { return currentIndex() >= 0 ? currentData().toString() : QString(); }
+QString ComboCodeBox::code() const { return currentIndex() >= 0 ? currentData().toString() : unlisted_; }
 
-void ComboCodeBox::setCode(const QString& code) { setCurrentIndex(findData(code.trimmed())); }
+void ComboCodeBox::setCode(const QString& code) {
+  const int i = findData(code.trimmed());
+  setCurrentIndex(i);
+  // A stored code that this list lacks is kept until the user picks another,
+  // so saving the record does not blank it.
+  unlisted_ = i < 0 ? code.trimmed() : QString();
+}
 
 DateBox::DateBox(QWidget* parent) : QLineEdit(parent) {
   setInputMask(QStringLiteral("9999-99-99;_"));

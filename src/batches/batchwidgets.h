@@ -27,16 +27,21 @@ class ComboCodeBox : public QComboBox, public CodeBox {
 
  public:
   explicit ComboCodeBox(QWidget* parent = nullptr);
-  void clearItems() override { clear(); }
+  void clearItems() override {
+    clear();
+    unlisted_.clear();
+  }
   void addItem(const QString& name, const QString& value) override { QComboBox::addItem(name, value); }
   void setValueMode(bool on) override { valueMode_ = on; }
   int itemCount() const override { return count(); }
   QString code() const;
-  // Selects the item of the code; no item is selected for an unknown code.
+  // Selects the item of the code; no item is selected for an unknown code,
+  // which code() still gives back until the user chooses an item.
   void setCode(const QString& code);
 
  private:
   bool valueMode_ = true;
+  QString unlisted_;
 };
 
 // "yyyy-MM-dd" typed into a mask; an empty or impossible date reads invalid.

@@ -200,7 +200,7 @@ bool CalcBackCode(TFbDM& dm) {
   const int id = batch.toInt(QStringLiteral("ID"));
   {
     QSqlQuery q(dm.db());
-    q.prepare(QStringLiteral("SELECT Pass, LocalBank FROM KiGwan WHERE KiGwanID = ?"));
+    q.prepare(QStringLiteral("SELECT Pass, LocalBank FROM KiGwan WHERE Part = '1' AND KiGwanID = ?"));
     q.addBindValue(batch.value(QStringLiteral("KiGwanID")));
     if (q.exec() && q.next()) {
       in.pass = q.value(0).toString();

@@ -171,7 +171,8 @@ void TfmEdi::ShowRecvInfoRemark(const TRecvInfo& info, const QString& remark) {
   int row = Grid->rowCount() - 1;
   const QTableWidgetItem* first = Grid->item(row, 0);
   if (first && !first->text().isEmpty()) Grid->setRowCount(++row + 1);
-  const QColor colour = info.Kind == kRecvInfoNotSent ? QColor(Qt::red) : QColor();
+  const bool problem = info.Kind == kRecvInfoNotSent || info.Kind == kRecvInfoNotProcessed;
+  const QColor colour = problem ? QColor(Qt::red) : QColor();
   setCell(row, 0, info.KiGwanName, kCentre, colour);
   setCell(row, 1, info.InfoName, kCentre, colour);
   setCell(row, 2, info.Count < 0 ? QString() : QString::number(info.Count), kRight, colour);

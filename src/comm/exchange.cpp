@@ -19,7 +19,7 @@ namespace orvan {
 namespace {
 
 void reportLeftover(TEdiReport& report, const MovedLeftover& l) {
-  report.ShowRecvInfoRemark({QStringLiteral("미처리 수신 파일"), l.name, 0, -1},
+  report.ShowRecvInfoRemark({QStringLiteral("미처리 수신 파일"), l.name, kRecvInfoNotProcessed, -1},
                             QStringLiteral("Old 폴더로 옮김: %1").arg(l.archivedAs));
 }
 
@@ -125,6 +125,10 @@ bool TEdiSession::moveReceiveLeftovers() {
       const QStringList stamped = QDir(old).entryList({name + QStringLiteral("_*")}, QDir::Files, QDir::Time);
       if (!stamped.isEmpty()) archived = stamped.first();
     }
+    // Marked apart from the archive of processed files: nothing of it has
+    // reached the database.
+    if (QFile::rename(old + archived, old + archived + QStringLiteral(".unprocessed")))
+      archived += QStringLiteral(".unprocessed");
     leftovers_.append({name, archived});
     reportLeftover(report_, leftovers_.last());
   }

@@ -9,6 +9,12 @@ namespace orvan {
 
 class TFbDM;
 
+// Report kinds of rows that are no received file: a ready batch that no
+// send file carries, a received file that could not be processed. Both
+// rows carry their reason as the remark and are shown in red.
+inline constexpr int kRecvInfoNotSent = -2;
+inline constexpr int kRecvInfoNotProcessed = -3;
+
 struct TRecvInfo {
   QString KiGwanName;  // institution name
   QString InfoName;    // information name: the file name
@@ -33,7 +39,7 @@ QString RecvInfoRemark(const TRecvInfo& info);
 
 // Receive processing is built by the receive subsystem, which installs it
 // at program start; the exchange only calls it. Returns false when the
-// processing failed as a whole (nothing processed).
+// processing failed or left a received file unprocessed.
 using ReceiveProcessor = std::function<bool(TFbDM& dm, TEdiReport& report)>;
 void SetReceiveProcessor(ReceiveProcessor processor);
 // False, with an error report, when no processor is installed.

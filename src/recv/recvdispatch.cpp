@@ -120,18 +120,18 @@ std::vector<RecvKind> buildTable() {
 }
 
 struct KiGwanRow {
-  QString part, bankId, recvName, consentName;
+  QString part, bankId, recvName, consentName, name;
 };
 
 std::vector<KiGwanRow> readInstitutions(TFbDM& dm) {
   const QSqlDatabase db = dm.db();
   const bool consent = ColumnExists(db, QStringLiteral("KiGwan"), QStringLiteral("TREGISTERIN"));
-  QSqlQuery q = ExecSql(db, QStringLiteral("SELECT Part, BankID, RecvName, %1 FROM KiGwan ORDER BY Part, KiGwanID")
+  QSqlQuery q = ExecSql(db, QStringLiteral("SELECT Part, BankID, RecvName, %1, KiGwanName FROM KiGwan ORDER BY Part, KiGwanID")
                                 .arg(consent ? QStringLiteral("TREGISTERIN") : QStringLiteral("''")));
   std::vector<KiGwanRow> rows;
   while (q.next())
     rows.push_back({q.value(0).toString().trimmed(), q.value(1).toString().trimmed(), q.value(2).toString().trimmed(),
-                    q.value(3).toString().trimmed()});
+                    q.value(3).toString().trimmed(), q.value(4).toString()});
   return rows;
 }
 
@@ -160,7 +160,7 @@ std::vector<RecvFile> kindList(const RecvKind& kind, const std::vector<KiGwanRow
     if (wanted.isEmpty()) continue;
     auto it = files.constFind(wanted);
     if (it == files.constEnd()) continue;
-    list.push_back({dir + it.value(), it.value(), r.part, r.bankId, 0});
+    list.push_back({dir + it.value(), it.value(), r.part, r.bankId, 0, r.name});
   }
   if (kind.part == QLatin1String("1") && !kind.consentNames) {
     auto it = files.constFind(QStringLiteral("FB790"));
@@ -285,8 +285,12 @@ bool ProcessRecvFilesIn(const QString& recvDir, TFbDM& dm, TEdiReport& report, R
       if (claimed.contains(key)) continue;
       claimed.insert(key);
 
+      // A row of its own, so the name and the reason outlast the statuses
+      // that follow.
       auto refuse = [&](const QString& reason) {
-        report.ShowError(QStringLiteral("%1: %2 - 수신 디렉토리에 남겨 두었습니다.").arg(file.name, reason));
+        const QString name = file.kiGwanName.trimmed().isEmpty() ? QStringLiteral("알수없음") : file.kiGwanName;
+        report.ShowRecvInfoRemark({name, file.name, kRecvInfoNotProcessed, -1},
+                                  QStringLiteral("처리 안됨: %1 - 수신 디렉토리에 남겨 두었습니다.").arg(reason));
         kept.insert(file.name);
         ++sum.kept;
       };
@@ -350,7 +354,11 @@ bool ProcessRecvFilesIn(const QString& recvDir, TFbDM& dm, TEdiReport& report, R
 }
 
 void InstallReceiveProcessing() {
-  SetReceiveProcessor([](TFbDM& dm, TEdiReport& report) { return ProcessRecvFiles(dm, report); });
+  // A file left unprocessed makes the run a failure for headless callers.
+  SetReceiveProcessor([](TFbDM& dm, TEdiReport& report) {
+    RecvRunSummary summary;
+    return ProcessRecvFiles(dm, report, &summary) && summary.kept == 0;
+  });
 }
 
 }  // namespace orvan

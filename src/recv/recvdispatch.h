@@ -36,6 +36,7 @@ struct RecvFile {
   QString part;          // business kind of the institution row that names it
   QString bankId;        // bank of that row ("20" for FB790)
   int sendVersion = 0;   // BankCode.SENDVERSION of the bank; 0 when unknown
+  QString kiGwanName;    // name of the institution row that names it
 };
 
 struct RecvContext {

@@ -84,9 +84,6 @@ struct UnsentBatch {
   QString reason;
 };
 
-// The report kind of a batch that is not sent; the row carries the reason.
-inline constexpr int kRecvInfoNotSent = -2;
-
 class TSendPreparation {
  public:
   TSendPreparation(TFbDM& dm, TEdiReport& report);

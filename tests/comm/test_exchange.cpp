@@ -119,12 +119,12 @@ TEST_F(ExchangeTest, LeftoversOfAnEarlierReceiveAreMovedAsideNotDeleted) {
   TEdiSession s(*dm_, report_, kModeReceive, false);
   EXPECT_TRUE(s.Communicate());
   EXPECT_EQ(files(paths().recvDir), QStringList({"FB1103"}));
-  EXPECT_EQ(read(paths().recvDir + "Old/FB1102_20261211093005"), QByteArray("fetched last time, never processed"));
+  EXPECT_EQ(read(paths().recvDir + "Old/FB1102_20261211093005.unprocessed"), QByteArray("fetched last time, never processed"));
   ASSERT_EQ(s.movedLeftovers().size(), 1);
-  EXPECT_EQ(s.movedLeftovers()[0].archivedAs, QStringLiteral("FB1102_20261211093005"));
+  EXPECT_EQ(s.movedLeftovers()[0].archivedAs, QStringLiteral("FB1102_20261211093005.unprocessed"));
   ASSERT_EQ(report_.rows.size(), 1u);
   EXPECT_EQ(report_.rows[0].InfoName, QStringLiteral("FB1102"));
-  EXPECT_EQ(report_.remarks[0], QStringLiteral("Old 폴더로 옮김: FB1102_20261211093005"));
+  EXPECT_EQ(report_.remarks[0], QStringLiteral("Old 폴더로 옮김: FB1102_20261211093005.unprocessed"));
 
   // The processing that follows lists them again after the grid is cleared.
   report_.clear();

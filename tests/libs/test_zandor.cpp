@@ -207,9 +207,12 @@ TEST_F(ZandorTest, FailuresLeaveNothingForTheInstaller) {
     offerNewProgram();
     writeFile(QStringLiteral("Upgrade/stale.txt"), "x");
     c.spoil();
+    Registry::user().writeString(kKey, QStringLiteral("CheckDt"), QString());
     EXPECT_EQ(start(), c.want) << c.what;
-    // Nothing of this attempt is left for the installer to find.
+    // Nothing of this attempt is left for the installer to find, and a
+    // weekly or monthly schedule tries again at the next start.
     for (const QString& n : upgradeFolder()) EXPECT_EQ(n, QStringLiteral("stale.txt")) << c.what;
+    EXPECT_EQ(Registry::user().readString(kKey, QStringLiteral("CheckDt")).value_or(QString()), QString()) << c.what;
   }
 }
 

@@ -20,7 +20,12 @@ namespace orvan::test {
 struct CapturedReport : TEdiReport {
   std::vector<TRecvInfo> rows;
   QStringList status, errors;
+  QStringList refused;  // "file: remark" of the files left unprocessed
   void ShowRecvInfo(const TRecvInfo& info) override { rows.push_back(info); }
+  void ShowRecvInfoRemark(const TRecvInfo& info, const QString& remark) override {
+    rows.push_back(info);
+    if (info.Kind == kRecvInfoNotProcessed) refused << info.InfoName + QStringLiteral(": ") + remark;
+  }
   void ShowStatus(const QString& text) override { status << text; }
   void ShowError(const QString& text) override { errors << text; }
 };

@@ -90,8 +90,10 @@ TEST_F(RecvTest, NameInquiryGoesFirstAsBank20AndIsKeptUntilItCanBeRead) {
   put(QStringLiteral("FR020"), defaultAnswer());
   put(QStringLiteral("FB790"), defaultAnswer());
   run();
-  ASSERT_EQ(report_.errors.size(), 2);
-  EXPECT_TRUE(report_.errors[0].startsWith(QStringLiteral("FB790: 이 수신 양식은 아직 처리할 수 없습니다")));
+  ASSERT_EQ(report_.refused.size(), 1);
+  EXPECT_TRUE(report_.refused[0].startsWith(QStringLiteral("FB790: 처리 안됨: 이 수신 양식은 아직 처리할 수 없습니다")));
+  ASSERT_EQ(report_.errors.size(), 1);
+  EXPECT_TRUE(report_.errors[0].startsWith(QStringLiteral("수신 자료 처리 실패. 처리하지 못한 파일 1개는")));
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].name, QStringLiteral("FR020"));
   EXPECT_TRUE(inRecv(QStringLiteral("FB790")));
@@ -143,7 +145,7 @@ TEST_F(RecvTest, EachFileIsOneTransaction) {
   EXPECT_EQ(s.kept, 1);
   EXPECT_EQ(totals(17)[0], 2);
   EXPECT_EQ(scalar(QStringLiteral("SELECT Comment FROM Trans WHERE ID = 17")).toString(), QStringLiteral("read"));
-  EXPECT_EQ(report_.errors.filter(QStringLiteral("FR031: 데이터베이스 오류 (disk I/O error)")).size(), 1);
+  EXPECT_EQ(report_.refused.filter(QStringLiteral("FR031: 처리 안됨: 데이터베이스 오류 (disk I/O error)")).size(), 1);
   EXPECT_TRUE(inRecv(QStringLiteral("FR031")));
   EXPECT_FALSE(inRecv(QStringLiteral("FR026")));
 }
@@ -200,7 +202,8 @@ TEST_F(RecvTest, ExpectedFilesWithoutAReaderAreKeptNotArchived) {
   EXPECT_TRUE(inRecv(QStringLiteral("CMS07")));
   EXPECT_TRUE(inRecv(QStringLiteral("TR001")));
   EXPECT_TRUE(archived().isEmpty());
-  EXPECT_EQ(report_.errors.size(), 3);  // two files and the closing line
+  EXPECT_EQ(report_.refused.size(), 2);
+  EXPECT_EQ(report_.errors.size(), 1);  // the closing line
 }
 
 TEST_F(RecvTest, AFileThatCannotBeArchivedStaysInPlace) {

@@ -255,10 +255,14 @@ TEST_P(BadResultTest, ChangesNothingIsReportedAndStays) {
   EXPECT_EQ(s.kept, 1);
   EXPECT_EQ(s.applied, 0);
   EXPECT_EQ(snapshot(), before);
-  EXPECT_TRUE(report_.rows.empty());
+  // Only the red row of the refused file, under the institution that names it.
+  ASSERT_EQ(report_.rows.size(), 1u);
+  EXPECT_EQ(report_.rows[0].Kind, kRecvInfoNotProcessed);
+  EXPECT_FALSE(report_.rows[0].KiGwanName.isEmpty());
+  ASSERT_EQ(report_.refused.size(), 1);
+  EXPECT_TRUE(report_.refused.first().startsWith(QStringLiteral("FR026: "))) << report_.refused.first().toStdString();
+  EXPECT_TRUE(report_.refused.first().contains(QString::fromUtf8(c.reason))) << report_.refused.first().toStdString();
   ASSERT_FALSE(report_.errors.isEmpty());
-  EXPECT_TRUE(report_.errors.first().startsWith(QStringLiteral("FR026: "))) << report_.errors.first().toStdString();
-  EXPECT_TRUE(report_.errors.first().contains(QString::fromUtf8(c.reason))) << report_.errors.first().toStdString();
   EXPECT_TRUE(report_.errors.last().startsWith(QStringLiteral("수신 자료 처리 실패.")));
   EXPECT_TRUE(inRecv(QStringLiteral("FR026")));
   EXPECT_TRUE(archived().isEmpty());
@@ -297,9 +301,9 @@ TEST_F(RecvTest, UnreadableBatchNumberRefusesTheFile) {
   put(QStringLiteral("FR020"), bank20File().replace(73, 5, "00A17"));
   run();
   EXPECT_EQ(totals(17)[0], 2);
-  ASSERT_FALSE(report_.errors.isEmpty());
-  EXPECT_TRUE(report_.errors.first().contains(QStringLiteral("74번째 바이트부터 5바이트 '00A17'이(가) 숫자가 아닙니다")))
-      << report_.errors.first().toStdString();
+  ASSERT_FALSE(report_.refused.isEmpty());
+  EXPECT_TRUE(report_.refused.first().contains(QStringLiteral("74번째 바이트부터 5바이트 '00A17'이(가) 숫자가 아닙니다")))
+      << report_.refused.first().toStdString();
   EXPECT_TRUE(inRecv(QStringLiteral("FR020")));
 }
 
@@ -310,9 +314,9 @@ TEST_F(RecvTest, OnlyASentBatchTakesAnAnswer) {
   run();
   EXPECT_EQ(totals(17)[0], 1);
   EXPECT_EQ(line(17, 2).state, 1);
-  ASSERT_FALSE(report_.errors.isEmpty());
-  EXPECT_TRUE(report_.errors.first().contains(QStringLiteral("송신된 의뢰가 아닙니다 (상태 송신대기)")))
-      << report_.errors.first().toStdString();
+  ASSERT_FALSE(report_.refused.isEmpty());
+  EXPECT_TRUE(report_.refused.first().contains(QStringLiteral("송신된 의뢰가 아닙니다 (상태 송신대기)")))
+      << report_.refused.first().toStdString();
   EXPECT_TRUE(inRecv(QStringLiteral("FR026")));
 }
 
@@ -431,10 +435,12 @@ TEST_F(RecvTest, FileNamedByTwoInstitutionsIsReadOnceUnderItsOwnInstitutionName)
   // carry the name of the file before it.
   put(QStringLiteral("FR100"), QByteArray("garbage\r\n"));
   run();
-  ASSERT_EQ(report_.rows.size(), 1u);
+  ASSERT_EQ(report_.rows.size(), 2u);
   EXPECT_EQ(report_.rows[0].KiGwanName, QStringLiteral("첫째 기관"));
+  EXPECT_EQ(report_.rows[1].KiGwanName, QStringLiteral("백바이트 기관"));
+  EXPECT_EQ(report_.rows[1].Kind, kRecvInfoNotProcessed);
   EXPECT_EQ(totals(17)[3], 2);  // not counted twice
-  EXPECT_EQ(report_.errors.filter(QStringLiteral("FR100")).size(), 1);
+  EXPECT_EQ(report_.refused.filter(QStringLiteral("FR100")).size(), 1);
 }
 
 }  // namespace

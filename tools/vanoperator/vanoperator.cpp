@@ -211,8 +211,12 @@ ResultNamer NamerFromDatabase(const QString& databasePath) {
       db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
       if (db.open()) {
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT RecvName FROM KiGwan WHERE Part = '1' AND KiGwanID = ?"));
+        // Only a fund-transfer institution that sends under this name is
+        // answered: another business's block could carry the same number.
+        q.prepare(QStringLiteral("SELECT RecvName FROM KiGwan WHERE Part = '1' AND KiGwanID = ? "
+                                 "AND UPPER(TRIM(SendName)) = UPPER(?)"));
         q.addBindValue(b.kigwanId);
+        q.addBindValue(b.sendName.trimmed());
         if (q.exec() && q.next()) name = q.value(0).toString().trimmed();
       }
       db.close();
