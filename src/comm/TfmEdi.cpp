@@ -82,6 +82,13 @@ TfmEdi::TfmEdi(TFbDM& dm, int mode, bool testMode, QWidget* parent) : QDialog(pa
                   {kCentre, kCentre, kCentre, kLeft});
   Grid->setFixedWidth(gridWidth(Grid));
   Grid->setMinimumHeight(kRowHeight * 12);
+  // A reason (not sent, not processed) is longer than its column: the whole
+  // text on a double click, besides the tool tip.
+  connect(Grid, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+    const QTableWidgetItem* remark = Grid->item(row, 3);
+    if (remark && remark->foreground().color() == QColor(Qt::red) && !remark->text().isEmpty() && !busy_)
+      InfoBox(remark->text());
+  });
 
   StatusLabel = new QLabel(QStringLiteral("처리 준비중..."), this);
   StatusLabel->setObjectName(QStringLiteral("StatusLabel"));

@@ -416,6 +416,52 @@ TEST_F(TransWindowTest, DoubleClickSwitchesLinesAndBatches) {
   EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(State) FROM TranSub")).toString(), QStringLiteral("1,3"));
 }
 
+// What a box cannot show or list must come back unchanged from a save: an
+// amount wider than the box with its separators, a stored code that the
+// bank's list lacks.
+TEST_F(TransWindowTest, SavingKeepsWhatTheBoxesCannotShow) {
+  addBatch(10, QStringLiteral("05"), 1, today(), QStringLiteral("Z"));
+  addLine(10, 1, QStringLiteral("04"), QStringLiteral("123-45-6789-012"), 987654321, 1);
+  reload();
+  {
+    TfmTranSub s(*dm_);
+    s.show();
+    QApplication::processEvents();
+    EXPECT_EQ(s.edit(QStringLiteral("TrsWon"))->text(), QStringLiteral("987,654,321"));
+    s.BtnEditClick();
+    EXPECT_EQ(s.edit(QStringLiteral("TrsWon"))->text(), QStringLiteral("987654321"));
+    s.edit(QStringLiteral("ExName"))->setText(QStringLiteral("박영수"));
+    ASSERT_TRUE(s.BtnSaveClick()) << prompter_.lastText().toStdString();
+    s.close();
+  }
+  EXPECT_EQ(scalar(QStringLiteral("SELECT TrsWon FROM TranSub WHERE ID = 1")).toLongLong(), 987654321);
+  EXPECT_EQ(scalar(QStringLiteral("SELECT ExName FROM TranSub WHERE ID = 1")).toString(), QStringLiteral("박영수"));
+
+  auto w = open();
+  w->BtnEditClick();
+  ASSERT_TRUE(w->entering());
+  w->passBox()->setText(QStringLiteral("1234"));
+  w->commentBox()->setText(QStringLiteral("고친 비고"));
+  ASSERT_TRUE(w->Save(false)) << prompter_.lastText().toStdString();
+  EXPECT_EQ(batchValue(10, QStringLiteral("CodeA")).toString(), QStringLiteral("Z"));
+  EXPECT_EQ(batchValue(10, QStringLiteral("Comment")).toString(), QStringLiteral("고친 비고"));
+}
+
+// Browse mode after a cancel or a save decides Delete by the batch's state.
+TEST_F(TransWindowTest, CancelOrSaveOnASentBatchLeavesDeleteOff) {
+  addBatch(11, QStringLiteral("05"), 2);
+  reload();
+  auto w = open();
+  EXPECT_FALSE(enabled(*w, "BtnDelete"));
+  w->BtnInsertClick();
+  ASSERT_TRUE(w->entering());
+  w->BtnCancelClick();
+  EXPECT_EQ(batchValue(11, QStringLiteral("State")).toInt(), 2);
+  EXPECT_EQ(dm_->tblTrans().toInt(QStringLiteral("ID")), 11);
+  EXPECT_FALSE(enabled(*w, "BtnDelete"));
+  EXPECT_FALSE(enabled(*w, "BtnEdit"));
+}
+
 TEST_F(TransWindowTest, ClosingTheLinesWindowRecountsTheBatchState) {
   struct Case {
     int state;

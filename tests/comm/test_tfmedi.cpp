@@ -210,6 +210,22 @@ TEST_F(EdiWindowTest, BatchesLeftBehindAreShownInRed) {
   EXPECT_EQ(w->grid()->item(0, 3)->foreground().color(), QColor(Qt::red));
   EXPECT_EQ(cell(*w, 1, 3), QStringLiteral("자금 이체"));
   EXPECT_TRUE(w->sendButton()->isEnabled());
+
+  // The whole reason, which the column cuts, on a double click.
+  emit w->grid()->cellDoubleClicked(0, 3);
+  EXPECT_EQ(prompter_.lastText(), cell(*w, 0, 3));
+}
+
+TEST_F(EdiWindowTest, ABatchLeftBehindWithoutAnInstitutionNameKeepsItsRow) {
+  sql(QStringLiteral("UPDATE KiGwan SET KiGwanName = ''"));
+  addBatch(1, "FB0001", "21");
+  addLine(1, 1, 1000);
+  addBatch(2, "FB0002");
+  addLine(2, 1, 1000);
+  auto w = open(kModeSend);
+  ASSERT_EQ(w->grid()->rowCount(), 2);
+  EXPECT_EQ(row(*w, 0).mid(0, 2), QStringList({"알수없음", "FB0001"}));
+  EXPECT_EQ(cell(*w, 1, 1), QStringLiteral("FB0002"));
 }
 
 TEST_F(EdiWindowTest, AFailedDateCheckLeavesOnlyClosing) {
