@@ -96,6 +96,8 @@ TEST_F(TransWindowTest, NewBatchIsCheckedThenSavedWithTheInstitutionsData) {
       {QStringLiteral("1234"), today(), QDate(), "이체 종료 일자를 입력 하시기 바랍니다."},
       {QStringLiteral("1234"), today().addDays(-1), today(), "이체일자는 과거가 될수 없습니다."},
       {QStringLiteral("1234"), QDate(2026, 12, 25), QDate(2026, 12, 28), "설정된 이체일자가 공휴일입니다."},
+      {QStringLiteral("1234"), QDate(2026, 12, 19), QDate(2026, 12, 21), "설정된 이체일자가 공휴일입니다."},  // Saturday
+      {QStringLiteral("1234"), QDate(2027, 9, 15), QDate(2027, 9, 17), "설정된 이체일자가 공휴일입니다."},   // Chuseok
       {QStringLiteral("1234"), today(), QDate(2026, 12, 20), "설정된 이체종료일자가 일요일입니다."},
       {QStringLiteral("1234"), QDate(2026, 12, 16), QDate(2026, 12, 15), "이체일자가 이체종료일자보다 이후입니다."},
   };
@@ -386,6 +388,47 @@ TEST_F(TransWindowTest, LinesOfASentBatchCannotBeDeletedTogetherWithOthers) {
   // The remaining line is sent: no edit, delete or copy on it.
   EXPECT_FALSE(s.commands()->button(QStringLiteral("BtnDelete"))->isEnabled());
   EXPECT_FALSE(s.commands()->button(QStringLiteral("BtnEdit"))->isEnabled());
+}
+
+// Lines deleted in the lines window: the batch's count, sum and state follow
+// once the window closes, down to a batch with no line at all.
+TEST_F(TransWindowTest, DeletedLinesAreCountedOutOfTheBatch) {
+  addBatch(10, QStringLiteral("05"), 1);
+  addLine(10, 1, QStringLiteral("04"), QStringLiteral("123-45-6789-012"), 100, 1);
+  addLine(10, 2, QStringLiteral("04"), QStringLiteral("123-45-6789-012"), 200, 1);
+  addLine(10, 3, QStringLiteral("04"), QStringLiteral("123-45-6789-012"), 300, 0);
+  reload();
+  auto w = open();
+  auto deleteRows = [&](std::vector<int> rows) {
+    withLines([rows, this](TfmTranSub& s) {
+      for (int r : rows)
+        s.grid()->selectionModel()->select(s.grid()->model()->index(r, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+      prompter_.answer(Yes);
+      s.BtnDeleteClick();
+    });
+    w->BtnYouClick();
+    SetModalRunner(nullptr);
+  };
+  struct After {
+    int state;
+    qint64 count, won;
+  };
+  auto after = [&] {
+    return After{batchValue(10, QStringLiteral("State")).toInt(), batchValue(10, QStringLiteral("TxTotCnt")).toLongLong(),
+                 batchValue(10, QStringLiteral("TxTotWon")).toLongLong()};
+  };
+  deleteRows({0, 1});
+  After a = after();
+  EXPECT_EQ(a.state, 0);  // only a line not to be sent is left
+  EXPECT_EQ(a.count, 1);
+  EXPECT_EQ(a.won, 300);
+  deleteRows({0});
+  a = after();
+  EXPECT_EQ(a.state, -1);
+  EXPECT_EQ(a.count, 0);
+  EXPECT_EQ(a.won, 0);
+  EXPECT_TRUE(enabled(*w, "BtnInsert"));  // the toolbar is back
 }
 
 TEST_F(TransWindowTest, DoubleClickSwitchesLinesAndBatches) {

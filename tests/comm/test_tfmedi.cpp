@@ -137,6 +137,48 @@ TEST_F(EdiWindowTest, SendAndReceiveWithNothingToSendAsksForAReceive) {
   }
 }
 
+// Send and receive in one go from the window: the send is recorded, then
+// the grid turns to what was received.
+TEST_F(EdiWindowTest, SendAndReceiveSendsThenShowsTheReceivedFiles) {
+  readyBatch();
+  waiting("FB1102", "result");
+  auto w = open(kModeSendReceive);
+  EXPECT_EQ(w->sendButton()->text(), QStringLiteral(" 송수신"));
+  EXPECT_EQ(w->statusLabel()->text(), QStringLiteral("\"송수신\" 버튼을 누르세요."));
+  EXPECT_EQ(cell(*w, 0, 1), QStringLiteral("FB0001"));
+  EXPECT_FALSE(processedFiles_);
+  w->sendButton()->click();
+  EXPECT_EQ(delivered(), QStringList({"FB0001"}));
+  EXPECT_EQ(state("Trans", 1), 2);
+  ASSERT_TRUE(processedFiles_);
+  EXPECT_EQ(*processedFiles_, QStringList({"FB1102"}));
+  EXPECT_EQ(w->titleLabel()->text(), QStringLiteral("수신 자료 내역 : "));
+  EXPECT_EQ(row(*w, 0), QStringList({"본사 급여", "FB1102", "3", "자금 이체"}));
+  EXPECT_TRUE(w->exitButton()->isVisible() && w->exitButton()->isEnabled());
+}
+
+// Started for fault handling: the window asks before the exchange; Yes
+// records the send without the network, No goes through the library.
+TEST_F(EdiWindowTest, TestModeAsksBeforeTheSend) {
+  for (Button answer : {Yes, No}) {
+    SCOPED_TRACE(answer == Yes ? "Yes" : "No");
+    for (const char* t : {"Trans", "TranSub"}) sql(QStringLiteral("DELETE FROM %1").arg(t));
+    QDir(mailbox() + "sent").removeRecursively();
+    QDir(paths().sendDir + "Old").removeRecursively();
+    readyBatch();
+    prompter_.clear();
+    auto w = open(kModeSend, true);
+    prompter_.answer(answer);
+    w->sendButton()->click();
+    ASSERT_EQ(prompter_.shown().size(), 1u);
+    EXPECT_TRUE(prompter_.shown()[0].text.startsWith(QStringLiteral("이 프로그램은 장애처리용으로 실행되었습니다.")));
+    EXPECT_EQ(w->statusLabel()->text(), QStringLiteral("송신 성공."));
+    EXPECT_EQ(state("Trans", 1), 2);
+    EXPECT_EQ(files(paths().sendDir + "Old"), QStringList({"FB0001"}));
+    EXPECT_EQ(delivered(), answer == Yes ? QStringList() : QStringList({"FB0001"}));
+  }
+}
+
 TEST_F(EdiWindowTest, ReceiveModesRunAtOnce) {
   struct Case {
     int mode;
