@@ -601,7 +601,10 @@ bool TfmMain::OpenBusinessWindow(BusinessWindow kind) {
   QWidget* w = (*f)(nullptr);
   if (!w) return false;
   w->setAttribute(Qt::WA_DeleteOnClose);
-  QMdiSubWindow* sw = mdi_->addSubWindow(w, Qt::SubWindow);
+  // Without border icons: the child fills the frame and is closed through
+  // its own "닫 기", never minimised or restored beside the start panel.
+  QMdiSubWindow* sw = mdi_->addSubWindow(w, Qt::SubWindow | Qt::FramelessWindowHint);
+  sw->setWindowIcon(windowIcon());
   sw->setAttribute(Qt::WA_DeleteOnClose);
   openKind_ = kind;
   connect(sw, &QObject::destroyed, this, [this] {

@@ -58,7 +58,7 @@ QToolButton* CommandBar::add(const QString& objectName, const QString& caption, 
   b->setObjectName(objectName);
   b->setText(caption);
   b->setCheckable(checkable);
-  b->setMinimumWidth(64);
+  b->setMinimumWidth(56);  // twelve commands fit the frame at its minimum width
   b->setFocusPolicy(Qt::NoFocus);
   addWidget(b);
   buttons_ << b;
@@ -82,7 +82,7 @@ QToolButton* CommandBar::addMenu(const QString& objectName, const QString& capti
   b->setText(caption);
   b->setMenu(menu);
   b->setPopupMode(QToolButton::InstantPopup);
-  b->setMinimumWidth(64);
+  b->setMinimumWidth(56);  // twelve commands fit the frame at its minimum width
   b->setFocusPolicy(Qt::NoFocus);
   addWidget(b);
   buttons_ << b;

@@ -690,6 +690,15 @@ TEST_F(CodeTablesFromMainTest, NewInstitutionReachesTheListsAfterTheWindowCloses
   caption = run<TfmKiGwan>(*main, QStringLiteral("itmSubKiGwan"),
                            [](TfmKiGwan& w) { EXPECT_EQ(buttons(w), QStringLiteral("000001")); });
   EXPECT_EQ(caption, QStringLiteral("기관 코드 보기"));
+
+  // Deleted again: gone from the lists once the window closes.
+  run<TfmKiGwan>(*main, QStringLiteral("itmKiGwan"), [this](TfmKiGwan& w) {
+    ASSERT_TRUE(w.table().locate({QStringLiteral("CorCode")}, {QStringLiteral("NEW0001")}));
+    prompter_.answer(Yes);
+    w.btnDeleteClick();
+  });
+  EXPECT_FALSE(main->corCodeList().contains(QStringLiteral("NEW0001")));
+  EXPECT_TRUE(dm_->BankOfInstitution(QStringLiteral("NEW0001")).isEmpty());
 }
 
 TEST_F(CodeTablesFromMainTest, BankAndCodeWindowsFromTheMenus) {
@@ -704,6 +713,17 @@ TEST_F(CodeTablesFromMainTest, BankAndCodeWindowsFromTheMenus) {
   EXPECT_EQ(caption, QStringLiteral("코드설정 - 은행코드"));
   EXPECT_TRUE(main->bankIdList().contains(QStringLiteral("93")));
   EXPECT_EQ(dm_->BankName(QStringLiteral("93")), QStringLiteral("새은행"));
+
+  // Renamed: the data module's bank table has the new name.
+  run<TfmBankCode>(*main, QStringLiteral("itmBankCode"), [this](TfmBankCode& w) {
+    ASSERT_TRUE(w.table().locate({QStringLiteral("ID")}, {QStringLiteral("93")}));
+    w.btnEditClick();
+    w.edtName()->setText(QStringLiteral("고친은행"));
+    w.btnSaveClick();
+    EXPECT_TRUE(prompter_.shown().empty()) << prompter_.lastText().toStdString();
+  });
+  EXPECT_EQ(scalar(QStringLiteral("SELECT Name FROM BankCode WHERE ID = '93'")).toString(), QStringLiteral("고친은행"));
+  EXPECT_EQ(dm_->BankName(QStringLiteral("93")), QStringLiteral("고친은행"));
 
   EXPECT_EQ(run<TfmBankCode>(*main, QStringLiteral("itmSubBankCode"),
                              [](TfmBankCode& w) { EXPECT_TRUE(w.readOnly()); }),
