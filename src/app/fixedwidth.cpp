@@ -84,8 +84,13 @@ QByteArray FitText(const QByteArray& text, int n, bool leftAlign) {
 }
 
 QByteArray StripChar(const QByteArray& text, char c) {
-  QByteArray out = text;
-  out.replace(QByteArray(1, c), QByteArray());
+  // Called for every account and payer number of a batch: most have nothing
+  // to strip and are given back without a copy.
+  if (!text.contains(c)) return text;
+  QByteArray out;
+  out.reserve(text.size());
+  for (char ch : text)
+    if (ch != c) out.append(ch);
   return out;
 }
 

@@ -165,7 +165,7 @@ std::vector<RecvFile> kindList(const RecvKind& kind, const std::vector<KiGwanRow
   if (kind.part == QLatin1String("1") && !kind.consentNames) {
     auto it = files.constFind(QStringLiteral("FB790"));
     if (it != files.constEnd())
-      list.insert(list.begin(), RecvFile{dir + it.value(), it.value(), kind.part, QStringLiteral("20"), 0});
+      list.insert(list.begin(), RecvFile{dir + it.value(), it.value(), kind.part, QStringLiteral("20"), 0, {}});
   }
   return list;
 }

@@ -30,10 +30,13 @@ QVariant valueOf(const QVariantHash& row, const QString& name) {
 // the database gives it.
 class RowReader {
  public:
-  RowReader(const QSqlDatabase& db, const QString& table, const QString& condition, const QStringList& order) {
+  // Every column, or those of `only` that the table has.
+  RowReader(const QSqlDatabase& db, const QString& table, const QString& condition, const QStringList& order,
+            const QStringList& only = {}) {
     const QSqlRecord rec = db.record(table);
     QStringList select{QStringLiteral("rowid")};
     for (int i = 0; i < rec.count(); ++i) {
+      if (!only.isEmpty() && !only.contains(rec.fieldName(i), Qt::CaseInsensitive)) continue;
       names_ << rec.fieldName(i);
       select << QLatin1Char('"') + rec.fieldName(i) + QLatin1Char('"');
     }
@@ -85,9 +88,17 @@ QString sendNameProblem(const QString& name) {
   return {};
 }
 
+// What the transfer forms read of a line; a hundred thousand lines are read
+// into memory before the file is written, so the rest stays in the table.
+const QStringList kTransferLineColumns = {
+    QStringLiteral("TransID"), QStringLiteral("ID"),     QStringLiteral("BankId"),  QStringLiteral("BankNo"),
+    QStringLiteral("NapbuNo"), QStringLiteral("Jumin"),  QStringLiteral("TrsWon"),  QStringLiteral("State"),
+    QStringLiteral("CodeD"),   QStringLiteral("TrsDate"), QStringLiteral("Ninja"), QStringLiteral("EtcD")};
+
 SendBusiness business(const char* key, const char* name, const char* master, const char* lines,
                       const QString& masterCondition, const QVariantList& masterValues, const char* checking,
-                      const char* writing, bool locatesBank = false, SendBatchWriter writer = {}) {
+                      const char* writing, bool locatesBank = false, SendBatchWriter writer = {},
+                      const QStringList& lineColumns = {}) {
   SendBusiness b;
   b.key = QString::fromLatin1(key);
   b.name = QString::fromUtf8(name);
@@ -103,6 +114,7 @@ SendBusiness business(const char* key, const char* name, const char* master, con
   b.writingStatus = QString::fromUtf8(writing);
   b.locatesBank = locatesBank;
   b.writer = std::move(writer);
+  b.lineColumns = lineColumns;
   return b;
 }
 
@@ -112,7 +124,7 @@ std::vector<SendBusiness> defaultBusinesses() {
   return {
       business("TongRegister", "출금동의신청", "TongRegister", "", QStringLiteral("Status IN (?, ?)"), {0, 4}, "", ""),
       business("Trans", "자금이체", "Trans", "TranSub", ready, {1}, "자금이체 자료 확인중입니다.",
-               "자금이체 파일 생성중입니다.", true, WriteFundTransferBatch),
+               "자금이체 파일 생성중입니다.", true, WriteFundTransferBatch, kTransferLineColumns),
       business("Cms", "수납신청", "Cms", "CmsSub", ready, {1}, "수납신청 자료 확인중입니다.",
                "수납신청 파일 생성중입니다.", true),
       business("Trade", "매매정보", "Trade", "TradeSub", ready, {1}, "매매정보 자료 확인중입니다.",
@@ -263,7 +275,8 @@ bool TSendPreparation::runBusiness(const SendBusiness& b, bool& countedTransferO
     for (const QString& c : lineDef->linkColumns) link << c + QStringLiteral(" = ?");
     linkMasterColumns = lineDef->masterColumns;
     lines = std::make_unique<RowReader>(
-        db, b.lineTable, andConditions(link.join(QStringLiteral(" AND ")), b.lineCondition), lineDef->order);
+        db, b.lineTable, andConditions(link.join(QStringLiteral(" AND ")), b.lineCondition), lineDef->order,
+        b.lineColumns);
   }
 
   for (Master& m : masters) {

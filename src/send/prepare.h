@@ -59,6 +59,7 @@ struct SendBusiness {
   QVariantList masterValues;
   QString lineCondition;
   QVariantList lineValues;
+  QStringList lineColumns;  // the line columns the writer reads; empty: every column
   QString checkingStatus, writingStatus;
   bool locatesBank = false;  // fund transfers and CMS; their batches count for "생성된 송신 파일이 없습니다."
   SendBatchWriter writer;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <map>
 #include <unordered_map>
 
 #include "app/conversions.h"
@@ -151,6 +152,7 @@ void HashSlots::learn(const QVariantHash& row) {
   where_.assign(keys_.size(), -1);
   keyThere_.assign(keys_.size(), QString());
   wanted_.assign(static_cast<size_t>(row.size()), -1);
+  lastWanted_ = -1;
   for (size_t k = 0; k < keys_.size(); ++k) {
     int pos = 0;
     int loose = -1;
@@ -165,6 +167,7 @@ void HashSlots::learn(const QVariantHash& row) {
     if (where_[k] >= 0) {
       wanted_[static_cast<size_t>(where_[k])] = static_cast<int>(k);
       keyThere_[k] = std::next(row.constBegin(), where_[k]).key();
+      lastWanted_ = std::max(lastWanted_, where_[k]);
     }
   }
 }
@@ -175,7 +178,9 @@ void HashSlots::read(const QVariantHash& row, std::vector<const QVariant*>& valu
   if (row.size() == learnedSize_) {
     bool same = true;
     int pos = 0;
-    for (auto it = row.constBegin(); it != row.constEnd() && same; ++it, ++pos) {
+    // The walk ends at the last wanted position: the rest of the table is
+    // only empty slots and keys nobody asked for.
+    for (auto it = row.constBegin(); it != row.constEnd() && same && pos <= lastWanted_; ++it, ++pos) {
       const int k = wanted_[static_cast<size_t>(pos)];
       if (k < 0) continue;
       // Rows of one shape share their key strings: most checks end at the pointer.
@@ -225,11 +230,11 @@ struct LayoutSlots {
 };
 }  // namespace
 
-bool FormatRecord(const RecordLayout& layout, const QVariantHash& values, QByteArray& out, FormatFault* fault) {
-  thread_local std::unordered_map<const RecordLayout*, std::unique_ptr<LayoutSlots>> cache;
-  std::unique_ptr<LayoutSlots>& cached = cache[&layout];
-  if (!cached || !cached->describes(layout)) cached = std::make_unique<LayoutSlots>(layout);
-  cached->columns.read(values, cached->values);
+namespace {
+// The formatting of every field; valueOf(i, pv) gives field i's value (null
+// pv for a field without one) or false when the writer has none for it.
+template <typename ValueOf>
+bool formatFields(const RecordLayout& layout, ValueOf valueOf, QByteArray& out, FormatFault* fault) {
   QByteArray rec;
   rec.reserve(layout.length);
   auto refuse = [&](FormatFault::Kind kind, const LayoutField& f, const QString& value) {
@@ -243,10 +248,7 @@ bool FormatRecord(const RecordLayout& layout, const QVariantHash& values, QByteA
     if (rec.size() < f.pos - 1) rec.append(f.pos - 1 - rec.size(), ' ');
     rec.truncate(f.pos - 1);
     const QVariant* pv = nullptr;
-    if (const int k = cached->index[i]; k >= 0) {
-      if (!cached->columns.found(static_cast<size_t>(k))) return refuse(FormatFault::Missing, f, QString());
-      pv = cached->values[static_cast<size_t>(k)];
-    }
+    if (!valueOf(i, pv)) return refuse(FormatFault::Missing, f, QString());
     static const QVariant none;
     const QVariant& v = pv ? *pv : none;
     switch (f.notation) {
@@ -290,6 +292,67 @@ bool FormatRecord(const RecordLayout& layout, const QVariantHash& values, QByteA
   rec.truncate(layout.length);
   out.append(rec);
   return true;
+}
+
+
+// Field positions in a writer's key list, learned once per layout and list.
+struct PositionSlots {
+  PositionSlots(const RecordLayout& layout, const KeyedValues& keys) {
+    for (const LayoutField& f : layout.fields) {
+      fieldKeys.push_back(hasValue(f) ? f.key : nullptr);
+      index.push_back(hasValue(f) ? keys.indexOf(keyOf(f)) : kNoValue);
+    }
+  }
+  bool describes(const RecordLayout& layout) const {
+    if (layout.fields.size() != fieldKeys.size()) return false;
+    for (size_t i = 0; i < fieldKeys.size(); ++i)
+      if ((hasValue(layout.fields[i]) ? layout.fields[i].key : nullptr) != fieldKeys[i]) return false;
+    return true;
+  }
+  static constexpr int kNoValue = -2;
+  std::vector<int> index;  // key position of each field, -1 missing, kNoValue for none
+  std::vector<const char*> fieldKeys;
+};
+}  // namespace
+
+int KeyedValues::indexOf(const QString& key) const {
+  for (size_t i = 0; i < keys_.size(); ++i)
+    if (keys_[i] == key) return static_cast<int>(i);
+  return -1;
+}
+
+bool FormatRecord(const RecordLayout& layout, const QVariantHash& values, QByteArray& out, FormatFault* fault) {
+  thread_local std::unordered_map<const RecordLayout*, std::unique_ptr<LayoutSlots>> cache;
+  std::unique_ptr<LayoutSlots>& cached = cache[&layout];
+  if (!cached || !cached->describes(layout)) cached = std::make_unique<LayoutSlots>(layout);
+  cached->columns.read(values, cached->values);
+  return formatFields(
+      layout,
+      [&](size_t i, const QVariant*& pv) {
+        const int k = cached->index[i];
+        if (k < 0) return true;
+        if (!cached->columns.found(static_cast<size_t>(k))) return false;
+        pv = cached->values[static_cast<size_t>(k)];
+        return true;
+      },
+      out, fault);
+}
+
+bool FormatRecord(const RecordLayout& layout, const KeyedValues& keys, const QVariant* values, QByteArray& out,
+                  FormatFault* fault) {
+  thread_local std::map<std::pair<const RecordLayout*, const KeyedValues*>, std::unique_ptr<PositionSlots>> cache;
+  std::unique_ptr<PositionSlots>& cached = cache[{&layout, &keys}];
+  if (!cached || !cached->describes(layout)) cached = std::make_unique<PositionSlots>(layout, keys);
+  return formatFields(
+      layout,
+      [&](size_t i, const QVariant*& pv) {
+        const int k = cached->index[i];
+        if (k == PositionSlots::kNoValue) return true;
+        if (k < 0) return false;
+        pv = &values[k];
+        return true;
+      },
+      out, fault);
 }
 
 ParsedRecord::ParsedRecord(const RecordLayout& layout, const QByteArray& record) : layout_(layout), record_(record) {}

@@ -92,12 +92,30 @@ class HashSlots {
   std::vector<int> where_;         // walking position of each key, -1 when absent
   std::vector<QString> keyThere_;  // the key found at that position, as the row spells it
   std::vector<int> wanted_;        // key index at each walking position, -1 when none
+  int lastWanted_ = -1;            // the last walking position with a wanted key
+};
+
+// A fixed list of keys whose values a writer gives by position, for records
+// of which a batch writes many: no hash is built or searched per record.
+class KeyedValues {
+ public:
+  explicit KeyedValues(std::vector<QString> keys) : keys_(std::move(keys)) {}
+  const std::vector<QString>& keys() const { return keys_; }
+  size_t size() const { return keys_.size(); }
+  int indexOf(const QString& key) const;  // -1 when absent
+
+ private:
+  std::vector<QString> keys_;
 };
 
 // Appends exactly layout.length bytes (no CR LF). A value missing from
 // `values` or refused by a Number field leaves `out` unchanged and
 // describes the fault.
 bool FormatRecord(const RecordLayout& layout, const QVariantHash& values, QByteArray& out,
+                  FormatFault* fault = nullptr);
+// The same with values[i] the value of keys.keys()[i]; `keys` must outlive
+// the program's use of it (a static list).
+bool FormatRecord(const RecordLayout& layout, const KeyedValues& keys, const QVariant* values, QByteArray& out,
                   FormatFault* fault = nullptr);
 
 // A record read back by its description, for the readers of the banks'

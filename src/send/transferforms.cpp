@@ -1,6 +1,7 @@
 #include "send/transferforms.h"
 
 #include <algorithm>
+#include <array>
 #include <unordered_map>
 
 #include "app/fixedwidth.h"
@@ -388,34 +389,32 @@ QVariantHash startValues(const TransferBatch& b, const BatchContext& c) {
   };
 }
 
-// Hashes that all have the same keys, made by copying one and replacing
-// its values in the copy's own order.
-class ValueShape {
- public:
-  explicit ValueShape(std::initializer_list<QString> keys) {
-    const QStringList order(keys);
-    for (const QString& k : order) shape_.insert(k, QVariant());
-    for (auto it = shape_.cbegin(); it != shape_.cend(); ++it) slot_.push_back(order.indexOf(it.key()));
-  }
-  // The values in the order of the keys given.
-  QVariantHash make(std::initializer_list<QVariant> values) const {
-    const QVariant* v = values.begin();
-    QVariantHash h = shape_;
-    int i = 0;
-    for (auto it = h.begin(); it != h.end(); ++it) it.value() = v[slot_[i++]];
-    return h;
-  }
-
- private:
-  QVariantHash shape_;
-  std::vector<qsizetype> slot_;
-};
-
 // The columns of a line the forms read, found in each of many lines by one walk.
 enum LineColumn { kLineCodeD, kLineNinja, kLineJumin, kLineNapbuNo, kLineTrsDate, kLineBankId, kLineBankNo,
                   kLineTrsWon, kLineId, kLineEtcD };
 
-QVariantHash lineValues(const TransferBatch& b, const BatchContext& c, const QVariantHash& line) {
+// The values a data record can take, in the order of lineKeys().
+enum LineValue { kValBankID, kValBankNo, kValCodeD, kValCodeD04, kValCode20, kValName20, kValTrsWon, kValTrsDate,
+                 kValNinja, kValNinjaFullWidth, kValNinjaHost, kValJuminMark, kValJumin, kValNapbuNo,
+                 kValNapbuNoTrimmed, kValPayerTrimmed, kValPayerPlain, kValId, kValEtcD, kValLoginBK02405,
+                 kValCodeD0J, kValBank23, kLineValueCount };
+using LineValues = std::array<QVariant, kLineValueCount>;
+
+const KeyedValues& lineKeys() {
+  static const KeyedValues keys({QStringLiteral("BankID"), QStringLiteral("BankNo"), QStringLiteral("CodeD"),
+                                 QStringLiteral("CodeD04"), QStringLiteral("Code20"), QStringLiteral("Name20"),
+                                 QStringLiteral("TrsWon"), QStringLiteral("TrsDate"), QStringLiteral("Ninja"),
+                                 QStringLiteral("NinjaFullWidth"), QStringLiteral("NinjaHost"),
+                                 QStringLiteral("JuminMark"), QStringLiteral("Jumin"), QStringLiteral("NapbuNo"),
+                                 QStringLiteral("NapbuNoTrimmed"), QStringLiteral("PayerTrimmed"),
+                                 QStringLiteral("PayerPlain"), QStringLiteral("ID"), QStringLiteral("EtcD"),
+                                 QString::fromLatin1(kLoginBK02405), QString::fromLatin1(kCodeD0J),
+                                 QString::fromLatin1(kBank23)});
+  return keys;
+}
+
+// Held by position, not in a hash: a batch may have a hundred thousand lines.
+LineValues lineValues(const TransferBatch& b, const BatchContext& c, const QVariantHash& line) {
   thread_local HashSlots columns = [] {
     HashSlots h({QStringLiteral("CodeD"), QStringLiteral("Ninja"), QStringLiteral("Jumin"), QStringLiteral("NapbuNo"),
                  QStringLiteral("TrsDate"), QStringLiteral("BankId"), QStringLiteral("BankNo"),
@@ -443,18 +442,7 @@ QVariantHash lineValues(const TransferBatch& b, const BatchContext& c, const QVa
       day.typeId() == QMetaType::QDate ? QByteArray::number(day.toDate().day()) : BytesOf(day).trimmed();
 
   const QByteArray codeDBytes = BytesOf(codeD);
-  // One shape for every line: copying it keeps the keys' hashes, which
-  // inserting them anew for each of a hundred thousand lines would not.
-  static const ValueShape shape({QStringLiteral("BankID"), QStringLiteral("BankNo"), QStringLiteral("CodeD"),
-                                 QStringLiteral("CodeD04"), QStringLiteral("Code20"), QStringLiteral("Name20"),
-                                 QStringLiteral("TrsWon"), QStringLiteral("TrsDate"), QStringLiteral("Ninja"),
-                                 QStringLiteral("NinjaFullWidth"), QStringLiteral("NinjaHost"),
-                                 QStringLiteral("JuminMark"), QStringLiteral("Jumin"), QStringLiteral("NapbuNo"),
-                                 QStringLiteral("NapbuNoTrimmed"), QStringLiteral("PayerTrimmed"),
-                                 QStringLiteral("PayerPlain"), QStringLiteral("ID"), QStringLiteral("EtcD"),
-                                 QString::fromLatin1(kLoginBK02405), QString::fromLatin1(kCodeD0J),
-                                 QString::fromLatin1(kBank23)});
-  return shape.make({
+  return LineValues{
       v[kLineBankId]->toString().trimmed(),
       StripChar(BytesOf(*v[kLineBankNo]), '-'),
       codeDBytes,
@@ -477,12 +465,15 @@ QVariantHash lineValues(const TransferBatch& b, const BatchContext& c, const QVa
       c.loginBK02405,
       codeD.toUpper() == QLatin1String("0J"),
       c.bankId == QLatin1String("23"),
-  });
+  };
 }
 
-const RecordLayout& dataLayoutFor(const TransferLayouts& layouts, const QVariantHash& values) {
-  for (const TransferDataLayout& d : layouts.data)
-    if (!*d.condition || values.value(QString::fromLatin1(d.condition)).toBool()) return *d.layout;
+const RecordLayout& dataLayoutFor(const TransferLayouts& layouts, const LineValues& values) {
+  for (const TransferDataLayout& d : layouts.data) {
+    if (!*d.condition) return *d.layout;
+    const int k = lineKeys().indexOf(QString::fromLatin1(d.condition));
+    if (k >= 0 && values[static_cast<size_t>(k)].toBool()) return *d.layout;
+  }
   return *layouts.data.back().layout;
 }
 
@@ -645,16 +636,16 @@ bool WriteTransferBlock(const TransferBatch& batch, QByteArray& out, TransferBlo
   qint64 total = 0;
   qint64 check20A = 0, check20B = 0, check81S = 0;
   for (const QVariantHash& line : readyLines(batch.lines)) {
-    const QVariantHash values = lineValues(batch, c, line);
+    const LineValues values = lineValues(batch, c, line);
     QByteArray rec;
-    if (!FormatRecord(dataLayoutFor(layouts, values), values, rec, &fault))
+    if (!FormatRecord(dataLayoutFor(layouts, values), lineKeys(), values.data(), rec, &fault))
       return refuse(error, faultMessage(batch, &line, fault));
     // Formatting has accepted the amount as a whole number of its field's size.
-    const qint64 won = NumberOf(values.value(QStringLiteral("TrsWon"))).value_or(0);
+    const qint64 won = NumberOf(values[kValTrsWon]).value_or(0);
     ++n;
     total += won;
     if (form == TransferForm::Bank20) {
-      check20A += DigitSum(PadZero(values.value(QStringLiteral("BankNo")).toByteArray(), 15, true));
+      check20A += DigitSum(PadZero(values[kValBankNo].toByteArray(), 15, true));
       check20B += DigitSum(PadZero(QByteArray::number(won), 11, false));
     }
     if (form == TransferForm::Bank81) check81S += DigitSum(rec.mid(3, 7)) * won / 100;
