@@ -247,6 +247,7 @@ void TfmTrans::buildUi() {
   edPass_ = new QLineEdit(box);
   edPass_->setObjectName(QStringLiteral("edPass"));
   edPass_->setEchoMode(QLineEdit::Password);
+  edPass_->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));  // '*
   edPass_->setMaxLength(8);
   edTrsDate_ = new DateBox(box);
   edTrsDate_->setObjectName(QStringLiteral("edTrsDate"));

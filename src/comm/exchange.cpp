@@ -208,8 +208,8 @@ void TEdiSession::ReportMovedLeftovers() {
   for (const MovedLeftover& l : leftovers_) reportLeftover(report_, l);
 }
 
-bool TEdiSession::ProcessReceivedFiles() {
-  ReportMovedLeftovers();
+bool TEdiSession::ProcessReceivedFiles(bool relistLeftovers) {
+  if (relistLeftovers) ReportMovedLeftovers();
   const bool ok = RunReceiveProcessor(dm_, report_);
   ListUnknownReceivedFiles();
   return ok;

@@ -70,10 +70,10 @@ class TEdiSession {
   bool sendRecorded() const { return sendRecorded_; }  // and its rows were marked sent
   const QList<MovedLeftover>& movedLeftovers() const { return leftovers_; }
 
-  // After Communicate returned true: the leftovers moved aside, the receive
-  // processing, then the files no institution claims. False when the
-  // processing failed.
-  bool ProcessReceivedFiles();
+  // After Communicate returned true: the leftovers moved aside (again, for a
+  // window that cleared its rows since), the receive processing, then the
+  // files no institution claims. False when the processing failed.
+  bool ProcessReceivedFiles(bool relistLeftovers = true);
   void ListUnknownReceivedFiles();
   void ReportMovedLeftovers();
 

@@ -90,7 +90,8 @@ int exchange(CtlContext& ctx, int mode, const char* command) {
     return s.sent() && s.sendRecorded() ? 0 : 1;
   }
   if (!s.Communicate()) return 1;
-  return s.ProcessReceivedFiles() ? 0 : 1;
+  // Printed lines stay: the leftovers were listed once when they were moved.
+  return s.ProcessReceivedFiles(false) ? 0 : 1;
 }
 
 }  // namespace

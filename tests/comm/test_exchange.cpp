@@ -293,6 +293,13 @@ TEST_F(CtlExchangeTest, Receive) {
   r = runCtl({"receive", "--test"});
   EXPECT_EQ(r.rc, 1);
   EXPECT_TRUE(r.out.endsWith("수신 처리할 파일이 없습니다.\n")) << r.out.toStdString();
+
+  // A leftover moved aside is printed once: nothing clears printed lines.
+  writeFile("Recv/OLD001", "left over");
+  waiting("FB1103", "result");
+  r = runCtl({"receive"});
+  EXPECT_EQ(r.rc, 0) << r.out.toStdString();
+  EXPECT_EQ(r.out.count(QStringLiteral("OLD001")), 2) << r.out.toStdString();  // its name and its archive name
 }
 
 // The program initialisation of orvanctl is that of Orvan: an empty folder
