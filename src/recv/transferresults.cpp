@@ -589,6 +589,14 @@ class Applier {
     return -1;
   }
 
+  bool answeredBefore(const Line& l) const {
+    auto it = lines_.byContent.constFind(contentKey(l.bankId, l.bankNo, l.trsWon));
+    if (it == lines_.byContent.constEnd()) return false;
+    for (int index : it.value())
+      if (lines_.rows[index].state == 3) return true;
+    return false;
+  }
+
   void applyLine(const FormRules& rules, const Line& l) {
     const int index = findLine(rules, l);
     if (index >= 0) {
@@ -604,7 +612,9 @@ class Applier {
       return;
     }
     if (rules.search != LineSearch::IdOrCreate) {
-      ++unmatched_;
+      // A result that a received line already took (the file fetched again)
+      // is no mismatch worth a warning.
+      if (!answeredBefore(l)) ++unmatched_;
       return;
     }
     createLine(l);

@@ -368,6 +368,14 @@ TEST_F(RecvTest, ContentMatchTakesTheFirstWaitingLineAndReportsWhatMatchesNothin
   ASSERT_EQ(report_.errors.size(), 1);
   EXPECT_TRUE(report_.errors[0].contains(QStringLiteral("결과 1건이 저장된 거래인과 맞지 않아")));
   EXPECT_EQ(report_.rows.size(), 1u);
+
+  // Fetched again: the result line 1 took already is no mismatch.
+  sql(QStringLiteral("DELETE FROM TranSub WHERE TransID = 17 AND ID = 2"));
+  QFile::copy(recvDir_ + QStringLiteral("Old/") + archived().first(), recvDir_ + QStringLiteral("FR005"));
+  run();
+  ASSERT_EQ(report_.errors.size(), 1);
+  EXPECT_TRUE(report_.errors[0].contains(QStringLiteral("결과 1건이 저장된 거래인과 맞지 않아"))) << report_.errors[0].toStdString();
+  EXPECT_EQ(line(17, 1).codeH, QStringLiteral("0002"));
 }
 
 TEST_F(RecvTest, GroupedBank21FileReportsEachBatch) {
