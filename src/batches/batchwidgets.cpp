@@ -62,7 +62,7 @@ QToolButton* CommandBar::add(const QString& objectName, const QString& caption, 
   b->setFocusPolicy(Qt::NoFocus);
   addWidget(b);
   buttons_ << b;
-  commands_ << Command{b, handler, nullptr};
+  commands_ << Command{b, handler, nullptr, keys};
   connect(b, &QToolButton::clicked, this, [b, handler] {
     if (b->isEnabled() && handler) handler();
   });
@@ -86,7 +86,7 @@ QToolButton* CommandBar::addMenu(const QString& objectName, const QString& capti
   b->setFocusPolicy(Qt::NoFocus);
   addWidget(b);
   buttons_ << b;
-  commands_ << Command{b, nullptr, menu};
+  commands_ << Command{b, nullptr, menu, keys};
   if (!keys.isEmpty()) {
     auto* s = new QShortcut(keys, scope_, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(s, &QShortcut::activated, this, [b] {
@@ -135,6 +135,12 @@ QMenu* CommandBar::buildContextMenu(QWidget* parent) {
     } else {
       a = menu->addAction(c.button->text());
       a->setCheckable(c.button->isCheckable());
+      if (!c.keys.isEmpty()) {
+        // Shown only: the window's own short-cuts serve the keys.
+        a->setShortcut(c.keys);
+        a->setShortcutContext(Qt::WidgetShortcut);
+        a->setShortcutVisibleInContextMenu(true);
+      }
       QToolButton* b = c.button;
       connect(a, &QAction::triggered, this, [b] {
         if (b->isEnabled()) b->click();

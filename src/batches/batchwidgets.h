@@ -86,6 +86,7 @@ class CommandBar : public QToolBar {
     QToolButton* button;
     std::function<void()> handler;
     QMenu* menu;
+    QKeySequence keys;  // shown beside the right-click menu's item
   };
   QWidget* scope_;
   QList<QToolButton*> buttons_;
