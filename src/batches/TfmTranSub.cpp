@@ -501,7 +501,7 @@ void TfmTranSub::BtnDeleteClick() {
   }
   ShowProgress(QStringLiteral("선택된 자료 삭제중..."), 0, static_cast<int>(rows.size()));
   try {
-    lines_.removeRows(rows);
+    lines_.removeRows(rows, [] { StepProgress(); });
   } catch (const DbError& e) {
     lines_.refresh();
     CloseWait();

@@ -766,7 +766,7 @@ void DbTable::remove() {
   fire(AfterDelete);
 }
 
-void DbTable::removeRows(std::vector<int> list) {
+void DbTable::removeRows(std::vector<int> list, const std::function<void()>& afterEach) {
   if (state_ == Edit || state_ == Insert) cancel();
   std::sort(list.begin(), list.end(), std::greater<int>());
   list.erase(std::unique(list.begin(), list.end()), list.end());
@@ -780,6 +780,7 @@ void DbTable::removeRows(std::vector<int> list) {
       q.bindInt(0, rows_[r].rowid);
       q.step();
       q.reset();
+      if (afterEach) afterEach();
     }
     tx.commit();
   }

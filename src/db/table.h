@@ -140,7 +140,8 @@ class DbTable : public QObject {
   // Deletes the current row.
   void remove();
   // Deletes the given rows in one transaction.
-  void removeRows(std::vector<int> rows);
+  // In one transaction; afterEach runs after each row's delete (progress).
+  void removeRows(std::vector<int> rows, const std::function<void()>& afterEach = {});
 
   // Display fields.
   void setCalcFields(const QStringList& names, CalcHandler handler);

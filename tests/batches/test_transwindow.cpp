@@ -296,6 +296,29 @@ TEST_F(TransWindowTest, LinesAreCheckedOneByOneAndTheBatchFollowsThem) {
   EXPECT_EQ(w->grid()->model()->index(0, 7).data().toString(), QStringLiteral("3"));
 }
 
+// Without bank 88 in the bank table, a line of 88, or of 21 merged into it,
+// asks for the new code to be added and stores nothing.
+TEST_F(TransWindowTest, AMissingBank88IsAskedFor) {
+  sql(QStringLiteral("DELETE FROM BankCode WHERE ID = '88'"));
+  addBatch(10, QStringLiteral("05"), -1);
+  reload();
+  auto w = open();
+  withLines([&](TfmTranSub& s) {
+    for (const char* bank : {"88", "21"}) {
+      SCOPED_TRACE(bank);
+      s.BtnInsertClick();
+      prompter_.clear();
+      typeLine(s, QString::fromLatin1(bank), QStringLiteral("12345678901"), QStringLiteral("1000"));
+      EXPECT_FALSE(s.BtnSaveClick());
+      EXPECT_EQ(prompter_.lastText(), QStringLiteral("신규 신한은행 코드[88]를 추가 하십시오!   "));
+      EXPECT_EQ(count(QStringLiteral("TranSub")), 0);
+      s.BtnCancelClick();
+    }
+  });
+  w->BtnYouClick();
+  SetModalRunner(nullptr);
+}
+
 TEST_F(TransWindowTest, MergedBanksAreRewrittenWithTheirBoxBeforeTheAccountCheck) {
   struct Case {
     const char* bank;
