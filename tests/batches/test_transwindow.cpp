@@ -10,6 +10,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <array>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -56,6 +57,13 @@ class TransWindowTest : public BatchTest {
       steps(lines);
       lines.close();
     });
+  }
+  // Batch 10, waiting, with lines 1 to 3 of 100, 200 and 300 won in the states given.
+  void batchOfThreeLines(std::array<int, 3> states) {
+    addBatch(10, QStringLiteral("05"), 1);
+    for (int i = 0; i < 3; ++i)
+      addLine(10, i + 1, QStringLiteral("04"), QStringLiteral("123-45-6789-012"), 100 * (i + 1), states[i]);
+    reload();
   }
   static void typeLine(TfmTranSub& s, const QString& bank, const QString& account, const QString& won,
                        const QString& jumin = {}, const QString& day = {}, const QString& codeD = {},
@@ -385,11 +393,7 @@ TEST_F(TransWindowTest, ContinuousEntryNumbersEveryNewLineOnce) {
 }
 
 TEST_F(TransWindowTest, LinesOfASentBatchCannotBeDeletedTogetherWithOthers) {
-  addBatch(10, QStringLiteral("05"), 1);
-  addLine(10, 1, QStringLiteral("04"), QStringLiteral("123-45-6789-012"), 100, 1);
-  addLine(10, 2, QStringLiteral("04"), QStringLiteral("123-45-6789-012"), 200, 2);
-  addLine(10, 3, QStringLiteral("04"), QStringLiteral("123-45-6789-012"), 300, 0);
-  reload();
+  batchOfThreeLines({1, 2, 0});
   TfmTranSub s(*dm_);
   s.show();
   s.grid()->selectAll();
@@ -416,11 +420,7 @@ TEST_F(TransWindowTest, LinesOfASentBatchCannotBeDeletedTogetherWithOthers) {
 // Lines deleted in the lines window: the batch's count, sum and state follow
 // once the window closes, down to a batch with no line at all.
 TEST_F(TransWindowTest, DeletedLinesAreCountedOutOfTheBatch) {
-  addBatch(10, QStringLiteral("05"), 1);
-  addLine(10, 1, QStringLiteral("04"), QStringLiteral("123-45-6789-012"), 100, 1);
-  addLine(10, 2, QStringLiteral("04"), QStringLiteral("123-45-6789-012"), 200, 1);
-  addLine(10, 3, QStringLiteral("04"), QStringLiteral("123-45-6789-012"), 300, 0);
-  reload();
+  batchOfThreeLines({1, 1, 0});
   auto w = open();
   auto deleteRows = [&](std::vector<int> rows) {
     withLines([rows, this](TfmTranSub& s) {

@@ -240,34 +240,32 @@ TEST_F(EdiWindowTest, UnconsentedCollectionLinesAreConfirmedFirst) {
   }
 }
 
+// A batch no file carries is a red row with its reason; without an
+// institution name it still gets a first cell, so the next row does not
+// take its place.
 TEST_F(EdiWindowTest, BatchesLeftBehindAreShownInRed) {
-  addBatch(1, "FB0001", "21");
-  addLine(1, 1, 1000);
-  addBatch(2, "FB0002");
-  addLine(2, 1, 1000);
-  auto w = open(kModeSend);
-  ASSERT_EQ(w->grid()->rowCount(), 2);
-  EXPECT_EQ(cell(*w, 0, 1), QStringLiteral("FB0001"));
-  EXPECT_TRUE(cell(*w, 0, 3).startsWith(QStringLiteral("송신 안됨: ")));
-  EXPECT_EQ(w->grid()->item(0, 3)->foreground().color(), QColor(Qt::red));
-  EXPECT_EQ(cell(*w, 1, 3), QStringLiteral("자금 이체"));
-  EXPECT_TRUE(w->sendButton()->isEnabled());
+  for (bool named : {true, false}) {
+    SCOPED_TRACE(named ? "named" : "no institution name");
+    for (const char* t : {"Trans", "TranSub"}) sql(QStringLiteral("DELETE FROM %1").arg(t));
+    if (!named) sql(QStringLiteral("UPDATE KiGwan SET KiGwanName = ''"));
+    addBatch(1, "FB0001", "21");
+    addLine(1, 1, 1000);
+    addBatch(2, "FB0002");
+    addLine(2, 1, 1000);
+    prompter_.clear();
+    auto w = open(kModeSend);
+    ASSERT_EQ(w->grid()->rowCount(), 2);
+    EXPECT_EQ(row(*w, 0).mid(0, 2), QStringList({named ? "본사 급여" : "알수없음", "FB0001"}));
+    EXPECT_TRUE(cell(*w, 0, 3).startsWith(QStringLiteral("송신 안됨: ")));
+    EXPECT_EQ(w->grid()->item(0, 3)->foreground().color(), QColor(Qt::red));
+    EXPECT_EQ(cell(*w, 1, 1), QStringLiteral("FB0002"));
+    EXPECT_EQ(cell(*w, 1, 3), QStringLiteral("자금 이체"));
+    EXPECT_TRUE(w->sendButton()->isEnabled());
 
-  // The whole reason, which the column cuts, on a double click.
-  emit w->grid()->cellDoubleClicked(0, 3);
-  EXPECT_EQ(prompter_.lastText(), cell(*w, 0, 3));
-}
-
-TEST_F(EdiWindowTest, ABatchLeftBehindWithoutAnInstitutionNameKeepsItsRow) {
-  sql(QStringLiteral("UPDATE KiGwan SET KiGwanName = ''"));
-  addBatch(1, "FB0001", "21");
-  addLine(1, 1, 1000);
-  addBatch(2, "FB0002");
-  addLine(2, 1, 1000);
-  auto w = open(kModeSend);
-  ASSERT_EQ(w->grid()->rowCount(), 2);
-  EXPECT_EQ(row(*w, 0).mid(0, 2), QStringList({"알수없음", "FB0001"}));
-  EXPECT_EQ(cell(*w, 1, 1), QStringLiteral("FB0002"));
+    // The whole reason, which the column cuts, on a double click.
+    emit w->grid()->cellDoubleClicked(0, 3);
+    EXPECT_EQ(prompter_.lastText(), cell(*w, 0, 3));
+  }
 }
 
 TEST_F(EdiWindowTest, AFailedDateCheckLeavesOnlyClosing) {
