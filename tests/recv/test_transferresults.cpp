@@ -191,6 +191,27 @@ TEST_P(TransferResultTest, SetsStatesCodesAndTotalsOfTheSentBatch) {
 INSTANTIATE_TEST_SUITE_P(Forms, TransferResultTest, ::testing::ValuesIn(kForms),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The 100-byte lines are found or created: a result for a line the batch no
+// longer holds brings the line back with every field of the record.
+TEST_F(RecvTest, Standard100CreatesALineItDoesNotFind) {
+  ScopedClock clock(QDateTime(QDate(2026, 12, 11), QTime(9, 30, 5)));
+  institution(9, "32", "FR100", QStringLiteral("급여 기관"));
+  sentBatch(17, 9, "32", 2, 2);
+  put(QStringLiteral("FR100"), standard100File());
+  run();
+  EXPECT_TRUE(report_.errors.isEmpty()) << report_.errors.join(QLatin1Char('\n')).toStdString();
+  QSqlQuery q = sql(QStringLiteral("SELECT BankId, BankNo, CodeD, TrsWon, TrsDate, CodeG, CodeH, MiWon, Ninja, Jumin, "
+                                   "NapbuNo, State, RecvDate FROM TranSub WHERE TransID = 17 AND ID = 3"));
+  ASSERT_TRUE(q.next());
+  QStringList got;
+  for (int i = 0; i < 13; ++i) got << q.value(i).toString().trimmed();
+  EXPECT_EQ(got, (QStringList{"20", "1002-333-444553", "10", "30000", "10", "Y", "0000", "0", "급여이체",
+                              "8001011234567", "NAPBU-01", "3", "2026-12-11"}));
+  // The found lines keep their own receive date.
+  EXPECT_TRUE(scalar(QStringLiteral("SELECT RecvDate FROM TranSub WHERE TransID = 17 AND ID = 1")).toString().isEmpty());
+  EXPECT_EQ(line(17, 2).codeH, QStringLiteral("0001"));
+}
+
 // Damaged files: each changes nothing, is named in red with its reason and
 // stays for the next run.
 struct BadCase {
