@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <optional>
 #include <zip.h>
 
 #include "app/TfmMain.h"
@@ -19,6 +20,7 @@
 #include "app/startbutton.h"
 #include "app/paths.h"
 #include "app/startup.h"
+#include "comm/ediconfig.h"
 #include "db/dbtest.h"
 #include "maint/TfmPrgConfig.h"
 #include "platform/clock.h"
@@ -105,6 +107,28 @@ TEST_F(MainWindowTest, BusinessMenuForTransfersAndNotes) {
   EXPECT_FALSE(w->action(QStringLiteral("itmCoInfo"))->isEnabled());
   EXPECT_EQ(w->action(QStringLiteral("itmExit"))->shortcut(), QKeySequence(Qt::ALT | Qt::Key_F4));
   EXPECT_EQ(w->action(QStringLiteral("itmCloseChild"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F4));
+}
+
+// The schedule entry is offered only to a communication type that takes
+// upgrades; "TEST" keeps the start-up look at the upgrade source away.
+TEST_F(MainWindowTest, UpgradeEntryFollowsTheCommunicationType) {
+  struct Case {
+    std::optional<int> comType;
+    bool offered;
+  } cases[] = {{std::nullopt, false}, {1, false}, {0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.comType ? *c.comType : -1);
+    Registry reg = Registry::user();
+    reg.deleteValue(EdiCommKey(), QStringLiteral("COM-TYPE"));
+    if (c.comType) reg.writeInteger(EdiCommKey(), QStringLiteral("COM-TYPE"), *c.comType);
+    auto w = start(1, {QStringLiteral("TEST")});
+    QAction* entry = w->action(QStringLiteral("itmUpgradeSet"));
+    ASSERT_EQ(entry != nullptr, c.offered);
+    if (!entry) continue;
+    EXPECT_EQ(entry->text(), QStringLiteral("자동업그레이드설정"));
+    EXPECT_EQ(entry->data().toInt(), 100);
+    EXPECT_TRUE(entries(w->mainMenu().menu(QStringLiteral("환경설정"))).contains(QStringLiteral("자동업그레이드설정")));
+  }
 }
 
 TEST_F(MainWindowTest, EveryBusinessAndTheFixedMenus) {
