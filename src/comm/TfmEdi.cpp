@@ -86,7 +86,7 @@ TfmEdi::TfmEdi(TFbDM& dm, int mode, bool testMode, QWidget* parent) : QDialog(pa
   // text on a double click, besides the tool tip.
   connect(Grid, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
     const QTableWidgetItem* remark = Grid->item(row, 3);
-    if (remark && remark->foreground().color() == QColor(Qt::red) && !remark->text().isEmpty() && !busy_)
+    if (remark && RecvInfoIsProblem(remark->data(Qt::UserRole).toInt()) && !remark->text().isEmpty() && !busy_)
       InfoBox(remark->text());
   });
 
@@ -178,12 +178,12 @@ void TfmEdi::ShowRecvInfoRemark(const TRecvInfo& info, const QString& remark) {
   int row = Grid->rowCount() - 1;
   const QTableWidgetItem* first = Grid->item(row, 0);
   if (first && !first->text().isEmpty()) Grid->setRowCount(++row + 1);
-  const bool problem = info.Kind == kRecvInfoNotSent || info.Kind == kRecvInfoNotProcessed;
-  const QColor colour = problem ? QColor(Qt::red) : QColor();
+  const QColor colour = RecvInfoIsProblem(info.Kind) ? QColor(Qt::red) : QColor();
   setCell(row, 0, info.KiGwanName, kCentre, colour);
   setCell(row, 1, info.InfoName, kCentre, colour);
   setCell(row, 2, info.Count < 0 ? QString() : QString::number(info.Count), kRight, colour);
   setCell(row, 3, remark, kLeft, colour);
+  Grid->item(row, 3)->setData(Qt::UserRole, info.Kind);  // what a double click asks
   Grid->scrollToItem(Grid->item(row, 0));
   processPending();
 }

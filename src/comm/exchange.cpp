@@ -223,7 +223,7 @@ void TEdiSession::ListUnknownReceivedFiles() {
     if (upper == QLatin1String("FB790")) continue;
     QSqlQuery q =
         ExecSql(dm_.db(), QStringLiteral("SELECT COUNT(*) FROM KiGwan WHERE UPPER(RTRIM(RecvName)) = ?"), {upper});
-    if (q.next() && q.value(0).toInt() == 0) report_.ShowRecvInfo({QStringLiteral("알수없음"), name, -1, -1});
+    if (q.next() && q.value(0).toInt() == 0) report_.ShowRecvInfo({RecvInfoInstitution({}), name, -1, -1});
   }
 }
 

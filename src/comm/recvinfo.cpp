@@ -2,6 +2,12 @@
 
 namespace orvan {
 
+QString RecvInfoInstitution(const QString& kiGwanName) {
+  return kiGwanName.trimmed().isEmpty() ? QStringLiteral("알수없음") : kiGwanName;
+}
+
+bool RecvInfoIsProblem(int kind) { return kind == kRecvInfoNotSent || kind == kRecvInfoNotProcessed; }
+
 QString RecvInfoRemark(const TRecvInfo& info) {
   switch (info.Kind) {
     case 1: {

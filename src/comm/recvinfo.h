@@ -36,6 +36,11 @@ class TEdiReport {
 
 // The remark column of the window for a report.
 QString RecvInfoRemark(const TRecvInfo& info);
+// The institution column of a row: "알수없음" for a blank name. The window
+// adds a row only below a row whose first cell is filled.
+QString RecvInfoInstitution(const QString& kiGwanName);
+// A row that reports a problem (not sent, not processed), shown in red.
+bool RecvInfoIsProblem(int kind);
 
 // Receive processing is built by the receive subsystem, which installs it
 // at program start; the exchange only calls it. Returns false when the

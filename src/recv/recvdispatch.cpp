@@ -288,8 +288,7 @@ bool ProcessRecvFilesIn(const QString& recvDir, TFbDM& dm, TEdiReport& report, R
       // A row of its own, so the name and the reason outlast the statuses
       // that follow.
       auto refuse = [&](const QString& reason) {
-        const QString name = file.kiGwanName.trimmed().isEmpty() ? QStringLiteral("알수없음") : file.kiGwanName;
-        report.ShowRecvInfoRemark({name, file.name, kRecvInfoNotProcessed, -1},
+        report.ShowRecvInfoRemark({RecvInfoInstitution(file.kiGwanName), file.name, kRecvInfoNotProcessed, -1},
                                   QStringLiteral("처리 안됨: %1 - 수신 디렉토리에 남겨 두었습니다.").arg(reason));
         kept.insert(file.name);
         ++sum.kept;

@@ -353,9 +353,7 @@ bool TSendPreparation::AppendToSendFile(const QString& sendName, const QByteArra
 
 void TSendPreparation::ReportUnsent(const UnsentBatch& batch) {
   unsent_.append(batch);
-  // The window adds a row only below a row whose first cell is filled.
-  const QString name = batch.kiGwanName.trimmed().isEmpty() ? QStringLiteral("알수없음") : batch.kiGwanName;
-  report_.ShowRecvInfoRemark({name, batch.sendName, kRecvInfoNotSent, batch.count},
+  report_.ShowRecvInfoRemark({RecvInfoInstitution(batch.kiGwanName), batch.sendName, kRecvInfoNotSent, batch.count},
                              QStringLiteral("송신 안됨: ") + batch.reason);
 }
 

@@ -200,22 +200,27 @@ void HashSlots::read(const QVariantHash& row, std::vector<const QVariant*>& valu
 }
 
 namespace {
-// The value positions of a layout, learned from the rows it formats.
-struct LayoutSlots {
-  explicit LayoutSlots(const RecordLayout& layout) : columns(keysOf(layout)) {
-    int k = 0;
-    for (const LayoutField& f : layout.fields) {
-      index.push_back(hasValue(f) ? k++ : -1);
-      fieldKeys.push_back(hasValue(f) ? f.key : nullptr);
-    }
+// The value keys of a layout's fields (null for fields without a value).
+// Layouts are cached by address; one made later at the address of a gone
+// one is only the same when its keys are.
+struct FieldKeys {
+  explicit FieldKeys(const RecordLayout& layout) {
+    for (const LayoutField& f : layout.fields) keys.push_back(hasValue(f) ? f.key : nullptr);
   }
-  // Layouts are looked up by address; one made later at the address of a
-  // gone one is only the same when its keys are.
-  bool describes(const RecordLayout& layout) const {
-    if (layout.fields.size() != fieldKeys.size()) return false;
-    for (size_t i = 0; i < fieldKeys.size(); ++i)
-      if ((hasValue(layout.fields[i]) ? layout.fields[i].key : nullptr) != fieldKeys[i]) return false;
+  bool describes(const RecordLayout& layout) const {  // per record: no allocation
+    if (layout.fields.size() != keys.size()) return false;
+    for (size_t i = 0; i < keys.size(); ++i)
+      if ((hasValue(layout.fields[i]) ? layout.fields[i].key : nullptr) != keys[i]) return false;
     return true;
+  }
+  std::vector<const char*> keys;
+};
+
+// The value positions of a layout, learned from the rows it formats.
+struct LayoutSlots : FieldKeys {
+  explicit LayoutSlots(const RecordLayout& layout) : FieldKeys(layout), columns(keysOf(layout)) {
+    int k = 0;
+    for (const LayoutField& f : layout.fields) index.push_back(hasValue(f) ? k++ : -1);
   }
   static std::vector<QString> keysOf(const RecordLayout& layout) {
     std::vector<QString> keys;
@@ -225,12 +230,9 @@ struct LayoutSlots {
   }
   HashSlots columns;
   std::vector<int> index;  // slot of each field, -1 for fields without a value
-  std::vector<const char*> fieldKeys;
   std::vector<const QVariant*> values;
 };
-}  // namespace
 
-namespace {
 // The formatting of every field; valueOf(i, pv) gives field i's value (null
 // pv for a field without one) or false when the writer has none for it.
 template <typename ValueOf>
@@ -294,24 +296,13 @@ bool formatFields(const RecordLayout& layout, ValueOf valueOf, QByteArray& out, 
   return true;
 }
 
-
 // Field positions in a writer's key list, learned once per layout and list.
-struct PositionSlots {
-  PositionSlots(const RecordLayout& layout, const KeyedValues& keys) {
-    for (const LayoutField& f : layout.fields) {
-      fieldKeys.push_back(hasValue(f) ? f.key : nullptr);
-      index.push_back(hasValue(f) ? keys.indexOf(keyOf(f)) : kNoValue);
-    }
-  }
-  bool describes(const RecordLayout& layout) const {
-    if (layout.fields.size() != fieldKeys.size()) return false;
-    for (size_t i = 0; i < fieldKeys.size(); ++i)
-      if ((hasValue(layout.fields[i]) ? layout.fields[i].key : nullptr) != fieldKeys[i]) return false;
-    return true;
+struct PositionSlots : FieldKeys {
+  PositionSlots(const RecordLayout& layout, const KeyedValues& keys) : FieldKeys(layout) {
+    for (const LayoutField& f : layout.fields) index.push_back(hasValue(f) ? keys.indexOf(keyOf(f)) : kNoValue);
   }
   static constexpr int kNoValue = -2;
   std::vector<int> index;  // key position of each field, -1 missing, kNoValue for none
-  std::vector<const char*> fieldKeys;
 };
 }  // namespace
 

@@ -100,8 +100,6 @@ class HashSlots {
 class KeyedValues {
  public:
   explicit KeyedValues(std::vector<QString> keys) : keys_(std::move(keys)) {}
-  const std::vector<QString>& keys() const { return keys_; }
-  size_t size() const { return keys_.size(); }
   int indexOf(const QString& key) const;  // -1 when absent
 
  private:
@@ -113,7 +111,7 @@ class KeyedValues {
 // describes the fault.
 bool FormatRecord(const RecordLayout& layout, const QVariantHash& values, QByteArray& out,
                   FormatFault* fault = nullptr);
-// The same with values[i] the value of keys.keys()[i]; `keys` must outlive
+// The same with values[i] the value of the i-th key of `keys`, which must outlive
 // the program's use of it (a static list).
 bool FormatRecord(const RecordLayout& layout, const KeyedValues& keys, const QVariant* values, QByteArray& out,
                   FormatFault* fault = nullptr);

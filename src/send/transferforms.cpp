@@ -468,11 +468,21 @@ LineValues lineValues(const TransferBatch& b, const BatchContext& c, const QVari
   };
 }
 
-const RecordLayout& dataLayoutFor(const TransferLayouts& layouts, const LineValues& values) {
-  for (const TransferDataLayout& d : layouts.data) {
+// The line value each data layout's condition reads (-1: none or unknown),
+// found once per batch rather than once per line.
+std::vector<int> conditionSlots(const TransferLayouts& layouts) {
+  std::vector<int> indices;
+  for (const TransferDataLayout& d : layouts.data)
+    indices.push_back(*d.condition ? lineKeys().indexOf(QString::fromLatin1(d.condition)) : -1);
+  return indices;
+}
+
+const RecordLayout& dataLayoutFor(const TransferLayouts& layouts, const std::vector<int>& conditions,
+                                  const LineValues& values) {
+  for (size_t i = 0; i < layouts.data.size(); ++i) {
+    const TransferDataLayout& d = layouts.data[i];
     if (!*d.condition) return *d.layout;
-    const int k = lineKeys().indexOf(QString::fromLatin1(d.condition));
-    if (k >= 0 && values[static_cast<size_t>(k)].toBool()) return *d.layout;
+    if (conditions[i] >= 0 && values[static_cast<size_t>(conditions[i])].toBool()) return *d.layout;
   }
   return *layouts.data.back().layout;
 }
@@ -635,10 +645,11 @@ bool WriteTransferBlock(const TransferBatch& batch, QByteArray& out, TransferBlo
   int n = 0;
   qint64 total = 0;
   qint64 check20A = 0, check20B = 0, check81S = 0;
+  const std::vector<int> conditions = conditionSlots(layouts);
   for (const QVariantHash& line : readyLines(batch.lines)) {
     const LineValues values = lineValues(batch, c, line);
     QByteArray rec;
-    if (!FormatRecord(dataLayoutFor(layouts, values), lineKeys(), values.data(), rec, &fault))
+    if (!FormatRecord(dataLayoutFor(layouts, conditions, values), lineKeys(), values.data(), rec, &fault))
       return refuse(error, faultMessage(batch, &line, fault));
     // Formatting has accepted the amount as a whole number of its field's size.
     const qint64 won = NumberOf(values[kValTrsWon]).value_or(0);
