@@ -3,6 +3,10 @@
 // folder and the embedded mailbox of login "ORV01".
 #include <QCoreApplication>
 #include <QDir>
+#include <QTextStream>
+#include <memory>
+
+#include "app/ctl.h"
 
 #include "comm/edilib.h"
 #include "comm/recvinfo.h"
@@ -12,6 +16,25 @@ namespace orvan::test {
 
 inline QString stageDir() {
   return qEnvironmentVariable("ORVAN_STAGE_DIR", QCoreApplication::applicationDirPath() + "/../Orvan");
+}
+
+struct CtlRun {
+  int rc;
+  QString out, err;
+};
+
+// Runs an orvanctl command in this process. The command opens the database
+// itself and one process holds one data module, so `dm` is closed meanwhile
+// and opened again on `dataDir` afterwards.
+inline CtlRun RunCtlInstead(std::unique_ptr<TFbDM>& dm, const QString& dataDir, const QStringList& args) {
+  dm.reset();
+  QString out, err;
+  QTextStream o(&out), e(&err);
+  const int rc = RunCtl(args, o, e);
+  o.flush();
+  e.flush();
+  dm = std::make_unique<TFbDM>(dataDir);
+  return {rc, out, err};
 }
 
 class ExchangeTest : public SendTest {

@@ -218,24 +218,9 @@ TEST_F(ExchangeTest, NacfDateChecksStopTheSend) {
 
 // --- orvanctl ---------------------------------------------------------------
 
-struct CtlRun {
-  int rc;
-  QString out, err;
-};
-
 class CtlExchangeTest : public ExchangeTest {
  protected:
-  // The command opens the database itself; one process holds one data module.
-  CtlRun runCtl(const QStringList& args) {
-    dm_.reset();
-    QString out, err;
-    QTextStream o(&out), e(&err);
-    const int rc = RunCtl(args, o, e);
-    o.flush();
-    e.flush();
-    dm_ = std::make_unique<TFbDM>(home() + "Data/");
-    return {rc, out, err};
-  }
+  CtlRun runCtl(const QStringList& args) { return RunCtlInstead(dm_, home() + "Data/", args); }
 };
 
 TEST_F(CtlExchangeTest, SendPrintsTheStatusesAndExitsByTheOutcome) {

@@ -10,11 +10,9 @@
 #include <QTableWidget>
 #include <QLabel>
 #include <QPushButton>
-#include <QTextStream>
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "app/ctl.h"
 #include "app/paths.h"
 #include "batches/TfmTrans.h"
 #include "batches/TfmTranSub.h"
@@ -259,15 +257,10 @@ TEST_F(EndToEndTest, ARefusedFileIsARedRowAndFailsTheHeadlessRun) {
   EXPECT_TRUE(filesIn(paths().recvDir + QStringLiteral("Old")).isEmpty());
 
   // The same file processed again headless: still refused, still there.
-  dm_.reset();
-  QString out, err;
-  QTextStream o(&out), e(&err);
-  const int rc = RunCtl({QStringLiteral("receive"), QStringLiteral("--test")}, o, e);
-  o.flush();
-  dm_ = std::make_unique<TFbDM>(home() + QStringLiteral("Data/"));
-  EXPECT_EQ(rc, 1) << out.toStdString();
-  EXPECT_TRUE(out.contains(QStringLiteral("본사 급여\t%1\t\t처리 안됨: ").arg(QString::fromLatin1(kRecvName))))
-      << out.toStdString();
+  const CtlRun r = RunCtlInstead(dm_, home() + QStringLiteral("Data/"), {QStringLiteral("receive"), QStringLiteral("--test")});
+  EXPECT_EQ(r.rc, 1) << r.out.toStdString();
+  EXPECT_TRUE(r.out.contains(QStringLiteral("본사 급여\t%1\t\t처리 안됨: ").arg(QString::fromLatin1(kRecvName))))
+      << r.out.toStdString();
   EXPECT_EQ(filesIn(paths().recvDir), QStringList{kRecvName});
 }
 
