@@ -3,7 +3,7 @@
 // a second (target: 1,000,000 records per second).
 #include <benchmark/benchmark.h>
 
-#include "app/fixedwidth.h"
+#include "common/fixedwidth.h"
 #include "platform/cp949.h"
 
 using namespace orvan;

@@ -7,7 +7,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "app/paths.h"
+#include "common/paths.h"
 #include "comm/ediconfig.h"
 #include "db/dbinit.h"
 #include "db/fbdm.h"

@@ -7,8 +7,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include "app/paths.h"
-#include "batches/TfmTranSub.h"
+#include "common/paths.h"
+#include "transfer/TfmTranSub.h"
 #include "db/dbinit.h"
 #include "db/fbdm.h"
 #include "db/table.h"

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "app/paths.h"
+#include "common/paths.h"
 #include "platform/cp949.h"
 
 namespace orvan::test {

@@ -23,35 +23,32 @@
 #include <QTimer>
 #include <QToolTip>
 
-#include "app/calendar.h"
+#include "common/calendar.h"
 #include "comm/TfmEdi.h"
 #include "comm/ediconfig.h"
 #include "comm/edilib.h"
 #include "db/fbdm.h"
 #include "upgrade/upgrade.h"
-#include "app/messages.h"
-#include "app/paths.h"
-#include "app/pictures.h"
+#include "common/messages.h"
+#include "common/paths.h"
+#include "widgets/pictures.h"
 #include "app/startbutton.h"
-#include "app/startup.h"
+#include "business/startup.h"
+#include "transfer/cutoffs.h"
 #include "maint/TfmBankCode.h"
 #include "maint/TfmCodes.h"
 #include "maint/TfmKiGwan.h"
 #include "maint/TfmPrgConfig.h"
 #include "maint/backup.h"
-#include "app/wait.h"
+#include "common/wait.h"
 #include "platform/clock.h"
 #include "platform/inifile.h"
 #include "platform/process.h"
 #include "platform/registry.h"
+#include "widgets/businesswindows.h"
 
 namespace orvan {
 namespace {
-
-QMap<BusinessWindow, TfmMain::WindowFactory>& factories() {
-  static QMap<BusinessWindow, TfmMain::WindowFactory> f;
-  return f;
-}
 
 const QString& kBundleMissing = kPictureBundleMissing;
 
@@ -80,13 +77,6 @@ QMenu* TMenuSet::menu(const QString& title) const {
   for (QMenu* m : menus)
     if (m->title() == title) return m;
   return nullptr;
-}
-
-void TfmMain::RegisterBusinessWindow(BusinessWindow kind, WindowFactory factory) {
-  if (factory)
-    factories()[kind] = std::move(factory);
-  else
-    factories().remove(kind);
 }
 
 TfmMain::TfmMain(TFbDM* dm, const QStringList& arguments, QWidget* parent)
@@ -529,7 +519,15 @@ void TfmMain::EnsureBank45() {
   if (dm_) dm_->EnsureBank45();
 }
 
-bool TfmMain::SameDayCutoffOk(int kind) { return !dm_ || orvan::SameDayCutoffOk(kind, dm_->db()); }
+bool TfmMain::SameDayCutoffOk(int kind) {
+  if (!dm_) return true;
+  try {
+    return orvan::SameDayCutoffOk(kind, dm_->db());
+  } catch (const DbError& e) {
+    ReportError(e);
+    return false;
+  }
+}
 
 void TfmMain::requestNotice() {
   pan_noti->hide();
@@ -586,19 +584,19 @@ QWidget* TfmMain::activeChild() const {
   return sw ? sw->widget() : nullptr;
 }
 
-BusinessWindow TfmMain::activeChildKind() const { return activeChild() ? openKind_ : BusinessWindow::None; }
+QString TfmMain::activeChildKind() const { return activeChild() ? openKind_ : QString(); }
 
-bool TfmMain::OpenBusinessWindow(BusinessWindow kind) {
+bool TfmMain::OpenBusinessWindow(const QString& kind) {
   if (activeChild() && openKind_ == kind) return true;
-  auto f = factories().find(kind);
-  if (f == factories().end()) return false;  // not built into this program
+  const BusinessWindowFactory factory = BusinessWindowFactoryOf(kind);
+  if (!factory) return false;  // not built into this program
   QMdiSubWindow* old = mdi_->subWindowList().isEmpty() ? nullptr : mdi_->subWindowList().first();
   if (old) {
     // The old window's close query decides; it refuses by ignoring the close.
     if (!old->close()) return false;
     QCoreApplication::processEvents();
   }
-  QWidget* w = (*f)(nullptr);
+  QWidget* w = factory(dm_, nullptr);
   if (!w) return false;
   w->setAttribute(Qt::WA_DeleteOnClose);
   // Without border icons: the child fills the frame and is closed through
@@ -629,7 +627,7 @@ void TfmMain::SyncMenuToChildren() {
   bool child = false;
   for (QMdiSubWindow* sw : mdi_->subWindowList())
     if (sw->isVisible() || !sw->isHidden()) child = true;
-  if (!child) openKind_ = BusinessWindow::None;
+  if (!child) openKind_.clear();
   if (child != showingSub_) switchMenuBar(child);
   stack_->setCurrentWidget(child ? static_cast<QWidget*>(mdi_) : startPage_);
 }

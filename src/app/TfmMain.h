@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "app/business.h"
+#include "business/business.h"
 
 class QAction;
 class QLabel;
@@ -38,21 +38,17 @@ class TfmMain : public QMainWindow {
   Q_OBJECT
 
  public:
-  using WindowFactory = std::function<QWidget*(QWidget* parent)>;
-
   // The data module lives as long as the window; null runs without a database.
   TfmMain(TFbDM* dm, const QStringList& arguments, QWidget* parent = nullptr);
   ~TfmMain() override;
-
-  // Business windows are registered by the subsystems that build them; a
-  // business without one does nothing when selected.
-  static void RegisterBusinessWindow(BusinessWindow kind, WindowFactory factory);
 
   void FormCreate();
   void FormShow();
 
   void SelectBusiness(int selectionCode);
-  bool OpenBusinessWindow(BusinessWindow kind);
+  // By the window key of a business entry; a business whose folder
+  // registered no window does nothing when selected.
+  bool OpenBusinessWindow(const QString& kind);
   bool CloseActiveChild();
   void SyncMenuToChildren();
   void LoadCodeLists();
@@ -73,7 +69,7 @@ class TfmMain : public QMainWindow {
   QList<TStartButton*> businessButtons() const { return businessButtons_; }
   TStartButton* fixedButton(const QString& objectName) const;
   QWidget* activeChild() const;
-  BusinessWindow activeChildKind() const;
+  QString activeChildKind() const;  // empty without a child
   QMdiArea* mdiArea() const { return mdi_; }
   QScrollArea* clientScrollBox() const { return ClientScrollBox; }
   QWidget* noticePanel() const { return pan_noti; }
@@ -127,7 +123,7 @@ class TfmMain : public QMainWindow {
   QMdiArea* mdi_ = nullptr;
   QList<TStartButton*> businessButtons_;
   QMap<QString, TStartButton*> fixedButtons_;
-  BusinessWindow openKind_ = BusinessWindow::None;
+  QString openKind_;
 
   QNetworkAccessManager* net_ = nullptr;
   QPointer<QNetworkReply> noticeReply_;

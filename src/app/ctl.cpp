@@ -1,6 +1,6 @@
 #include "app/ctl.h"
 
-#include "app/calendar.h"
+#include "common/calendar.h"
 #include "comm/exchange.h"
 
 #include "db/dbinit.h"

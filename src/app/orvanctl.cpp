@@ -7,7 +7,7 @@
 #include <exception>
 
 #include "app/ctl.h"
-#include "app/paths.h"
+#include "common/paths.h"
 #include "comm/ediconfig.h"
 #include "platform/appdir.h"
 #include "recv/recvdispatch.h"

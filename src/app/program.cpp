@@ -7,12 +7,11 @@
 #include <QScreen>
 
 #include "app/TfmMain.h"
-#include "app/guiservices.h"
-#include "app/messages.h"
-#include "app/paths.h"
-#include "app/pictures.h"
-#include "app/userinput.h"
-#include "batches/batchwindows.h"
+#include "widgets/guiservices.h"
+#include "common/messages.h"
+#include "common/paths.h"
+#include "widgets/pictures.h"
+#include "common/userinput.h"
 #include "comm/ediconfig.h"
 #include "db/fbdm.h"
 #include "platform/appdir.h"
@@ -101,7 +100,6 @@ int RunOrvan(int argc, char** argv) {
   QStringList args = app.arguments().mid(1);
   InstallReceiveProcessing();
   TFbDM dm(paths().dataDir);
-  RegisterBatchWindows(dm);
   TfmMain main(&dm, args);
   main.FormCreate();
   splash->hide();

@@ -8,7 +8,7 @@
 #include <QShortcut>
 #include <QToolButton>
 
-#include "app/messages.h"
+#include "common/messages.h"
 #include "db/table.h"
 
 namespace orvan {

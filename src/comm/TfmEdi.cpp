@@ -15,7 +15,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/messages.h"
+#include "common/messages.h"
 #include "db/fbdm.h"
 #include "platform/clock.h"
 

@@ -3,8 +3,9 @@
 #include <QSqlQuery>
 #include <QVariant>
 
-#include "app/calendar.h"
-#include "app/messages.h"
+#include "common/calendar.h"
+#include "db/sqlstatement.h"
+#include "common/messages.h"
 #include "platform/clock.h"
 
 namespace orvan {
@@ -45,8 +46,8 @@ QList<QDate> TCheckSendDate::readyDates() const {
   QString sql = QStringLiteral("SELECT %1 AS DateIche FROM %2 WHERE (State = 1)").arg(dateColumn_, table_);
   if (!bankColumn_.isEmpty()) sql += QStringLiteral(" AND ((%1 = '11') OR (%1 = '12'))").arg(bankColumn_);
   sql += QStringLiteral(" ORDER BY %1").arg(dateColumn_);
-  QSqlQuery q(db_);
-  if (!q.exec(sql)) return out;
+  // A query that fails is no "nothing waiting": the checks would pass unseen.
+  QSqlQuery q = ExecSql(db_, sql);
   while (q.next()) out << toDate(q.value(0));
   return out;
 }
@@ -83,11 +84,13 @@ bool TCheckSendDate::FindSameDaySent() const {
   if (dates.isEmpty()) return false;
   QStringList marks;
   for (int i = 0; i < dates.size(); ++i) marks << QStringLiteral("?");
-  QSqlQuery q(db_);
-  q.prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE (State = 2) AND (%2 IN (%3))")
-                .arg(table_, dateColumn_, marks.join(QLatin1Char(','))));
-  for (const QDate& d : dates) q.addBindValue(d.toString(Qt::ISODate));
-  return q.exec() && q.next() && q.value(0).toInt() > 0;
+  QVariantList values;
+  for (const QDate& d : dates) values << d.toString(Qt::ISODate);
+  QSqlQuery q = ExecSql(db_,
+                        QStringLiteral("SELECT COUNT(*) FROM %1 WHERE (State = 2) AND (%2 IN (%3))")
+                            .arg(table_, dateColumn_, marks.join(QLatin1Char(','))),
+                        values);
+  return q.next() && q.value(0).toInt() > 0;
 }
 
 bool TCheckSendDate::ConfirmSameDay() const {
@@ -102,8 +105,7 @@ bool TCheckSendDate::ConfirmSameDay() const {
 }
 
 bool ConsentCutOffOk(const QSqlDatabase& db, const QString& bankCode) {
-  QSqlQuery q(db);
-  if (!q.exec(QStringLiteral("SELECT 1 FROM BankCode WHERE SENDVERSION = '1' LIMIT 1")) || !q.next()) return false;
+  if (!ExecSql(db, QStringLiteral("SELECT 1 FROM BankCode WHERE SENDVERSION = '1' LIMIT 1")).next()) return false;
   const QDateTime now = Now();
   if (IsHoliday(now.date())) {
     InfoBox(QStringLiteral("오늘은 공휴일입니다.출금동의 신청을 하실수 없습니다"));
@@ -114,8 +116,7 @@ bool ConsentCutOffOk(const QSqlDatabase& db, const QString& bankCode) {
       bankCode == QLatin1String("03"))
     cutoff = QStringLiteral("160000");
   if (now.toString(QStringLiteral("HHmmss")) <= cutoff) return true;
-  QSqlQuery c(db);
-  if (!c.exec(QStringLiteral("SELECT 1 FROM TongRegister WHERE Status IN (0, 4) LIMIT 1")) || !c.next()) return true;
+  if (!ExecSql(db, QStringLiteral("SELECT 1 FROM TongRegister WHERE Status IN (0, 4) LIMIT 1")).next()) return true;
   const QString hh = cutoff.left(2);
   InfoBox(QStringLiteral("출금동의 데이타가 존재 합니다. \r\n당일 출금동의 신청시 [") + hh +
           QStringLiteral("]시까지 가능하므로,") + QStringLiteral("\r\n") + QStringLiteral("평일[") + hh +

@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "app/messages.h"
-#include "app/paths.h"
+#include "common/messages.h"
+#include "common/paths.h"
 #include "comm/edilib.h"
 #include "platform/inifile.h"
 #include "platform/process.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/paths.h"
+#include "common/paths.h"
 #include "comm/ediconfig.h"
 #include "platform/appdir.h"
 #include "platform/process.h"

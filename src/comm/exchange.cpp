@@ -1,12 +1,14 @@
 #include "comm/exchange.h"
 
+#include "business/business.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlQuery>
 
-#include "app/files.h"
-#include "app/messages.h"
-#include "app/paths.h"
+#include "common/files.h"
+#include "common/messages.h"
+#include "common/paths.h"
 #include "comm/checksenddate.h"
 #include "comm/ediconfig.h"
 #include "comm/edilib.h"
@@ -61,12 +63,21 @@ QList<UnconsentedLine> FindUnconsentedLines(const QSqlDatabase& db) {
   return out;
 }
 
-TransferDateCheck RunTransferDateChecks(const QSqlDatabase& db) {
+TransferDateCheck RunTransferDateChecks(const QSqlDatabase& db, QString* error) {
+  const BusinessDescriptor* transfers = BusinessByKey(QStringLiteral("transfer"));
+  if (!transfers) return TransferDateCheck::Passed;  // a program without fund transfers
   TCheckSendDate check;
-  if (!check.Init(db, QStringLiteral("Trans"), QStringLiteral("BankID"), QStringLiteral("TrsDate")))
-    return TransferDateCheck::Passed;
-  if (!check.ConfirmDateRange(QStringLiteral("자금이체"))) return TransferDateCheck::DateRange;
-  if (!check.ConfirmSameDay()) return TransferDateCheck::SameDay;
+  if (!check.Init(db, transfers->masterTable, QStringLiteral("BankID"), QStringLiteral("TrsDate"))) {
+    if (error) *error = QStringLiteral("데이터베이스가 열려 있지 않습니다.");
+    return TransferDateCheck::Failed;
+  }
+  try {
+    if (!check.ConfirmDateRange(transfers->name)) return TransferDateCheck::DateRange;
+    if (!check.ConfirmSameDay()) return TransferDateCheck::SameDay;
+  } catch (const DbError& e) {
+    if (error) *error = e.text();
+    return TransferDateCheck::Failed;
+  }
   return TransferDateCheck::Passed;
 }
 
@@ -86,7 +97,11 @@ TEdiSession::TEdiSession(TFbDM& dm, TEdiReport& report, int mode, bool testMode)
 }
 
 bool TEdiSession::CheckTransferDates() {
-  switch (RunTransferDateChecks(dm_.db())) {
+  QString error;
+  switch (RunTransferDateChecks(dm_.db(), &error)) {
+    case TransferDateCheck::Failed:
+      report_.ShowError(QStringLiteral("이체일자를 확인할 수 없습니다: ") + error);
+      return false;
     case TransferDateCheck::DateRange:
       report_.ShowError(QStringLiteral("이체일자 범위를 초과한 자료가 있습니다."));
       return false;

@@ -31,9 +31,10 @@ struct UnconsentedLine {
 QList<UnconsentedLine> FindUnconsentedLines(const QSqlDatabase& db);
 
 // The NACF transfer-date checks before a send.
-enum class TransferDateCheck { Passed, DateRange, SameDay };
+enum class TransferDateCheck { Passed, DateRange, SameDay, Failed };
 // Asks the two questions in turn; a No stops at that check.
-TransferDateCheck RunTransferDateChecks(const QSqlDatabase& db);
+// Failed: the batches could not be read; the reason in *error.
+TransferDateCheck RunTransferDateChecks(const QSqlDatabase& db, QString* error = nullptr);
 
 // A file found in the receive directory before an exchange and moved aside.
 struct MovedLeftover {

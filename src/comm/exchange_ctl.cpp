@@ -4,8 +4,8 @@
 // send (receive) succeeded.
 #include <QFileInfo>
 
-#include "app/ctl.h"
-#include "app/paths.h"
+#include "common/ctlcommand.h"
+#include "common/paths.h"
 #include "comm/exchange.h"
 #include "db/fbdm.h"
 #include "platform/prompter.h"

@@ -1,6 +1,6 @@
 #include "db/dbinit.h"
 
-#include "app/paths.h"
+#include "common/paths.h"
 #include "db/fbdm.h"
 
 namespace orvan {

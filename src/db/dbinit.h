@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "app/ctl.h"
+#include "common/ctlcommand.h"
 
 namespace orvan {
 

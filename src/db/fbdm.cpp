@@ -1,11 +1,13 @@
 #include "db/fbdm.h"
 
+#include "business/business.h"
+
 #include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include "app/fixedwidth.h"
-#include "app/messages.h"
+#include "common/fixedwidth.h"
+#include "common/messages.h"
 #include "db/accountno.h"
 #include "db/schema.h"
 #include "db/sqlstatement.h"
@@ -27,9 +29,6 @@ const char* const kTableObjects[] = {
     "Trade",    "TradeSub",  "TradeIche",   "TradeIcheSub", "CTrade",   "CTradeSub",    "CHBTrade",
     "CHBTradeSub", "Purchase", "PurchaseSub", "CoInfo",    "CatchTrs",  "CatchCms",     "CatchTrade",
     "CatchCTrade", "CatchCHBTrade", "CatchPrc"};
-
-const char* const kSentTables[] = {"Trans", "TranSub", "Cms",      "CmsSub",      "Trade",    "TradeSub",
-                                   "CTrade", "CTradeSub", "CHBTrade", "CHBTradeSub", "Purchase", "PurchaseSub"};
 
 QSqlQuery exec(QSqlDatabase db, const QString& sql, const QVariantList& values = {}) {
   return ExecSql(std::move(db), sql, values);
@@ -442,38 +441,58 @@ bool markInOneTransaction(TFbDM& dm, Statements&& statements) {
 
 }  // namespace
 
+namespace {
+
+// The update that advances one row (its rowid the first parameter) as the
+// business of its table says; the states follow as parameters.
+struct Marking {
+  QString sql;
+  QVariantList states;
+};
+
+Marking markingOf(const SentTransition& t, bool oneRow) {
+  const QString table = QLatin1Char('"') + t.table + QLatin1Char('"');
+  const QString column = QLatin1Char('"') + t.column + QLatin1Char('"');
+  QVariantList states;
+  QString to;
+  if (t.to.isValid()) {
+    to = QStringLiteral("?2");
+    states << t.to;
+  } else {
+    to = column + QStringLiteral(" + 1");
+  }
+  QStringList from;
+  for (const QVariant& v : t.from) {
+    states << v;
+    from << QStringLiteral("?%1").arg(states.size() + 1);
+  }
+  QString sql = QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %4 IN (%5)")
+                    .arg(table, column, to, column, from.join(QStringLiteral(", ")));
+  if (oneRow) sql += QStringLiteral(" AND rowid = ?1");
+  return {sql, states};
+}
+
+}  // namespace
+
 bool TFbDM::MarkSent() {
   return markInOneTransaction(*this, [](QSqlDatabase& d) {
-    for (const char* t : kSentTables)
-      exec(d, QStringLiteral("UPDATE %1 SET State = ? WHERE State = ?").arg(QString::fromLatin1(t)), {2, 1});
-    exec(d, QStringLiteral("UPDATE TongRegister SET status = status + 1 WHERE Status IN (?, ?)"), {0, 4});
-    exec(d, QStringLiteral("UPDATE Evidential SET sendstate = ? WHERE sendstate = ?"),
-         {QStringLiteral("2"), QStringLiteral("1")});
+    for (const BusinessDescriptor& b : Businesses())
+      for (const SentTransition& t : b.sentTransitions) {
+        const Marking m = markingOf(t, false);
+        SqlStatement st(d, m.sql);
+        st.bind(0, QVariant());
+        for (int i = 0; i < m.states.size(); ++i) st.bind(i + 1, m.states[i]);
+        st.step();
+      }
   });
 }
 
 bool TFbDM::MarkSent(const SentRows& sent) {
-  // The row is always the first parameter; the states follow it.
-  struct Marking {
-    QString sql;
-    QVariantList states;
-  };
-  auto markingFor = [](const QString& table) -> Marking {
-    for (const char* t : kSentTables)
-      if (table.compare(QLatin1String(t), Qt::CaseInsensitive) == 0)
-        return {QStringLiteral("UPDATE %1 SET State = ?2 WHERE rowid = ?1 AND State = ?3").arg(QLatin1String(t)),
-                {2, 1}};
-    if (table.compare(QLatin1String("TongRegister"), Qt::CaseInsensitive) == 0)
-      return {QStringLiteral("UPDATE TongRegister SET status = status + 1 WHERE rowid = ?1 AND Status IN (?2, ?3)"),
-              {0, 4}};
-    if (table.compare(QLatin1String("Evidential"), Qt::CaseInsensitive) == 0)
-      return {QStringLiteral("UPDATE Evidential SET sendstate = ?2 WHERE rowid = ?1 AND sendstate = ?3"),
-              {QStringLiteral("2"), QStringLiteral("1")}};
-    throw DbError(DbError::BadValue, table + QStringLiteral(": 송신 상태를 기록하는 테이블이 아닙니다."));
-  };
   return markInOneTransaction(*this, [&](QSqlDatabase& d) {
     for (auto it = sent.rows.constBegin(); it != sent.rows.constEnd(); ++it) {
-      const Marking m = markingFor(it.key());
+      const SentTransition* t = SentTransitionOf(it.key());
+      if (!t) throw DbError(DbError::BadValue, it.key() + QStringLiteral(": 송신 상태를 기록하는 테이블이 아닙니다."));
+      const Marking m = markingOf(*t, true);
       SqlStatement st(d, m.sql);
       for (int i = 0; i < m.states.size(); ++i) st.bind(i + 1, m.states[i]);
       for (qint64 rowid : it.value()) {

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QDir>
 
-#include "app/guiservices.h"
+#include "widgets/guiservices.h"
 #include "installer/TRepoltDlg.h"
 
 int main(int argc, char** argv) {

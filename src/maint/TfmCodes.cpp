@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "app/messages.h"
+#include "common/messages.h"
 #include "db/fbdm.h"
 #include "maint/codetables.h"
 

@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "app/messages.h"
+#include "common/messages.h"
 #include "db/accountno.h"
 #include "db/fbdm.h"
 #include "maint/codetables.h"

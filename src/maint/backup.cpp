@@ -5,8 +5,8 @@
 
 #include <zip.h>
 
-#include "app/messages.h"
-#include "app/wait.h"
+#include "common/messages.h"
+#include "common/wait.h"
 #include "platform/appdir.h"
 #include "platform/clock.h"
 #include "platform/prompter.h"

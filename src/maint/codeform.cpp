@@ -18,7 +18,7 @@
 #include <QValidator>
 #include <algorithm>
 
-#include "app/messages.h"
+#include "common/messages.h"
 #include "db/fbdm.h"
 #include "db/tablemodel.h"
 #include "platform/cp949.h"

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/fbenter.h"
+#include "widgets/fbenter.h"
 #include "db/schema.h"
 
 class QAction;

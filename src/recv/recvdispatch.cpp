@@ -7,25 +7,30 @@
 #include <QSet>
 #include <QSqlQuery>
 
-#include "app/paths.h"
-#include "app/wait.h"
+#include "business/business.h"
+#include "common/paths.h"
+#include "common/wait.h"
 #include "comm/ediconfig.h"
 #include "db/fbdm.h"
 #include "db/schema.h"
 #include "db/sqlstatement.h"
 #include "db/table.h"
 #include "platform/clock.h"
-#include "recv/transferresults.h"
 
 namespace orvan {
 
 namespace {
 
-RecvReader transferReader(TransferResultForm form) {
-  return [form](RecvContext& ctx, const RecvFile& file) { ReadTransferResult(form, ctx, file); };
+// Readers are installed by the business folders while the program's static
+// objects are built.
+QHash<QString, RecvReader>& installedReaders() {
+  static QHash<QString, RecvReader> readers;
+  return readers;
 }
 
-std::vector<RecvKind> buildTable() {
+// Which rule of a kind reads a file, by the institution's bank and the
+// first line's length; the first that matches wins.
+std::vector<RecvRule> rulesOf(const QString& kind) {
   auto always = [](RecvProbe&) { return true; };
   auto is98 = [](RecvProbe& p) { return p.firstLineIs98(); };
   auto bank = [](std::initializer_list<const char*> banks) {
@@ -37,86 +42,62 @@ std::vector<RecvKind> buildTable() {
       return false;
     };
   };
-  using F = TransferResultForm;
-  std::vector<RecvKind> t;
-  t.push_back({"consent", {}, QStringLiteral("FF"), {}, {}, {{"consent.result", always, {}}}, true});
-  t.push_back({"transfer",
-               QStringLiteral("1"),
-               QStringLiteral("FF"),
-               QStringLiteral("자금이체 자료 확인중입니다."),
-               QStringLiteral("자금이체 자료 처리중입니다."),
-               {
-                   {"transfer.fb790", [](RecvProbe& p) { return p.nameIs("FB790"); }, {}},
-                   {"transfer.bank45-100", [](RecvProbe& p) { return p.firstLineIs98() && p.bankIs({"45"}); }, {}},
-                   {"transfer.standard100", is98, transferReader(F::Standard100)},
-                   {"transfer.bank202224", bank({"20", "22", "24"}), transferReader(F::Bank202224)},
-                   {"transfer.bank21", bank({"21"}), transferReader(F::Bank21)},
-                   {"transfer.bank04", bank({"04"}), transferReader(F::Bank04)},
-                   {"transfer.bank05", bank({"05"}), transferReader(F::Bank05)},
-                   {"transfer.bank06", bank({"06"}), transferReader(F::Default80)},
-                   {"transfer.bank03", bank({"03"}), {}},
-                   {"transfer.bank1112", bank({"11", "12"}), {}},
-                   {"transfer.bank07", bank({"07"}), {}},
-                   {"transfer.default80", always, transferReader(F::Default80)},
-               }});
-  t.push_back({"cms",
-               QStringLiteral("2"),
-               QStringLiteral("FF"),
-               QStringLiteral("수납신청 자료 확인중입니다."),
-               QStringLiteral("수납신청 자료 처리중입니다."),
-               {
-                   {"cms.new100",
-                    [](RecvProbe& p) {
-                      if (!flags().useNewCmsLayout) return false;
-                      // The CMS batch table's current row, wherever it stands.
-                      DbTable& cms = p.dm.tblCms();
-                      return cms.isOpen() && !cms.isEmpty() && cms.text(QStringLiteral("BankID")).trimmed() ==
-                                                                    QLatin1String("07");
-                    },
-                    {}},
-                   {"cms.standard100", is98, {}},
-                   {"cms.bank07", bank({"07"}), {}},
-                   {"cms.bank04", bank({"04"}), {}},
-                   {"cms.default80", always, {}},
-               }});
-  t.push_back({"collection",
-               QStringLiteral("3"),
-               QStringLiteral("FF"),
-               QStringLiteral("집금내역 자료 확인중입니다."),
-               QStringLiteral("집금내역 자료 처리중입니다."),
-               {
-                   {"collection.standard100", is98, {}},
-                   {"collection.bank26", bank({"26"}), {}},
-                   {"collection.bank21", bank({"21"}), {}},
-                   {"collection.bank25", bank({"25"}), {}},
-                   {"collection.bank27", bank({"27"}), {}},
-                   {"collection.bank04", bank({"04"}), {}},
-                   {"collection.bank81", bank({"81"}), {}},
-                   {"collection.default80", always, {}},
-               }});
-  t.push_back({"note",
-               QStringLiteral("4"),
-               QStringLiteral("FF"),
-               QStringLiteral("받을어음 자료 확인중입니다."),
-               QStringLiteral("받을어음 자료 처리중입니다."),
-               {
-                   {"note.standard100", is98, {}},
-                   {"note.bank05", bank({"05"}), {}},
-                   {"note.default80", always, {}},
-               }});
-  t.push_back({"trade", QStringLiteral("5"), QStringLiteral("05"), QStringLiteral("매매정보 자료 확인중입니다."),
-               QStringLiteral("매매정보 자료 처리중입니다."), {{"trade.result", always, {}}}});
-  t.push_back({"loan", QStringLiteral("7"), QStringLiteral("FF"), QStringLiteral("구매자금대출 자료 확인중입니다."),
-               QStringLiteral("구매자금대출 자료 처리중입니다."), {{"loan.result", always, {}}}});
-  t.push_back({"receivable", QStringLiteral("5"), QStringLiteral("21"), QStringLiteral("외상매출 자료 확인중입니다."),
-               QStringLiteral("외상매출 자료 처리중입니다."), {{"receivable.result", always, {}}}});
-  t.push_back({"purchase", QStringLiteral("8"), QStringLiteral("FF"),
-               QStringLiteral("기업 구매/역구매카드 자금이체 자료 확인중입니다."),
-               QStringLiteral("기업 구매/역구매카드 자금이체 처리중입니다."), {{"purchase.result", always, {}}}});
-  t.push_back({"company", QStringLiteral("A"), QStringLiteral("FF"),
-               QStringLiteral("기업 구매/역구매카드 업체정보 자료 확인중입니다."),
-               QStringLiteral("기업 구매/역구매카드 업체정보 처리중입니다."), {{"company.result", always, {}}}});
-  return t;
+  static const QHash<QString, std::vector<RecvRule>> rules = {
+      {QStringLiteral("consent"), {{"consent.result", always, {}}}},
+      {QStringLiteral("transfer"),
+       {
+           {"transfer.fb790", [](RecvProbe& p) { return p.nameIs("FB790"); }, {}},
+           {"transfer.bank45-100", [](RecvProbe& p) { return p.firstLineIs98() && p.bankIs({"45"}); }, {}},
+           {"transfer.standard100", is98, {}},
+           {"transfer.bank202224", bank({"20", "22", "24"}), {}},
+           {"transfer.bank21", bank({"21"}), {}},
+           {"transfer.bank04", bank({"04"}), {}},
+           {"transfer.bank05", bank({"05"}), {}},
+           {"transfer.bank06", bank({"06"}), {}},
+           {"transfer.bank03", bank({"03"}), {}},
+           {"transfer.bank1112", bank({"11", "12"}), {}},
+           {"transfer.bank07", bank({"07"}), {}},
+           {"transfer.default80", always, {}},
+       }},
+      {QStringLiteral("cms"),
+       {
+           {"cms.new100",
+            [](RecvProbe& p) {
+              if (!flags().useNewCmsLayout) return false;
+              // The CMS batch table's current row, wherever it stands.
+              DbTable& cms = p.dm.tblCms();
+              return cms.isOpen() && !cms.isEmpty() && cms.text(QStringLiteral("BankID")).trimmed() == QLatin1String("07");
+            },
+            {}},
+           {"cms.standard100", is98, {}},
+           {"cms.bank07", bank({"07"}), {}},
+           {"cms.bank04", bank({"04"}), {}},
+           {"cms.default80", always, {}},
+       }},
+      {QStringLiteral("collection"),
+       {
+           {"collection.standard100", is98, {}},
+           {"collection.bank26", bank({"26"}), {}},
+           {"collection.bank21", bank({"21"}), {}},
+           {"collection.bank25", bank({"25"}), {}},
+           {"collection.bank27", bank({"27"}), {}},
+           {"collection.bank04", bank({"04"}), {}},
+           {"collection.bank81", bank({"81"}), {}},
+           {"collection.default80", always, {}},
+       }},
+      {QStringLiteral("note"),
+       {
+           {"note.standard100", is98, {}},
+           {"note.bank05", bank({"05"}), {}},
+           {"note.default80", always, {}},
+       }},
+      {QStringLiteral("trade"), {{"trade.result", always, {}}}},
+      {QStringLiteral("loan"), {{"loan.result", always, {}}}},
+      {QStringLiteral("receivable"), {{"receivable.result", always, {}}}},
+      {QStringLiteral("purchase"), {{"purchase.result", always, {}}}},
+      {QStringLiteral("company"), {{"company.result", always, {}}}},
+  };
+  return rules.value(kind);
 }
 
 struct KiGwanRow {
@@ -162,10 +143,10 @@ std::vector<RecvFile> kindList(const RecvKind& kind, const std::vector<KiGwanRow
     if (it == files.constEnd()) continue;
     list.push_back({dir + it.value(), it.value(), r.part, r.bankId, 0, r.name});
   }
-  if (kind.part == QLatin1String("1") && !kind.consentNames) {
-    auto it = files.constFind(QStringLiteral("FB790"));
+  if (kind.fixedNameBank.size() && !kind.consentNames) {
+    auto it = files.constFind(kind.fixedName);
     if (it != files.constEnd())
-      list.insert(list.begin(), RecvFile{dir + it.value(), it.value(), kind.part, QStringLiteral("20"), 0, {}});
+      list.insert(list.begin(), RecvFile{dir + it.value(), it.value(), kind.part, kind.fixedNameBank, 0, {}});
   }
   return list;
 }
@@ -208,10 +189,11 @@ QString withSlash(QString dir) {
   return dir;
 }
 
-void refreshTransferTables(TFbDM& dm) {
+void refreshTables(TFbDM& dm, const QSet<QString>& tables) {
+  if (tables.isEmpty()) return;
   DbTable::noteExternalWrite();
-  for (DbTable* t : {&dm.tblTrans(), &dm.tblTranSub()})
-    if (t->isOpen()) t->refresh();
+  for (const QString& name : tables)
+    if (DbTable& t = dm.table(name); t.isOpen()) t.refresh();
 }
 
 }  // namespace
@@ -235,19 +217,41 @@ bool RecvProbe::bankIs(std::initializer_list<const char*> banks) const {
 
 bool RecvProbe::nameIs(const char* upperName) const { return file.name.toUpper() == QLatin1String(upperName); }
 
-std::vector<RecvKind>& RecvRoutingTable() {
-  static std::vector<RecvKind> table = buildTable();
+std::vector<RecvKind> RecvRoutingTable() {
+  std::vector<RecvKind> table;
+  const QHash<QString, RecvReader>& readers = installedReaders();
+  for (const ReceiveStep& step : ReceiveSteps()) {
+    const BusinessReceive& r = step.receive;
+    RecvKind kind;
+    kind.id = r.id;
+    kind.part = r.part;
+    kind.bankFilter = r.bankFilter;
+    kind.checkingText = r.checkingText;
+    kind.processingText = r.processingText;
+    kind.consentNames = r.consentNames;
+    kind.fixedName = r.fixedName;
+    kind.fixedNameBank = r.fixedNameBank;
+    kind.readsBankVersion = r.readsBankVersion;
+    kind.refresh = step.business->refreshAfterReceive;
+    kind.rules = rulesOf(r.id);
+    for (RecvRule& rule : kind.rules) rule.reader = readers.value(QString::fromLatin1(rule.id));
+    table.push_back(std::move(kind));
+  }
   return table;
 }
 
 bool SetRecvReader(const char* ruleId, RecvReader reader) {
-  for (RecvKind& k : RecvRoutingTable())
-    for (RecvRule& r : k.rules)
-      if (qstrcmp(r.id, ruleId) == 0) {
-        r.reader = std::move(reader);
-        return true;
-      }
-  return false;
+  const QString id = QString::fromLatin1(ruleId);
+  const QString kind = id.section(QLatin1Char('.'), 0, 0);
+  bool known = false;
+  for (const RecvRule& r : rulesOf(kind))
+    if (id == QLatin1String(r.id)) known = true;
+  if (!known) return false;
+  if (reader)
+    installedReaders().insert(id, std::move(reader));
+  else
+    installedReaders().remove(id);
+  return true;
 }
 
 bool ProcessRecvFiles(TFbDM& dm, TEdiReport& report, RecvRunSummary* summary) {
@@ -274,7 +278,7 @@ bool ProcessRecvFilesIn(const QString& recvDir, TFbDM& dm, TEdiReport& report, R
 
   QSet<QString> claimed;  // upper-cased names already taken by a list
   QSet<QString> kept;     // names left in the receive directory
-  bool transfersApplied = false;
+  QSet<QString> refresh;  // tables of the businesses whose files were applied
   for (const RecvKind& kind : RecvRoutingTable()) {
     if (!kind.checkingText.isEmpty()) report.ShowStatus(kind.checkingText);
     std::vector<RecvFile> list = kindList(kind, institutions, dir, files);
@@ -294,7 +298,7 @@ bool ProcessRecvFilesIn(const QString& recvDir, TFbDM& dm, TEdiReport& report, R
         ++sum.kept;
       };
       try {
-        if (kind.part == QLatin1String("1")) file.sendVersion = sendVersionOf(dm, file.bankId);
+        if (kind.readsBankVersion) file.sendVersion = sendVersionOf(dm, file.bankId);
         RecvProbe probe(dm, file);
         const RecvRule* rule = nullptr;
         for (const RecvRule& r : kind.rules)
@@ -311,7 +315,7 @@ bool ProcessRecvFilesIn(const QString& recvDir, TFbDM& dm, TEdiReport& report, R
             rule->reader(ctx, file);
             tx.commit();
           }
-          if (kind.part == QLatin1String("1")) transfersApplied = true;
+          for (const QString& t : kind.refresh) refresh.insert(t);
           for (const TRecvInfo& info : ctx.reports) report.ShowRecvInfo(info);
           for (const QString& note : ctx.notes) report.ShowError(note);
           ++sum.applied;
@@ -326,7 +330,7 @@ bool ProcessRecvFilesIn(const QString& recvDir, TFbDM& dm, TEdiReport& report, R
   }
 
   // Open grids on the batches show what was received.
-  if (transfersApplied) refreshTransferTables(dm);
+  refreshTables(dm, refresh);
   dm.FlushAllTables();
   if (kept.isEmpty())
     report.ShowStatus(QStringLiteral("수신 자료 처리 완료."));

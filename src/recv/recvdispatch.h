@@ -69,23 +69,27 @@ class RecvProbe {
 };
 
 struct RecvRule {
-  const char* id;                          // stable name, for SetRecvReader
+  const char* id;                          // stable name "<kind>.<form>", for SetRecvReader
   std::function<bool(RecvProbe&)> matches;
   RecvReader reader;                       // empty: this form cannot be read yet
 };
 
+// A receive step of a business descriptor with its rules and installed readers.
 struct RecvKind {
-  const char* id;
+  QString id;
   QString part;        // KiGwan.Part
   QString bankFilter;  // "FF" every bank
   QString checkingText, processingText;  // empty for the consent results
   std::vector<RecvRule> rules;
   bool consentNames = false;  // files named by TREGISTERIN instead of RecvName
+  QString fixedName, fixedNameBank;  // a file of a fixed name, read as of that bank
+  bool readsBankVersion = false;
+  QStringList refresh;  // table objects read again after a file was applied
 };
 
-// The routing table in processing order. Readers of later businesses plug
-// into their rule with SetRecvReader.
-std::vector<RecvKind>& RecvRoutingTable();
+// The routing table in processing order, made from the registered
+// businesses. Readers plug into their rule with SetRecvReader.
+std::vector<RecvKind> RecvRoutingTable();
 // False when no rule has that id.
 bool SetRecvReader(const char* ruleId, RecvReader reader);
 

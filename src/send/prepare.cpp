@@ -6,14 +6,14 @@
 #include <QSqlRecord>
 #include <memory>
 
-#include "app/files.h"
-#include "app/messages.h"
-#include "app/paths.h"
-#include "app/wait.h"
+#include "common/files.h"
+#include "common/messages.h"
+#include "common/paths.h"
+#include "common/wait.h"
 #include "comm/ediconfig.h"
 #include "db/schema.h"
 #include "db/sqlstatement.h"
-#include "send/transferforms.h"
+#include "business/business.h"
 
 namespace orvan {
 namespace {
@@ -88,62 +88,22 @@ QString sendNameProblem(const QString& name) {
   return {};
 }
 
-// What the transfer forms read of a line; a hundred thousand lines are read
-// into memory before the file is written, so the rest stays in the table.
-const QStringList kTransferLineColumns = {
-    QStringLiteral("TransID"), QStringLiteral("ID"),     QStringLiteral("BankId"),  QStringLiteral("BankNo"),
-    QStringLiteral("NapbuNo"), QStringLiteral("Jumin"),  QStringLiteral("TrsWon"),  QStringLiteral("State"),
-    QStringLiteral("CodeD"),   QStringLiteral("TrsDate"), QStringLiteral("Ninja"), QStringLiteral("EtcD")};
+struct InstalledSteps {
+  QHash<QString, SendBatchWriter> writers;
+  QHash<QString, SendOwnStep> ownSteps;
+};
 
-SendBusiness business(const char* key, const char* name, const char* master, const char* lines,
-                      const QString& masterCondition, const QVariantList& masterValues, const char* checking,
-                      const char* writing, bool locatesBank = false, SendBatchWriter writer = {},
-                      const QStringList& lineColumns = {}) {
-  SendBusiness b;
-  b.key = QString::fromLatin1(key);
-  b.name = QString::fromUtf8(name);
-  b.masterTable = QString::fromLatin1(master);
-  b.lineTable = QString::fromLatin1(lines);
-  b.masterCondition = masterCondition;
-  b.masterValues = masterValues;
-  if (!b.lineTable.isEmpty()) {
-    b.lineCondition = QStringLiteral("State = ?");
-    b.lineValues = {1};
-  }
-  b.checkingStatus = QString::fromUtf8(checking);
-  b.writingStatus = QString::fromUtf8(writing);
-  b.locatesBank = locatesBank;
-  b.writer = std::move(writer);
-  b.lineColumns = lineColumns;
-  return b;
+// Writers are installed by the business folders while the program's static
+// objects are built, before any descriptor may be read.
+InstalledSteps& installed() {
+  static InstalledSteps steps;
+  return steps;
 }
 
-std::vector<SendBusiness> defaultBusinesses() {
-  const QString ready = QStringLiteral("State = ?");
-  const QString purchase = QStringLiteral("(State = ?) and (Gubun = ?)");
-  return {
-      business("TongRegister", "출금동의신청", "TongRegister", "", QStringLiteral("Status IN (?, ?)"), {0, 4}, "", ""),
-      business("Trans", "자금이체", "Trans", "TranSub", ready, {1}, "자금이체 자료 확인중입니다.",
-               "자금이체 파일 생성중입니다.", true, WriteFundTransferBatch, kTransferLineColumns),
-      business("Cms", "수납신청", "Cms", "CmsSub", ready, {1}, "수납신청 자료 확인중입니다.",
-               "수납신청 파일 생성중입니다.", true),
-      business("Trade", "매매정보", "Trade", "TradeSub", ready, {1}, "매매정보 자료 확인중입니다.",
-               "매매정보 파일 생성중입니다."),
-      business("CTrade", "외상매출", "CTrade", "CTradeSub", ready, {1}, "외상매출 자료 확인중입니다.",
-               "외상매출 파일생성중입니다."),
-      business("CHBTrade", "자금대출", "CHBTrade", "CHBTradeSub", ready, {1}, "자금대출 자료 확인중입니다.",
-               "자금대출 파일 생성중입니다."),
-      business("Purchase1", "구매카드 자금이체", "Purchase", "PurchaseSub", purchase, {1, QStringLiteral("1")},
-               "기업 구매/역구매카드 자금이체 자료 확인중입니다.", "기업 구매/역구매카드 자금이체 파일 생성중입니다."),
-      business("Purchase2", "역구매카드 자금이체", "Purchase", "PurchaseSub", purchase, {1, QStringLiteral("2")},
-               "기업 구매/역구매카드 자금이체 자료 확인중입니다.", "기업 구매/역구매카드 자금이체 파일 생성중입니다."),
-  };
-}
-
-SendBusiness* findBusiness(const QString& key) {
-  for (SendBusiness& b : SendBusinesses())
-    if (b.key == key) return &b;
-  return nullptr;
+bool knownKey(const QString& key) {
+  for (const SendStep& s : SendSteps())
+    if (s.send.key == key) return true;
+  return false;
 }
 
 // The names of a code kind for a bank: the bank's own codes first, then
@@ -163,38 +123,53 @@ QHash<QString, QString> codeNames(const QSqlDatabase& db, const QString& bankId,
 
 }  // namespace
 
-std::vector<SendBusiness>& SendBusinesses() {
-  static std::vector<SendBusiness> table = defaultBusinesses();
+std::vector<SendBusiness> SendBusinesses() {
+  std::vector<SendBusiness> table;
+  const InstalledSteps& steps = installed();
+  for (const SendStep& step : SendSteps()) {
+    const BusinessSend& s = step.send;
+    SendBusiness b;
+    b.key = s.key;
+    b.name = s.name;
+    b.part = s.part.isEmpty() ? step.business->part : s.part;
+    b.masterTable = step.business->masterTable;
+    b.lineTable = step.business->lineTable;
+    b.masterCondition = s.masterCondition;
+    b.masterValues = s.masterValues;
+    b.lineCondition = s.lineCondition;
+    b.lineValues = s.lineValues;
+    b.lineColumns = s.lineColumns;
+    b.checkingStatus = s.checkingStatus;
+    b.writingStatus = s.writingStatus;
+    b.locatesBank = s.locatesBank;
+    b.writer = steps.writers.value(s.key);
+    b.ownStep = steps.ownSteps.value(s.key);
+    table.push_back(std::move(b));
+  }
   return table;
 }
 
 bool InstallSendWriter(const QString& key, SendBatchWriter writer) {
-  SendBusiness* b = findBusiness(key);
-  if (b) b->writer = std::move(writer);
-  return b != nullptr;
+  // Before main() the descriptors may not all be there: the key is taken on trust.
+  if (!Businesses().empty() && !knownKey(key)) return false;
+  if (writer)
+    installed().writers.insert(key, std::move(writer));
+  else
+    installed().writers.remove(key);
+  return true;
 }
 
 bool InstallSendOwnStep(const QString& key, SendOwnStep step) {
-  SendBusiness* b = findBusiness(key);
-  if (b) b->ownStep = std::move(step);
-  return b != nullptr;
+  if (!Businesses().empty() && !knownKey(key)) return false;
+  if (step)
+    installed().ownSteps.insert(key, std::move(step));
+  else
+    installed().ownSteps.remove(key);
+  return true;
 }
 
-bool WriteFundTransferBatch(TSendPreparation& prep, const SendBatchRows& batch, WrittenBlock& out, QString* reason) {
-  TransferBatch t;
-  t.master = batch.master;
-  t.lines = batch.lines;
-  t.bank = batch.bank;
-  t.loginId = prep.loginId();
-  t.codeDNames = codeNames(prep.dm().db(), valueOf(batch.master, QStringLiteral("BankID")).toString().trimmed(),
-                           QStringLiteral("D"));
-  TransferBlockInfo info;
-  if (!WriteTransferBlock(t, out.bytes, &info, reason)) return false;
-  out.kind = 1;
-  out.count = info.count;
-  out.hasCollectionTransfer = info.hasCollectionTransfer;
-  out.sendVersion = info.sendVersion.trimmed().toInt();
-  return true;
+QHash<QString, QString> SendCodeNames(const QSqlDatabase& db, const QString& bankId, const QString& kind) {
+  return codeNames(db, bankId, kind);
 }
 
 TSendPreparation::TSendPreparation(TFbDM& dm, TEdiReport& report) : dm_(dm), report_(report) {}
@@ -282,7 +257,7 @@ bool TSendPreparation::runBusiness(const SendBusiness& b, bool& countedTransferO
   for (Master& m : masters) {
     SendBatchRows batch;
     batch.master = std::move(m.row);
-    const QString name = kiGwanName(valueOf(batch.master, QStringLiteral("KiGwanID")));
+    const QString name = kiGwanName(valueOf(batch.master, QStringLiteral("KiGwanID")), b.part);
     batch.master.insert(QStringLiteral("KiGwanName"), name);
     const QString sendName = valueOf(batch.master, QStringLiteral("SendName")).toString().trimmed();
     const QVariant id = valueOf(batch.master, QStringLiteral("ID"));
@@ -367,11 +342,16 @@ QVariantHash TSendPreparation::bankRow(const QString& bankId) {
   return row;
 }
 
-QString TSendPreparation::kiGwanName(const QVariant& kiGwanId) {
+QString TSendPreparation::kiGwanName(const QVariant& kiGwanId, const QString& part) {
   if (!kiGwanId.isValid() || kiGwanId.isNull()) return {};
-  QSqlQuery q = ExecSql(
-      dm_.db(), QStringLiteral("SELECT KiGwanName FROM KiGwan WHERE KiGwanID = ? ORDER BY Part, KiGwanID, rowid"),
-      {kiGwanId});
+  // Institution numbers are unique only within a work kind.
+  QSqlQuery q = part.isEmpty()
+                    ? ExecSql(dm_.db(),
+                              QStringLiteral("SELECT KiGwanName FROM KiGwan WHERE KiGwanID = ? ORDER BY Part, KiGwanID, rowid"),
+                              {kiGwanId})
+                    : ExecSql(dm_.db(),
+                              QStringLiteral("SELECT KiGwanName FROM KiGwan WHERE KiGwanID = ? AND Part = ? ORDER BY rowid"),
+                              {kiGwanId, part});
   return q.next() ? q.value(0).toString() : QString();
 }
 

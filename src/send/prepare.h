@@ -8,6 +8,8 @@
 // whose writer is not installed keeps its ready batches at state 1 and
 // reports each as not sent, with the reason.
 #include <QByteArray>
+#include <QHash>
+#include <QSqlDatabase>
 #include <QList>
 #include <QString>
 #include <QVariantHash>
@@ -51,9 +53,11 @@ using SendBatchWriter =
 // failure that abandons preparation.
 using SendOwnStep = std::function<bool(TSendPreparation& prep)>;
 
+// A send step of a business descriptor with its installed writer.
 struct SendBusiness {
-  QString key;   // "TongRegister", "Trans", "Cms", "Trade", "CTrade", "CHBTrade", "Purchase1", "Purchase2"
+  QString key;   // the descriptor's send key
   QString name;  // for the messages: "자금이체"
+  QString part;  // KiGwan.Part of the batches' institutions
   QString masterTable, lineTable;
   QString masterCondition;  // SQL with '?' placeholders
   QVariantList masterValues;
@@ -66,14 +70,17 @@ struct SendBusiness {
   SendOwnStep ownStep;  // replaces the batch loop
 };
 
-// The businesses in processing order, with the writers installed so far.
-std::vector<SendBusiness>& SendBusinesses();
-// Installs the writer (or own step) of a business by key; false for an unknown key.
+// The send steps of the registered businesses in processing order, with the
+// writers installed so far.
+std::vector<SendBusiness> SendBusinesses();
+// Installs the writer (or own step) of a send step by key; false for an
+// unknown key. An empty writer uninstalls it.
 bool InstallSendWriter(const QString& key, SendBatchWriter writer);
 bool InstallSendOwnStep(const QString& key, SendOwnStep step);
 
-// The fund-transfer writer over the transfer forms.
-bool WriteFundTransferBatch(TSendPreparation& prep, const SendBatchRows& batch, WrittenBlock& out, QString* reason);
+// The names of a code kind for a bank: the bank's own codes first, then
+// those of bank "00", then any bank's.
+QHash<QString, QString> SendCodeNames(const QSqlDatabase& db, const QString& bankId, const QString& kind);
 
 // A ready batch that did not go into any file.
 struct UnsentBatch {
@@ -120,7 +127,7 @@ class TSendPreparation {
  private:
   bool runBusiness(const SendBusiness& b, bool& countedTransferOrCms);
   QVariantHash bankRow(const QString& bankId);
-  QString kiGwanName(const QVariant& kiGwanId);
+  QString kiGwanName(const QVariant& kiGwanId, const QString& part);
 
   TFbDM& dm_;
   TEdiReport& report_;

@@ -7,8 +7,8 @@
 #include <map>
 #include <unordered_map>
 
-#include "app/conversions.h"
-#include "app/fixedwidth.h"
+#include "common/conversions.h"
+#include "common/fixedwidth.h"
 #include "platform/cp949.h"
 
 namespace orvan {

@@ -7,8 +7,8 @@
 
 #include <unistd.h>
 
-#include "app/messages.h"
-#include "app/paths.h"
+#include "common/messages.h"
+#include "common/paths.h"
 #include "platform/appdir.h"
 #include "platform/cp949.h"
 #include "platform/process.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/business.h"
-#include "app/startup.h"
+#include "business/business.h"
+#include "business/startup.h"
 #include "platform/registry.h"
 #include "testsupport.h"
 

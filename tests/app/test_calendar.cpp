@@ -4,7 +4,7 @@
 #include <QString>
 #include <QTextStream>
 
-#include "app/calendar.h"
+#include "common/calendar.h"
 #include "app/ctl.h"
 
 using namespace orvan;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/codes.h"
+#include "common/codes.h"
 #include "platform/clock.h"
 #include "testsupport.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/conversions.h"
+#include "common/conversions.h"
 #include "platform/clock.h"
 #include "testsupport.h"
 

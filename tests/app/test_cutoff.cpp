@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/startup.h"
+#include "transfer/cutoffs.h"
 #include "db/dbtest.h"
 #include "platform/clock.h"
 

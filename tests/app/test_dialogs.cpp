@@ -20,14 +20,14 @@
 #include <deque>
 #include <gtest/gtest.h>
 
-#include "app/fbenter.h"
-#include "app/guiprompter.h"
-#include "app/messages.h"
-#include "app/paths.h"
-#include "app/userinput.h"
-#include "app/userinputdialog.h"
-#include "app/wait.h"
-#include "app/waitwindow.h"
+#include "widgets/fbenter.h"
+#include "widgets/guiprompter.h"
+#include "common/messages.h"
+#include "common/paths.h"
+#include "common/userinput.h"
+#include "widgets/userinputdialog.h"
+#include "common/wait.h"
+#include "widgets/waitwindow.h"
 #include "testsupport.h"
 
 using namespace orvan;

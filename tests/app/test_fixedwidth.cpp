@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/fixedwidth.h"
+#include "common/fixedwidth.h"
 #include "testsupport.h"
 
 using namespace orvan;

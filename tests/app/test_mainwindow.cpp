@@ -16,10 +16,11 @@
 #include <zip.h>
 
 #include "app/TfmMain.h"
-#include "app/business.h"
+#include "widgets/businesswindows.h"
+#include "business/business.h"
 #include "app/startbutton.h"
-#include "app/paths.h"
-#include "app/startup.h"
+#include "common/paths.h"
+#include "business/startup.h"
 #include "comm/ediconfig.h"
 #include "db/dbtest.h"
 #include "maint/TfmPrgConfig.h"
@@ -226,7 +227,8 @@ TEST_F(MainWindowTest, MissingPictureBundleIsReportedAndButtonsStayOut) {
 
 TEST_F(MainWindowTest, ChildSwitchesMenusAndPanelAndGuardsTheClose) {
   bool allowClose = false;
-  TfmMain::RegisterBusinessWindow(BusinessWindow::Trans, [&](QWidget*) { return new Placeholder(&allowClose); });
+  const BusinessWindowFactory real = BusinessWindowFactoryOf(QStringLiteral("Trans"));
+  RegisterBusinessWindow(QStringLiteral("Trans"), [&](TFbDM*, QWidget*) { return new Placeholder(&allowClose); });
   auto w = start(1);
   w->show();
   EXPECT_FALSE(w->showingSubMenu());
@@ -247,7 +249,7 @@ TEST_F(MainWindowTest, ChildSwitchesMenusAndPanelAndGuardsTheClose) {
   EXPECT_EQ(w->activeChild(), nullptr);
   EXPECT_FALSE(w->showingSubMenu());
   EXPECT_TRUE(w->clientScrollBox()->isVisible());
-  TfmMain::RegisterBusinessWindow(BusinessWindow::Trans, nullptr);
+  RegisterBusinessWindow(QStringLiteral("Trans"), real);
 }
 
 TEST_F(MainWindowTest, ExitQuestionAnsweredNoKeepsTheWindowAndTheDatabase) {
@@ -301,7 +303,8 @@ TEST_F(MainWindowTest, Screenshots) {
     QApplication::processEvents();
     w->grab().save(dir + QStringLiteral("/main_%1.png").arg(mask));
   }
-  TfmMain::RegisterBusinessWindow(BusinessWindow::Trans, [](QWidget*) {
+  const BusinessWindowFactory real = BusinessWindowFactoryOf(QStringLiteral("Trans"));
+  RegisterBusinessWindow(QStringLiteral("Trans"), [](TFbDM*, QWidget*) -> QWidget* {
     auto* l = new QLabel(QStringLiteral("자금이체 - 의뢰인정보"));
     l->setAlignment(Qt::AlignCenter);
     l->setWindowTitle(QStringLiteral("자금이체 - 의뢰인정보"));
@@ -313,7 +316,7 @@ TEST_F(MainWindowTest, Screenshots) {
   QApplication::processEvents();
   w->grab().save(dir + QStringLiteral("/main_child.png"));
   w->CloseActiveChild();
-  TfmMain::RegisterBusinessWindow(BusinessWindow::Trans, nullptr);
+  RegisterBusinessWindow(QStringLiteral("Trans"), real);
 }
 
 TEST_F(MainWindowTest, FirstStartAfterAnUpgradeBacksUpTwice) {

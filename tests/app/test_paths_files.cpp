@@ -2,8 +2,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-#include "app/files.h"
-#include "app/paths.h"
+#include "common/files.h"
+#include "common/paths.h"
 #include "platform/clock.h"
 #include "platform/inifile.h"
 #include "testsupport.h"

@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "app/pictures.h"
+#include "widgets/pictures.h"
 
 namespace orvan {
 namespace {

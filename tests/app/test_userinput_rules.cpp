@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/paths.h"
-#include "app/userinput.h"
+#include "common/paths.h"
+#include "common/userinput.h"
 #include "testsupport.h"
 
 using namespace orvan;

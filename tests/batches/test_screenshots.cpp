@@ -4,8 +4,8 @@
 #include <QFont>
 #include <gtest/gtest.h>
 
-#include "batches/TfmTranSub.h"
-#include "batches/TfmTrans.h"
+#include "transfer/TfmTranSub.h"
+#include "transfer/TfmTrans.h"
 #include "batchtest.h"
 
 using namespace orvan;

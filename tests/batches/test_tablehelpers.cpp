@@ -4,8 +4,8 @@
 #include <QTableView>
 #include <gtest/gtest.h>
 
-#include "app/fbenter.h"
-#include "app/paths.h"
+#include "widgets/fbenter.h"
+#include "common/paths.h"
 #include "batchtest.h"
 #include "db/table.h"
 #include "db/tablemodel.h"

@@ -3,8 +3,8 @@
 // batch date checks.
 #include <gtest/gtest.h>
 
-#include "app/paths.h"
-#include "batches/transrules.h"
+#include "common/paths.h"
+#include "transfer/transrules.h"
 #include "batchtest.h"
 #include "db/table.h"
 

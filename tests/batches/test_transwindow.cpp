@@ -15,12 +15,11 @@
 #include <memory>
 
 #include "app/TfmMain.h"
-#include "app/paths.h"
-#include "batches/batchwindows.h"
-#include "batches/TfmTranSub.h"
-#include "batches/TfmTrans.h"
+#include "common/paths.h"
+#include "transfer/TfmTranSub.h"
+#include "transfer/TfmTrans.h"
 #include "batches/formstorage.h"
-#include "batches/transrules.h"
+#include "transfer/transrules.h"
 #include "batchtest.h"
 #include "db/table.h"
 #include "db/tablemodel.h"
@@ -926,11 +925,10 @@ TEST_F(TransWindowTest, ConsentCheckOnlyForWithdrawalsOfVersionOneBanks) {
 TEST_F(TransWindowTest, TheMainWindowOpensItAsItsTransferWindow) {
   addBatch(10, QStringLiteral("05"), 1);
   reload();
-  RegisterBatchWindows(*dm_);
   {
     TfmMain main(dm_.get(), {});
     main.show();
-    ASSERT_TRUE(main.OpenBusinessWindow(BusinessWindow::Trans));
+    ASSERT_TRUE(main.OpenBusinessWindow(QStringLiteral("Trans")));
     auto* w = qobject_cast<TfmTrans*>(main.activeChild());
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("자금 이체 - 의뢰인 정보"));
@@ -939,7 +937,6 @@ TEST_F(TransWindowTest, TheMainWindowOpensItAsItsTransferWindow) {
     QApplication::processEvents();
     EXPECT_EQ(main.activeChild(), nullptr);
   }
-  TfmMain::RegisterBusinessWindow(BusinessWindow::Trans, nullptr);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/calendar.h"
+#include "common/calendar.h"
 #include "comm/checksenddate.h"
 #include "db/dbtest.h"
 #include "platform/clock.h"

@@ -4,7 +4,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "app/paths.h"
+#include "common/paths.h"
 #include "comm/ediconfig.h"
 #include "comm/edilib.h"
 #include "platform/registry.h"

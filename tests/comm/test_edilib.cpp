@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QTimer>
 
-#include "app/paths.h"
+#include "common/paths.h"
 #include "comm/ediconfig.h"
 #include "comm/edilib.h"
 #include "platform/cp949.h"

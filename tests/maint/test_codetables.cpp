@@ -15,8 +15,8 @@
 #include <memory>
 
 #include "app/TfmMain.h"
-#include "app/messages.h"
-#include "app/startup.h"
+#include "common/messages.h"
+#include "business/startup.h"
 #include "db/dbtest.h"
 #include "db/tablemodel.h"
 #include "maint/TfmBankCode.h"

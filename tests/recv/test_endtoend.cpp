@@ -13,9 +13,9 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "app/paths.h"
-#include "batches/TfmTrans.h"
-#include "batches/TfmTranSub.h"
+#include "common/paths.h"
+#include "transfer/TfmTrans.h"
+#include "transfer/TfmTranSub.h"
 #include "batches/batchwidgets.h"
 #include "comm/TfmEdi.h"
 #include "comm/ediconfig.h"

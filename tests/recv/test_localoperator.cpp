@@ -5,9 +5,9 @@
 
 #include <QSqlRecord>
 
-#include "batches/TfmTrans.h"
+#include "transfer/TfmTrans.h"
 #include "recvtest.h"
-#include "send/transferforms.h"
+#include "transfer/transferforms.h"
 #include "vanoperator.h"
 
 using namespace orvan;

@@ -2,7 +2,7 @@
 // leaves in the receive directory.
 #include <gtest/gtest.h>
 
-#include "app/paths.h"
+#include "common/paths.h"
 #include "db/schema.h"
 #include "recvtest.h"
 

@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <vector>
 
-#include "app/paths.h"
+#include "common/paths.h"
 #include "comm/ediconfig.h"
 #include "comm/recvinfo.h"
 #include "db/dbtest.h"

@@ -6,7 +6,7 @@
 
 #include "send/prepare.h"
 #include "send/sendtest.h"
-#include "send/transferforms.h"
+#include "transfer/transferforms.h"
 
 namespace orvan::test {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "send/nehead.h"
 #include "send/recordlayout.h"
-#include "send/transferforms.h"
+#include "transfer/transferforms.h"
 #include "testsupport.h"
 
 using namespace orvan;

@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "platform/cp949.h"
-#include "send/transferforms.h"
+#include "transfer/transferforms.h"
 #include "testsupport.h"
 
 using namespace orvan;

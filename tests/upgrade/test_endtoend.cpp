@@ -24,9 +24,9 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "app/business.h"
-#include "app/messages.h"
-#include "app/paths.h"
+#include "business/business.h"
+#include "common/messages.h"
+#include "common/paths.h"
 #include "comm/ediconfig.h"
 #include "platform/appdir.h"
 #include "platform/inifile.h"

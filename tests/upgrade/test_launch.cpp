@@ -6,7 +6,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
-#include "app/messages.h"
+#include "common/messages.h"
 #include "comm/ediconfig.h"
 #include "platform/cp949.h"
 #include "platform/registry.h"

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "app/business.h"
+#include "business/business.h"
 #include "icons.h"
 
 namespace drawpictures {

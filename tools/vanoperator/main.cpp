@@ -8,7 +8,7 @@
 #include <QTextStream>
 #include <QThread>
 
-#include "app/paths.h"
+#include "common/paths.h"
 #include "comm/ediconfig.h"
 #include "platform/appdir.h"
 #include "vanoperator.h"

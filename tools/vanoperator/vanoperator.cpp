@@ -11,7 +11,7 @@
 #include <optional>
 #include <zlib.h>
 
-#include "app/fixedwidth.h"
+#include "common/fixedwidth.h"
 #include "comm/ediconfig.h"
 #include "platform/appdir.h"
 #include "platform/cp949.h"

@@ -11,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-#include "recv/transferresults.h"
+#include "transfer/transferresults.h"
 
 namespace orvan::vanop {
 

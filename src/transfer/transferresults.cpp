@@ -1,0 +1,696 @@
+#include "transfer/transferresults.h"
+
+#include <QFile>
+#include <QHash>
+#include <QSqlQuery>
+
+#include "common/conversions.h"
+#include "common/fixedwidth.h"
+#include "db/accountno.h"
+#include "db/fbdm.h"
+#include "db/sqlstatement.h"
+#include "platform/cp949.h"
+#include "transfer/transferforms.h"
+
+namespace orvan {
+
+namespace {
+
+using N = Notation;
+
+// The result forms are the send forms with the bank's answer in the
+// positions the send file leaves blank; they are derived from the send
+// descriptions so that both sides keep the same positions.
+const RecordLayout& sendStart(TransferForm f) { return *LayoutsOf(f).start; }
+const RecordLayout& sendData(TransferForm f) { return *LayoutsOf(f).data.back().layout; }
+const RecordLayout& sendEnd(TransferForm f) { return *LayoutsOf(f).end; }
+
+// Byte 3 of a result header carries the batch kind.
+RecordLayout resultHeader(const RecordLayout& start, const char* name) {
+  return start.derive(name, {{2, 1, N::A, "WorkKind"}, {3, 1, N::A, "CodeA"}});
+}
+
+RecordLayout resultTotals(const RecordLayout& end, const char* name) {
+  return end.derive(name,
+                    {{29, 7, N::N, "OkCnt"}, {36, 13, N::N, "OkWon"}, {49, 7, N::N, "FailCnt"}, {56, 13, N::N, "FailWon"}});
+}
+
+// The bank's answer in the 15 bytes an 80-byte data record leaves blank.
+RecordLayout resultLine80(const RecordLayout& data, const char* name) {
+  return data.derive(name, {{34, 1, N::A, "CodeG"}, {35, 4, N::A, "CodeH"}, {39, 10, N::N, "MiWon"}});
+}
+
+const TransferResultLayouts& standard100() {
+  static const RecordLayout header = resultHeader(sendStart(TransferForm::General100), "100-byte result header");
+  static const RecordLayout line = sendData(TransferForm::General100)
+                                       .derive("100-byte result line", {{34, 1, N::A, "CodeG"},
+                                                                        {35, 4, N::A, "CodeH"},
+                                                                        {39, 11, N::N, "MiWon"}});
+  static const RecordLayout trailer = resultTotals(sendEnd(TransferForm::General100), "100-byte result trailer");
+  static const TransferResultLayouts l{98, &header, &line, nullptr, &trailer, nullptr};
+  return l;
+}
+
+const RecordLayout& default80Line() {
+  static const RecordLayout line = resultLine80(sendData(TransferForm::General80), "80-byte result line")
+                                       .derive("80-byte result line", {{49, 14, N::A, "Payer"}});
+  return line;
+}
+
+const RecordLayout& default80Trailer() {
+  static const RecordLayout trailer = resultTotals(sendEnd(TransferForm::General80), "80-byte result trailer");
+  return trailer;
+}
+
+const TransferResultLayouts& default80() {
+  static const RecordLayout header = resultHeader(sendStart(TransferForm::General80), "80-byte result header");
+  static const TransferResultLayouts l{78, &header, &default80Line(), nullptr, &default80Trailer(), nullptr};
+  return l;
+}
+
+const TransferResultLayouts& bank202224() {
+  static const RecordLayout header = resultHeader(sendStart(TransferForm::Bank20), "bank 20 result header");
+  static const RecordLayout line =
+      resultLine80(sendData(TransferForm::Bank20), "bank 20 result line")
+          .derive("bank 20 result line", {{19, 2, N::A, "CodeD"}, {49, 10, N::A, "CodeName"}, {59, 14, N::A, "Payer"}});
+  static const RecordLayout lineBK =
+      resultLine80(*LayoutsOf(TransferForm::Bank20).data.front().layout, "bank 20 result line, login BK02405")
+          .derive("bank 20 result line, login BK02405",
+                  {{19, 2, N::A, "CodeD"}, {49, 14, N::A, "Payer"}, {63, 10, N::A, "CodeName"}});
+  static const RecordLayout trailer = resultTotals(sendEnd(TransferForm::Bank20), "bank 20 result trailer");
+  static const TransferResultLayouts l{78, &header, &line, &lineBK, &trailer, nullptr};
+  return l;
+}
+
+const TransferResultLayouts& bank04() {
+  static const RecordLayout header = resultHeader(sendStart(TransferForm::Bank04), "bank 04 result header");
+  static const RecordLayout line = sendData(TransferForm::Bank04)
+                                       .derive("bank 04 result line", {{31, 1, N::A, "CodeG"},
+                                                                       {32, 4, N::A, "CodeH"},
+                                                                       {36, 10, N::N, "MiWon"}});
+  static const RecordLayout trailer = sendEnd(TransferForm::Bank04)
+                                          .derive("bank 04 result trailer", {{25, 5, N::N, "OkCnt"},
+                                                                             {30, 11, N::N, "OkWon"},
+                                                                             {41, 5, N::N, "FailCnt"},
+                                                                             {46, 11, N::N, "FailWon"},
+                                                                             {57, 5, N::N, "FailCnt2"},
+                                                                             {62, 11, N::N, "FailWon2"}});
+  static const TransferResultLayouts l{78, &header, &line, nullptr, &trailer, nullptr};
+  return l;
+}
+
+const TransferResultLayouts& bank05() {
+  static const RecordLayout header = resultHeader(sendStart(TransferForm::Bank05), "bank 05 result header")
+                                         .derive("bank 05 result header", {{64, 8, N::A, "Salary"}});
+  static const TransferResultLayouts l{78, &header, &default80Line(), nullptr, &default80Trailer(), nullptr};
+  return l;
+}
+
+// Bank 21 has no send form of ours to derive from; the positions are the
+// bank's. Plain and grouped headers are told apart by byte 2.
+const TransferResultLayouts& bank21() {
+  static const RecordLayout header("bank 21 result header", 78,
+                                   {
+                                       {1, 1, N::Literal, "S"},
+                                       {2, 1, N::A, "Grouped"},
+                                       {3, 1, N::A, "CodeA"},
+                                       {4, 10, N::A, "CorCode"},
+                                       {14, 2, N::N, "BankID"},
+                                       {16, 6, N::Date6, "TrsDate"},
+                                       {22, 6, N::Date6, "TrsEndDate"},
+                                       {28, 15, N::A, "BankNo"},
+                                       {43, 2, N::N, "KiGwanID"},
+                                       {45, 6, N::N, "ID"},
+                                       {51, 1, N::A, "TrsNo"},
+                                       {52, 1, N::A, "CodeB"},
+                                       {53, 1, N::A, "ReTrs"},
+                                       {54, 4, N::A, "LocalBank"},
+                                       {58, 21, N::Blanks},
+                                   });
+  static const RecordLayout grouped("bank 21 grouped result header", 78,
+                                    {
+                                        {1, 1, N::Literal, "S"},
+                                        {2, 1, N::A, "Grouped"},
+                                        {3, 2, N::Blanks},
+                                        {5, 8, N::A, "CorCode"},
+                                        {13, 2, N::N, "BankID"},
+                                        {15, 8, N::Date8, "TrsDate"},
+                                        {23, 8, N::Date8, "TrsEndDate"},
+                                        {31, 15, N::A, "BankNo"},
+                                        {46, 1, N::A, "CodeB"},
+                                        {47, 1, N::A, "GroupKind"},
+                                        {48, 23, N::Blanks},
+                                        {71, 2, N::N, "KiGwanID"},
+                                        {73, 6, N::N, "ID"},
+                                    });
+  static const RecordLayout groupedLine("bank 21 grouped result line", 78,
+                                        {
+                                            {1, 1, N::Literal, "D"},
+                                            {2, 2, N::N, "BankID"},
+                                            {4, 15, N::A, "BankNo"},
+                                            {19, 11, N::N, "TrsWon"},
+                                            {30, 1, N::A, "CodeG"},
+                                            {31, 4, N::A, "CodeH"},
+                                            {35, 11, N::N, "MiWon"},
+                                            {46, 12, N::A, "Ninja"},
+                                            {58, 1, N::Blanks},
+                                            {59, 15, N::A, "Jumin"},
+                                            {74, 5, N::N, "ID"},
+                                        });
+  static const TransferResultLayouts l{78, &header, &default80Line(), &groupedLine, &default80Trailer(), &grouped};
+  return l;
+}
+
+enum class LineSearch { IdThenContent, ContentOnly, IdOrCreate };
+
+struct Header {
+  int record = 0;
+  bool grouped = false;
+  qint64 id = -1, kigwanId = -1;
+  QString codeA, corCode, bankId, bankNo;
+  QDate matchDate, endDate;
+  QString groupKind;
+  QDate groupDate;
+};
+
+struct Line {
+  int record = 0;
+  qint64 id = -1;
+  QString bankId, bankNo, codeD, trsDay, codeG, codeH, ninja, jumin, napbuNo, payer, etcD, codeName;
+  qint64 trsWon = 0, miWon = 0;
+};
+
+struct Trailer {
+  int record = 0;
+  qint64 tot = 0, totWon = 0, ok = 0, okWon = 0, fail = 0, failWon = 0;
+};
+
+struct Block {
+  Header h;
+  std::vector<Line> lines;
+  Trailer t;
+  bool closed = false;
+};
+
+QString rtrim(const QString& s) {
+  qsizetype n = s.size();
+  while (n > 0 && s.at(n - 1).isSpace()) --n;
+  return s.left(n);
+}
+
+[[noreturn]] void refuse(const QString& reason) { throw RecvFileError(reason); }
+
+// Field readers with the record number for the reason of a refusal.
+class Fields {
+ public:
+  Fields(const RecordLayout& layout, const QByteArray& rec, int record)
+      : p_(layout, rec), layout_(layout), record_(record) {}
+
+  bool has(const char* key) const { return p_.has(key); }
+  QString text(const char* key) const { return rtrim(p_.text(key)); }
+  QString trimmed(const char* key) const { return p_.trimmed(key); }
+  qint64 key(const char* k) const {
+    if (auto n = p_.number(k)) return *n;
+    const LayoutField* f = layout_.find(k);
+    refuse(QStringLiteral("레코드 %1의 %2번째 바이트부터 %3바이트 '%4'이(가) 숫자가 아닙니다")
+               .arg(record_)
+               .arg(f ? f->pos : 0)
+               .arg(f ? f->len : 0)
+               .arg(p_.text(k)));
+  }
+  qint64 keyOrMinus1(const char* k) const { return p_.number(k).value_or(-1); }
+  qint64 count(const char* k) const { return p_.number(k).value_or(0); }
+  qint64 amount(const char* k) const { return TextToAmount(p_.trimmed(k)); }
+  QDate date(const char* k) const {
+    const LayoutField* f = layout_.find(k);
+    return ParseFileDate(p_.bytes(k), !f || f->notation != N::Date6);
+  }
+  QByteArray bytes(const char* k) const { return p_.bytes(k); }
+
+ private:
+  ParsedRecord p_;
+  const RecordLayout& layout_;
+  int record_;
+};
+
+struct FormRules {
+  bool idsMayBeMissing = false;  // identifiers read as key or -1, with the content match
+  LineSearch search = LineSearch::ContentOnly;
+  bool recvDateOnUpdate = false;
+};
+
+FormRules rulesOf(TransferResultForm form, bool grouped) {
+  switch (form) {
+    case TransferResultForm::Default80: return {true, LineSearch::IdThenContent, true};
+    case TransferResultForm::Standard100:
+    case TransferResultForm::Bank202224: return {false, LineSearch::IdOrCreate, false};
+    case TransferResultForm::Bank21:
+      return grouped ? FormRules{false, LineSearch::IdOrCreate, false} : FormRules{false, LineSearch::ContentOnly, false};
+    case TransferResultForm::Bank04:
+    case TransferResultForm::Bank05: return {false, LineSearch::ContentOnly, false};
+  }
+  return {};
+}
+
+class Parser {
+ public:
+  Parser(TransferResultForm form, const QString& loginId)
+      : form_(form), layouts_(ResultLayoutsOf(form)), bk02405_(loginId == QLatin1String("BK02405")) {}
+
+  std::vector<Block> parse(const QByteArray& data) {
+    if (data.isEmpty()) refuse(QStringLiteral("파일에 자료가 없습니다"));
+    if (!cp949::isValid(data)) refuse(QStringLiteral("한글 코드(CP949)가 아닌 바이트가 있습니다"));
+    const int L = layouts_.length;
+    const qsizetype step = L + 2;
+    const qsizetype records = data.size() / step;
+    for (qsizetype i = 0; i < records; ++i)
+      if (data[i * step + L] != '\r' || data[i * step + L + 1] != '\n')
+        refuse(QStringLiteral("레코드 %1의 길이가 %2바이트가 아닙니다").arg(i + 1).arg(L));
+    if (data.size() % step != 0)
+      refuse(QStringLiteral("마지막 레코드(%1)가 %2바이트보다 짧습니다 (파일이 잘렸습니다)").arg(records + 1).arg(L));
+
+    std::vector<Block> blocks;
+    blocks.reserve(1);
+    for (qsizetype i = 0; i < records; ++i) {
+      const QByteArray rec = data.mid(i * step, L);
+      const int n = int(i + 1);
+      const char kind = rec.at(0);
+      if (kind == 'S') {
+        Header h = header(rec, n);
+        if (!blocks.empty() && !blocks.back().closed) {
+          // A grouped batch may restate its header with another transaction kind.
+          if (!(h.grouped && blocks.back().h.grouped && blocks.back().h.id == h.id))
+            refuse(QStringLiteral("레코드 %1: 끝 레코드(E) 없이 새 시작 레코드(S)가 나옵니다").arg(n));
+          blocks.back().h.groupKind = h.groupKind;
+          continue;
+        }
+        blocks.push_back({});
+        blocks.back().h = std::move(h);
+      } else if (kind == 'D' || kind == 'E') {
+        if (blocks.empty() || blocks.back().closed)
+          refuse(QStringLiteral("레코드 %1: 시작 레코드(S) 없이 %2 레코드가 나옵니다").arg(n).arg(QLatin1Char(kind)));
+        Block& b = blocks.back();
+        if (kind == 'D') {
+          b.lines.push_back(line(b.h, rec, n));
+        } else {
+          b.t = trailer(b, rec, n);
+          b.closed = true;
+        }
+      } else {
+        refuse(QStringLiteral("레코드 %1의 구분 '%2'은(는) 결과 파일의 레코드가 아닙니다")
+                   .arg(n)
+                   .arg(cp949::decode(rec.left(1))));
+      }
+    }
+    if (blocks.empty()) refuse(QStringLiteral("시작 레코드(S)가 없습니다"));
+    if (!blocks.back().closed) refuse(QStringLiteral("끝 레코드(E)가 없습니다 (파일이 잘렸습니다)"));
+    return blocks;
+  }
+
+ private:
+  Header header(const QByteArray& rec, int n) {
+    Header h;
+    h.record = n;
+    h.grouped = form_ == TransferResultForm::Bank21 && rec.at(1) == 'Y';
+    const RecordLayout& layout = h.grouped ? *layouts_.headerAlt : *layouts_.header;
+    Fields f(layout, rec, n);
+    if (rulesOf(form_, h.grouped).idsMayBeMissing) {
+      h.id = f.keyOrMinus1("ID");
+      h.kigwanId = f.keyOrMinus1("KiGwanID");
+    } else {
+      h.id = f.key("ID");
+      h.kigwanId = f.key("KiGwanID");
+    }
+    h.codeA = h.grouped ? QStringLiteral("C") : f.text("CodeA");
+    if (form_ == TransferResultForm::Bank05 && f.trimmed("Salary") == QLatin1String("SALARY")) h.codeA = QStringLiteral("F");
+    h.corCode = f.trimmed("CorCode");
+    h.bankId = f.text("BankID");
+    h.bankNo = f.trimmed("BankNo");
+    h.endDate = f.date("TrsEndDate");
+    // The match date is the transfer date unless the bank left it zero.
+    h.matchDate = f.bytes("TrsDate") == QByteArray(f.bytes("TrsDate").size(), '0') ? h.endDate : f.date("TrsDate");
+    if (h.grouped) {
+      h.groupKind = QStringLiteral("0") + f.text("GroupKind");
+      h.groupDate = h.endDate;
+    }
+    return h;
+  }
+
+  Line line(const Header& h, const QByteArray& rec, int n) {
+    Line l;
+    l.record = n;
+    const RecordLayout* layout = layouts_.line;
+    if ((form_ == TransferResultForm::Bank202224 && bk02405_) || (form_ == TransferResultForm::Bank21 && h.grouped))
+      layout = layouts_.lineAlt;
+    Fields f(*layout, rec, n);
+    l.bankId = f.text("BankID");
+    l.bankNo = f.trimmed("BankNo");
+    l.trsWon = f.amount("TrsWon");
+    l.codeG = f.text("CodeG");
+    l.codeH = f.text("CodeH");
+    l.miWon = f.amount("MiWon");
+    // Whatever the layout carries; the conversions that differ follow.
+    auto take = [&f](const char* key, QString& out, bool trim) {
+      if (f.has(key)) out = trim ? f.trimmed(key) : f.text(key);
+    };
+    take("CodeD", l.codeD, false);
+    take("TrsDate", l.trsDay, true);
+    take("Ninja", l.ninja, true);
+    take("Jumin", l.jumin, true);
+    take("NapbuNo", l.napbuNo, false);
+    take("Payer", l.payer, true);
+    take("EtcD", l.etcD, true);
+    take("CodeName", l.codeName, true);
+    switch (form_) {
+      case TransferResultForm::Standard100: l.id = f.key("ID"); break;
+      case TransferResultForm::Bank202224: l.id = f.count("ID"); break;
+      case TransferResultForm::Default80: l.id = f.keyOrMinus1("ID"); break;
+      case TransferResultForm::Bank04: l.codeD = QStringLiteral("0") + f.text("CodeD04"); break;
+      case TransferResultForm::Bank05: break;
+      case TransferResultForm::Bank21:
+        if (h.grouped) {
+          l.id = f.key("ID");
+          l.jumin = ResultIdNumber(l.jumin);
+          l.codeD = h.groupKind;
+          l.trsDay = h.groupDate.isValid() ? QStringLiteral("%1").arg(h.groupDate.day(), 2, 10, QLatin1Char('0')) : QString();
+        } else {
+          l.payer = ResultIdNumber(l.payer);
+        }
+        break;
+    }
+    return l;
+  }
+
+  Trailer trailer(const Block& b, const QByteArray& rec, int n) {
+    Trailer t;
+    t.record = n;
+    if (b.h.grouped) return t;  // the grouped trailer carries no figures of its own
+    Fields f(*layouts_.trailer, rec, n);
+    t.tot = f.count("Count");
+    t.totWon = f.amount("Total");
+    t.ok = f.count("OkCnt");
+    t.okWon = f.amount("OkWon");
+    t.fail = f.count("FailCnt");
+    t.failWon = f.amount("FailWon");
+    if (form_ == TransferResultForm::Bank04) {
+      t.fail += f.count("FailCnt2");
+      t.failWon += f.amount("FailWon2");
+    }
+    qint64 sum = 0;
+    for (const Line& l : b.lines) sum += l.trsWon;
+    const qint64 lines = qint64(b.lines.size());
+    if (t.tot != lines)
+      refuse(QStringLiteral("레코드 %1: 끝 레코드의 총 건수 %2와 자료 레코드 %3건이 다릅니다").arg(n).arg(t.tot).arg(lines));
+    if (t.totWon != sum)
+      refuse(QStringLiteral("레코드 %1: 끝 레코드의 총 금액 %2와 자료 금액 합계 %3이 다릅니다").arg(n).arg(t.totWon).arg(sum));
+    if (t.ok + t.fail != t.tot || t.okWon + t.failWon != t.totWon)
+      refuse(QStringLiteral("레코드 %1: 처리 건수·금액과 불능 건수·금액의 합이 총계와 다릅니다").arg(n));
+    return t;
+  }
+
+  TransferResultForm form_;
+  const TransferResultLayouts& layouts_;
+  bool bk02405_;
+};
+
+QString dateText(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString(); }
+
+QString contentKey(const QString& bank, const QString& account, qint64 won) {
+  return bank.trimmed() + QLatin1Char('|') + StripHyphens(account.trimmed()) + QLatin1Char('|') + QString::number(won);
+}
+
+// The stored lines of one batch, held while its file is applied.
+struct BatchLines {
+  struct Stored {
+    qint64 rowid;
+    int state;
+  };
+  std::vector<Stored> rows;
+  QHash<qint64, int> byId;
+  QHash<QString, std::vector<int>> byContent;  // in the batch's line order
+};
+
+class Applier {
+ public:
+  Applier(TransferResultForm form, RecvContext& ctx, const RecvFile& file)
+      : form_(form),
+        ctx_(ctx),
+        file_(file),
+        db_(ctx.dm.db()),
+        update_(db_, QStringLiteral("UPDATE TranSub SET MiWon = ?, CodeG = ?, CodeH = ?, State = 3, "
+                                    "RecvDate = CASE WHEN ? THEN ? ELSE RecvDate END WHERE rowid = ?")),
+        insert_(db_, QStringLiteral("INSERT INTO TranSub (TransID, ID, BankId, BankNo, CodeD, TrsWon, TrsDate, "
+                                    "NapbuNo, Jumin, MiWon, CodeG, CodeH, Ninja, EtcD, State, RecvDate) "
+                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 3, ?)")),
+        today_(dateText(ctx.today)) {}
+
+  void apply(std::vector<Block>& blocks) {
+    for (Block& b : blocks) {
+      const bool continues = b.h.grouped && group_.active && group_.id == b.h.id;
+      if (!continues) {
+        reportGroup();
+        batch_ = findBatch(b.h);
+        ExecSql(db_, QStringLiteral("UPDATE Trans SET State = 3 WHERE ID = ?"), {batch_});
+        lines_ = loadLines(batch_);
+        group_ = {};
+        if (b.h.grouped) {
+          group_.active = true;
+          group_.id = b.h.id;
+          group_.name = name_;
+        }
+      }
+      const FormRules rules = rulesOf(form_, b.h.grouped);
+      for (const Line& l : b.lines) {
+        applyLine(rules, l);
+        if (b.h.grouped) {
+          ++group_.count;
+          group_.total += l.trsWon;
+          if (l.codeG == QLatin1String("Y")) {
+            ++group_.ok;
+            group_.okWon += l.trsWon;
+          } else {
+            ++group_.fail;
+            group_.failWon += l.trsWon;
+          }
+        }
+      }
+      if (b.h.grouped) {
+        ExecSql(db_,
+                QStringLiteral("UPDATE Trans SET State = 3, RecvDate = ?, TotCnt = ?, TotWon = ?, OkCnt = ?, OkWon = ?, "
+                               "FailCnt = ?, FailWon = ?, "
+                               "TxTotWon = CASE WHEN COALESCE(TxTotCnt, 0) < ? THEN ? ELSE TxTotWon END, "
+                               "TxTotCnt = CASE WHEN COALESCE(TxTotCnt, 0) < ? THEN ? ELSE TxTotCnt END WHERE ID = ?"),
+                {today_, group_.count, group_.total, group_.ok, group_.okWon, group_.fail, group_.failWon,
+                 group_.count, group_.total, group_.count, group_.count, batch_});
+      } else {
+        const Trailer& t = b.t;
+        ExecSql(db_,
+                QStringLiteral("UPDATE Trans SET State = 3, RecvDate = ?, TotCnt = ?, TotWon = ?, OkCnt = ?, OkWon = ?, "
+                               "FailCnt = ?, FailWon = ?, "
+                               "TxTotWon = CASE WHEN COALESCE(TxTotCnt, 0) = 0 THEN ? ELSE TxTotWon END, "
+                               "TxTotCnt = CASE WHEN COALESCE(TxTotCnt, 0) = 0 THEN ? ELSE TxTotCnt END WHERE ID = ?"),
+                {today_, t.tot, t.totWon, t.ok, t.okWon, t.fail, t.failWon, t.totWon, t.tot, batch_});
+        ctx_.reports.push_back({name_, file_.name, 1, int(t.tot)});
+      }
+    }
+    reportGroup();
+    if (unmatched_ > 0)
+      ctx_.notes << QStringLiteral("%1: 결과 %2건이 저장된 거래인과 맞지 않아 반영하지 않았습니다.")
+                        .arg(file_.name)
+                        .arg(unmatched_);
+  }
+
+ private:
+  struct Group {
+    bool active = false;
+    qint64 id = -1;
+    QString name;
+    qint64 count = 0, total = 0, ok = 0, okWon = 0, fail = 0, failWon = 0;
+  };
+
+  void reportGroup() {
+    if (group_.active && group_.count > 0) ctx_.reports.push_back({group_.name, file_.name, 1, int(group_.count)});
+    group_.active = false;
+  }
+
+  qint64 findBatch(const Header& h) {
+    if (h.id >= 0 && h.kigwanId >= 0) {
+      QSqlQuery k = ExecSql(db_, QStringLiteral("SELECT KiGwanName FROM KiGwan WHERE Part = '1' AND KiGwanID = ?"),
+                            {h.kigwanId});
+      if (!k.next())
+        refuse(QStringLiteral("레코드 %1: 기관번호 %2의 자금이체 기관이 등록되어 있지 않습니다").arg(h.record).arg(h.kigwanId));
+      name_ = k.value(0).toString();
+      QSqlQuery q =
+          ExecSql(db_, QStringLiteral("SELECT State FROM Trans WHERE ID = ? AND KiGwanID = ?"), {h.id, h.kigwanId});
+      if (!q.next())
+        refuse(QStringLiteral("레코드 %1: 의뢰번호 %2(기관번호 %3)의 자금이체 의뢰가 없습니다")
+                   .arg(h.record)
+                   .arg(h.id)
+                   .arg(h.kigwanId));
+      const int state = q.value(0).toInt();
+      // Only a batch that went out can have an answer.
+      if (state != 2 && state != 3)
+        refuse(QStringLiteral("레코드 %1: 의뢰번호 %2의 의뢰는 송신된 의뢰가 아닙니다 (상태 %3)")
+                   .arg(h.record)
+                   .arg(h.id)
+                   .arg(StateText(state).isEmpty() ? QString::number(state) : StateText(state)));
+      return h.id;
+    }
+    // Identifiers left blank: the institution and the batch by content.
+    QSqlQuery k = ExecSql(
+        db_, QStringLiteral("SELECT KiGwanName FROM KiGwan WHERE Part = '1' AND BankID = ? AND TRIM(CorCode) = ? "
+                            "ORDER BY KiGwanID"),
+        {h.bankId, h.corCode});
+    if (!k.next())
+      refuse(QStringLiteral("레코드 %1: 은행 %2, 이용기관 코드 %3의 자금이체 기관이 등록되어 있지 않습니다")
+                 .arg(h.record)
+                 .arg(h.bankId, h.corCode));
+    name_ = k.value(0).toString();
+    const QString base = QStringLiteral("SELECT ID FROM Trans WHERE BankID = ? AND TRIM(CorCode) = ? AND ");
+    for (int state : {2, 3}) {
+      QSqlQuery q = ExecSql(db_,
+                            base + QStringLiteral("REPLACE(BankNo, '-', '') = ? AND TRIM(CodeA) = ? AND TrsDate = ? "
+                                                  "AND State = ? ORDER BY ID LIMIT 1"),
+                            {h.bankId, h.corCode, StripHyphens(h.bankNo), h.codeA, dateText(h.matchDate), state});
+      if (q.next()) return q.value(0).toLongLong();
+    }
+    QSqlQuery q = ExecSql(db_, base + QStringLiteral("TrsEndDate = ? AND State = 2 ORDER BY ID LIMIT 1"),
+                          {h.bankId, h.corCode, dateText(h.endDate)});
+    if (q.next()) return q.value(0).toLongLong();
+    refuse(QStringLiteral("레코드 %1: 결과에 맞는 송신된 자금이체 의뢰가 없습니다 (은행 %2, 이용기관 코드 %3, 이체일 %4)")
+               .arg(h.record)
+               .arg(h.bankId, h.corCode, dateText(h.matchDate)));
+  }
+
+  BatchLines loadLines(qint64 batch) {
+    BatchLines out;
+    SqlStatement q(db_, QStringLiteral("SELECT rowid, ID, BankId, BankNo, TrsWon, State FROM TranSub WHERE TransID = ? "
+                                       "ORDER BY ID"));
+    q.bindInt(0, batch);
+    while (q.step()) {
+      const int index = int(out.rows.size());
+      out.rows.push_back({q.intValue(0), int(q.intValue(5))});
+      out.byId.insert(q.intValue(1), index);
+      out.byContent[contentKey(q.textValue(2), q.textValue(3), q.intValue(4))].push_back(index);
+    }
+    return out;
+  }
+
+  int findLine(const FormRules& rules, const Line& l) {
+    if (rules.search != LineSearch::ContentOnly && l.id >= 0) {
+      auto it = lines_.byId.constFind(l.id);
+      if (it != lines_.byId.constEnd()) return it.value();
+    }
+    if (rules.search == LineSearch::IdOrCreate) return -1;
+    auto it = lines_.byContent.constFind(contentKey(l.bankId, l.bankNo, l.trsWon));
+    if (it == lines_.byContent.constEnd()) return -1;
+    for (int index : it.value())
+      if (lines_.rows[index].state == 2) return index;
+    return -1;
+  }
+
+  bool answeredBefore(const Line& l) const {
+    auto it = lines_.byContent.constFind(contentKey(l.bankId, l.bankNo, l.trsWon));
+    if (it == lines_.byContent.constEnd()) return false;
+    for (int index : it.value())
+      if (lines_.rows[index].state == 3) return true;
+    return false;
+  }
+
+  void applyLine(const FormRules& rules, const Line& l) {
+    const int index = findLine(rules, l);
+    if (index >= 0) {
+      update_.reset(false);
+      update_.bindInt(0, l.miWon);
+      update_.bindText(1, l.codeG);
+      update_.bindText(2, l.codeH);
+      update_.bindInt(3, rules.recvDateOnUpdate ? 1 : 0);
+      update_.bindText(4, today_);
+      update_.bindInt(5, lines_.rows[index].rowid);
+      update_.step();
+      lines_.rows[index].state = 3;
+      return;
+    }
+    if (rules.search != LineSearch::IdOrCreate) {
+      // A result that a received line already took (the file fetched again)
+      // is no mismatch worth a warning.
+      if (!answeredBefore(l)) ++unmatched_;
+      return;
+    }
+    createLine(l);
+  }
+
+  void createLine(const Line& l) {
+    QString codeD = l.codeD;
+    QString napbu = l.napbuNo, jumin = l.jumin;
+    if (form_ == TransferResultForm::Bank202224) {
+      if (codeD == QLatin1String("UP")) codeD = codeOfName(l.codeName);
+      (file_.sendVersion == 1 ? napbu : jumin) = l.payer;
+    }
+    const QVariantList values{batch_, l.id, l.bankId, ResultAccountIfValid(l.bankId, l.bankNo), codeD, l.trsWon,
+                              l.trsDay, napbu, jumin, l.miWon, l.codeG, l.codeH, l.ninja, l.etcD, today_};
+    insert_.reset(false);
+    for (int i = 0; i < values.size(); ++i) insert_.bind(i, values[i]);
+    insert_.step();
+    const int index = int(lines_.rows.size());
+    lines_.rows.push_back({insert_.lastInsertRowId(), 3});
+    lines_.byId.insert(l.id, index);
+  }
+
+  QString codeOfName(const QString& name) {
+    if (!codeNames_) {
+      codeNames_.emplace();
+      QSqlQuery q = ExecSql(db_, QStringLiteral("SELECT ID, Name FROM FBCodes WHERE Kind = 'D' ORDER BY BankID, Kind, ID"));
+      while (q.next()) {
+        const QString n = q.value(1).toString().trimmed();
+        if (!codeNames_->contains(n)) codeNames_->insert(n, q.value(0).toString().trimmed());
+      }
+    }
+    return codeNames_->value(name.trimmed());
+  }
+
+  TransferResultForm form_;
+  RecvContext& ctx_;
+  const RecvFile& file_;
+  QSqlDatabase db_;
+  SqlStatement update_, insert_;
+  QString today_;
+  qint64 batch_ = -1;
+  QString name_;
+  BatchLines lines_;
+  Group group_;
+  int unmatched_ = 0;
+  std::optional<QHash<QString, QString>> codeNames_;
+};
+
+}  // namespace
+
+const TransferResultLayouts& ResultLayoutsOf(TransferResultForm form) {
+  switch (form) {
+    case TransferResultForm::Standard100: return standard100();
+    case TransferResultForm::Default80: return default80();
+    case TransferResultForm::Bank202224: return bank202224();
+    case TransferResultForm::Bank21: return bank21();
+    case TransferResultForm::Bank04: return bank04();
+    case TransferResultForm::Bank05: return bank05();
+  }
+  return default80();
+}
+
+QString ResultAccountIfValid(const QString& bank, const QString& account) {
+  const QString a = account.trimmed();
+  return IsAccountNoValid(bank.trimmed(), a) ? HyphenateAccountNo(bank.trimmed(), a) : a;
+}
+
+QString ResultIdNumber(const QString& text) { return Text(FormatBizNo(Bytes(text.trimmed()))); }
+
+void ReadTransferResult(TransferResultForm form, RecvContext& ctx, const RecvFile& file) {
+  QFile f(file.path);
+  if (!f.open(QIODevice::ReadOnly)) refuse(QStringLiteral("파일을 열 수 없습니다 (%1)").arg(f.errorString()));
+  const QByteArray data = f.readAll();
+  f.close();
+  std::vector<Block> blocks = Parser(form, ctx.loginId).parse(data);
+  Applier(form, ctx, file).apply(blocks);
+}
+
+}  // namespace orvan
