@@ -107,7 +107,15 @@ TfmMain::TfmMain(TFbDM* dm, const QStringList& arguments, QWidget* parent)
   connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) { SyncMenuToChildren(); });
 }
 
-TfmMain::~TfmMain() { destroying_ = true; }
+TfmMain::~TfmMain() {
+  destroying_ = true;
+  // The base class would delete the business window after this object's own
+  // part is gone, and its destroyed signal would still reach it.
+  for (QMdiSubWindow* sw : mdi_->subWindowList()) {
+    disconnect(sw, nullptr, this, nullptr);
+    delete sw;
+  }
+}
 
 void TfmMain::buildStartPanel() {
   startPage_ = new QWidget(stack_);

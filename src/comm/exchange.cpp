@@ -122,6 +122,19 @@ bool TEdiSession::stageSendFiles() {
   return ClearFolder(staging) && CopyFiles(paths().sendDir, staging, QStringLiteral("*.*"), false, false);
 }
 
+// The copies of what was sent go to Send/Old under their names; an earlier
+// copy of the same name stays, the new one takes a further suffix.
+void TEdiSession::archiveSentFiles() {
+  const QString staging = paths().sendTempDir;
+  QStringList names;
+  ListFiles(staging, QStringLiteral("*.*"), names);
+  for (const QString& name : names) {
+    QString error;
+    if (ArchiveFile(staging + name, paths().sendDir + QStringLiteral("Old/"), name, {}, true, &error).isEmpty())
+      report_.ShowError(QStringLiteral("%1: Old 디렉토리에 보관하지 못했습니다 (%2)").arg(name, error));
+  }
+}
+
 // Files still in the receive directory were fetched by an earlier exchange
 // that was not processed; the next fetch must not mix with them, and they
 // must not be lost either.
@@ -132,18 +145,16 @@ bool TEdiSession::moveReceiveLeftovers() {
   const QString old = recv + QStringLiteral("Old/");
   QDir().mkpath(old);
   for (const QString& name : names) {
-    const QString expected = name + QLatin1Char('_') + Now().toString(QStringLiteral("yyyyMMddHHmmss"));
-    if (!CopyFiles(recv, old, name, true, true)) return false;
-    QString archived = expected;
-    if (!QFileInfo::exists(old + archived)) {
-      // The second turned over during the copy: the newest stamped copy is it.
-      const QStringList stamped = QDir(old).entryList({name + QStringLiteral("_*")}, QDir::Files, QDir::Time);
-      if (!stamped.isEmpty()) archived = stamped.first();
-    }
     // Marked apart from the archive of processed files: nothing of it has
     // reached the database.
-    if (QFile::rename(old + archived, old + archived + QStringLiteral(".unprocessed")))
-      archived += QStringLiteral(".unprocessed");
+    QString error;
+    const QString archived =
+        ArchiveFile(recv + name, old, name + QLatin1Char('_') + Now().toString(QStringLiteral("yyyyMMddHHmmss")),
+                    QStringLiteral(".unprocessed"), true, &error);
+    if (archived.isEmpty()) {
+      ReportError(QStringLiteral("%1 파일을 %2 에 보관할 수 없습니다. (%3)").arg(recv + name, old, error));
+      return false;
+    }
     leftovers_.append({name, archived});
     reportLeftover(report_, leftovers_.last());
   }
@@ -187,7 +198,7 @@ bool TEdiSession::Communicate() {
   if (sends) {
     if (s) {
       sent_ = true;
-      CopyFiles(paths().sendTempDir, paths().sendDir + QStringLiteral("Old/"), QStringLiteral("*.*"), true, false);
+      archiveSentFiles();
       recordSent();
     } else {
       report_.ShowError(Caption + QStringLiteral(" 실패."));

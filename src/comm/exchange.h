@@ -81,6 +81,7 @@ class TEdiSession {
  private:
   bool stageSendFiles();
   bool moveReceiveLeftovers();
+  void archiveSentFiles();
   void recordSent();
 
   TFbDM& dm_;

@@ -75,6 +75,45 @@ bool CopyFiles(const QString& source, const QString& target, const QString& mask
   return true;
 }
 
+QString ArchiveFile(const QString& from, const QString& dir, const QString& base, const QString& ending, bool move,
+                    QString* error) {
+  const QString folder = WithSeparator(dir);
+  QDir().mkpath(folder);
+  const qint64 size = QFileInfo(from).size();
+  for (int n = 1; n < 10000; ++n) {
+    const QString name = base + (n > 1 ? QStringLiteral("_%1").arg(n) : QString()) + ending;
+    const QString target = folder + name;
+    if (QFileInfo::exists(target)) continue;
+    const QString partial = target + QStringLiteral(".part");
+    QFile::remove(partial);
+    QFile in(from);
+    if (!in.copy(partial)) {
+      if (error) *error = in.errorString();
+      QFile::remove(partial);
+      return {};
+    }
+    if (QFileInfo(partial).size() != size) {
+      if (error) *error = QStringLiteral("복사본의 크기가 원본과 다릅니다");
+      QFile::remove(partial);
+      return {};
+    }
+    // Renaming never replaces: a name taken meanwhile tries the next one.
+    if (!QFile::rename(partial, target)) {
+      QFile::remove(partial);
+      if (QFileInfo::exists(target)) continue;
+      if (error) *error = QStringLiteral("%1 파일을 만들 수 없습니다").arg(target);
+      return {};
+    }
+    if (move && !QFile::remove(from)) {
+      if (error) *error = QStringLiteral("%1 파일을 보관한 뒤 지울 수 없습니다").arg(from);
+      return {};
+    }
+    return name;
+  }
+  if (error) *error = QStringLiteral("%1 의 보관 이름이 모두 쓰였습니다").arg(base);
+  return {};
+}
+
 void WriteLog(const QString& text, bool isError) {
   QFile f(paths().logFile());
   if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return;

@@ -11,6 +11,14 @@ namespace orvan {
 int ListFiles(const QString& folder, const QString& mask, QStringList& list);
 int CountFiles(const QString& folder);
 bool ClearFolder(const QString& folder);
+// Puts a file into the folder `dir` as base + ending, or, when that name is
+// taken, as base + "_2" + ending, "_3" and so on: an archive never replaces
+// a file it holds. The file is copied beside its place and renamed into it,
+// and with `move` removed only then. Returns the name it got; empty with the
+// reason in *error when it could not be archived (the source stays).
+QString ArchiveFile(const QString& from, const QString& dir, const QString& base, const QString& ending, bool move,
+                    QString* error);
+
 // Copies (or moves) every plain file matching the mask; with `stamp` the
 // target name gets "_" + yyyymmddhhnnss. A file is removed from the source
 // only after its copy is complete, so a failed copy never loses it.

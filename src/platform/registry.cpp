@@ -1,5 +1,6 @@
 #include "platform/registry.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +12,8 @@
 #include <QStandardPaths>
 
 #include <functional>
+
+#include "platform/prompter.h"
 
 namespace orvan {
 namespace {
@@ -29,19 +32,59 @@ int indexOfName(const QJsonArray& arr, const QString& name) {
   return -1;
 }
 
-QJsonObject loadRoot(const QString& file) {
+QString lastGoodCopy(const QString& file) { return file + QLatin1String(".bak"); }
+
+// nullopt when the file exists but is no registry: cut, overwritten by
+// something else, or unreadable.
+std::optional<QJsonObject> parseRoot(const QString& file) {
   QFile f(file);
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  QJsonDocument doc = QJsonDocument::fromJson(f.readAll());
-  return doc.isObject() ? doc.object() : QJsonObject{};
+  if (!f.exists()) return QJsonObject{};
+  if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+  QJsonParseError error;
+  const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &error);
+  if (error.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
+  return doc.object();
+}
+
+bool writeJson(const QString& file, const QByteArray& json) {
+  QSaveFile f(file);
+  if (!f.open(QIODevice::WriteOnly)) return false;
+  f.write(json);
+  return f.commit();
 }
 
 bool saveRoot(const QString& file, const QJsonObject& root) {
-  QSaveFile f(file);
-  if (!f.open(QIODevice::WriteOnly)) return false;
-  f.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
-  return f.commit();
+  const QByteArray json = QJsonDocument(root).toJson(QJsonDocument::Indented);
+  // The copy is written only after the file itself is complete: one of the
+  // two always holds every setting.
+  return writeJson(file, json) && writeJson(lastGoodCopy(file), json);
 }
+
+// A registry file that does not read would otherwise be taken as empty and
+// replaced by the next write, losing every setting. It is moved aside and
+// the last good copy takes its place. The caller holds the lock.
+QJsonObject recover(const QString& file) {
+  const QString aside =
+      file + QLatin1String(".broken-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
+  QString target = aside;
+  for (int n = 1; QFileInfo::exists(target); ++n) target = aside + QLatin1Char('-') + QString::number(n);
+  const bool moved = QFile::rename(file, target);
+  const std::optional<QJsonObject> good = parseRoot(lastGoodCopy(file));
+  const bool restored = moved && good && QFileInfo::exists(lastGoodCopy(file)) &&
+                        writeJson(file, QJsonDocument(*good).toJson(QJsonDocument::Indented));
+  QString text = QStringLiteral("설정 파일을 읽을 수 없습니다.\r\n%1\r\n\r\n").arg(QDir::toNativeSeparators(file));
+  if (!moved)
+    text += QStringLiteral("손상된 파일을 옮길 수 없어 설정을 저장하지 않습니다.");
+  else if (restored)
+    text += QStringLiteral("마지막으로 정상 저장된 설정으로 복구했습니다.\r\n손상된 파일은 %1 에 보관했습니다.")
+                .arg(QDir::toNativeSeparators(target));
+  else
+    text += QStringLiteral("정상 저장된 설정이 없어 처음 설정으로 시작합니다.\r\n손상된 파일은 %1 에 보관했습니다.")
+                .arg(QDir::toNativeSeparators(target));
+  prompter().message(MsgKind::Warning, QStringLiteral("설정 파일 복구"), text, Ok, Ok);
+  return restored ? *good : QJsonObject{};
+}
+
 
 // Finds the key object along the path; nullopt when a part is missing.
 std::optional<QJsonObject> findKey(const QJsonObject& root, const QStringList& parts) {
@@ -84,18 +127,33 @@ class Transaction {
     QDir().mkpath(QFileInfo(file).absolutePath());
     lock_.setStaleLockTime(10000);
     locked_ = lock_.tryLock(5000);
-    root_ = loadRoot(file);
+    if (!locked_) return;
+    std::optional<QJsonObject> root = parseRoot(file);
+    if (!root) {
+      root = recover(file);
+      // Nothing is written over a file that could not be moved aside.
+      broken_ = QFileInfo::exists(file) && !parseRoot(file);
+    }
+    root_ = *root;
   }
-  bool locked() const { return locked_; }
+  bool locked() const { return locked_ && !broken_; }
   QJsonObject& root() { return root_; }
-  bool commit() { return locked_ && saveRoot(file_, root_); }
+  bool commit() { return locked() && saveRoot(file_, root_); }
 
  private:
   QString file_;
   QLockFile lock_;
   bool locked_ = false;
+  bool broken_ = false;
   QJsonObject root_;
 };
+
+// Readers take the lock only to mend a broken file.
+QJsonObject loadRoot(const QString& file) {
+  if (std::optional<QJsonObject> root = parseRoot(file)) return *root;
+  Transaction t(file);
+  return t.root();
+}
 
 bool modify(const QString& file, const QString& key, bool create, const std::function<bool(QJsonObject&)>& edit) {
   Transaction t(file);

@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 
 #include "business/business.h"
+#include "common/files.h"
 #include "common/paths.h"
 #include "common/wait.h"
 #include "comm/ediconfig.h"
@@ -151,36 +152,11 @@ std::vector<RecvFile> kindList(const RecvKind& kind, const std::vector<KiGwanRow
   return list;
 }
 
-// Copies the file into Old/ under its name with the time stamp and removes
-// it only once the copy is complete; a failure leaves it where it was.
+// Moves the file into Old/ under its name with the time stamp (a further
+// suffix when that is taken); a failure leaves it where it was.
 bool archiveFile(const QString& dir, const QString& name, QString* error) {
-  const QString oldDir = dir + QStringLiteral("Old/");
-  QDir().mkpath(oldDir);
-  const QString target = oldDir + name + QLatin1Char('_') + Now().toString(QStringLiteral("yyyyMMddHHmmss"));
-  const QString partial = target + QStringLiteral(".part");
-  QFile::remove(partial);
-  QFile source(dir + name);
-  if (!source.copy(partial)) {
-    *error = source.errorString();
-    QFile::remove(partial);
-    return false;
-  }
-  if (QFileInfo(partial).size() != QFileInfo(dir + name).size()) {
-    *error = QStringLiteral("복사본의 크기가 원본과 다릅니다");
-    QFile::remove(partial);
-    return false;
-  }
-  QFile::remove(target);
-  if (!QFile::rename(partial, target)) {
-    *error = QStringLiteral("%1 파일을 만들 수 없습니다").arg(target);
-    QFile::remove(partial);
-    return false;
-  }
-  if (!QFile::remove(dir + name)) {
-    *error = QStringLiteral("보관한 뒤 수신 디렉토리에서 지울 수 없습니다");
-    return false;
-  }
-  return true;
+  const QString stamped = name + QLatin1Char('_') + Now().toString(QStringLiteral("yyyyMMddHHmmss"));
+  return !ArchiveFile(dir + name, dir + QStringLiteral("Old/"), stamped, {}, true, error).isEmpty();
 }
 
 QString withSlash(QString dir) {

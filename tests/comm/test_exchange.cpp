@@ -36,6 +36,27 @@ TEST_F(ExchangeTest, ABatchEnteredBySqlGoesToTheMailboxAndIsMarkedSent) {
   EXPECT_EQ(LastEdiOperation(), kEdiSend);
 }
 
+// What went to the bank stays on record: a second send of the same file
+// name keeps the first copy beside the new one.
+TEST_F(ExchangeTest, SentCopiesOfOneNameAreAllKept) {
+  QList<QByteArray> sent;
+  for (int round = 0; round < 2; ++round) {
+    addBatch(1, "FB0001");
+    addLine(1, 1, 1500000 + round);
+    TEdiSession s(*dm_, report_, kModeSend, false);
+    ASSERT_TRUE(s.PrepareSendFiles());
+    sent << read(paths().sendDir + "FB0001");
+    s.Communicate();
+    ASSERT_TRUE(s.sendRecorded());
+    sql(QStringLiteral("DELETE FROM TranSub"));
+    sql(QStringLiteral("DELETE FROM Trans"));
+  }
+  EXPECT_EQ(files(paths().sendDir + "Old"), QStringList({"FB0001", "FB0001_2"}));
+  ASSERT_NE(sent[0], sent[1]);
+  EXPECT_EQ(read(paths().sendDir + "Old/FB0001"), sent[0]);
+  EXPECT_EQ(read(paths().sendDir + "Old/FB0001_2"), sent[1]);
+}
+
 TEST_F(ExchangeTest, AFailedSendLeavesTheBatchesAndTheStagedCopies) {
   readyBatch();
   TEdiSession s(*dm_, report_, kModeSend, false);
@@ -73,7 +94,8 @@ TEST_F(ExchangeTest, TestModeAnsweredYesOrNo) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (const char* t : {"Trans", "TranSub"}) sql(QStringLiteral("DELETE FROM %1").arg(t));
-    for (const QString& dir : QStringList{paths().recvDir, paths().recvDir + "Old/", mailbox() + "inbox/"})
+    for (const QString& dir :
+         QStringList{paths().recvDir, paths().recvDir + "Old/", paths().sendDir + "Old/", mailbox() + "inbox/"})
       for (const QString& f : files(dir)) QFile::remove(dir + f);
     QDir(mailbox() + "sent").removeRecursively();
     QDir(mailbox() + "received").removeRecursively();

@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -67,4 +68,34 @@ TEST_F(RegistryTest, UnreadableFileReadsAsEmptyAndIsRewritten) {
   EXPECT_FALSE(r.keyExists(QStringLiteral("Software")));
   EXPECT_TRUE(r.writeInteger(QStringLiteral("Software\\Orvan\\Option"), QStringLiteral("VALUE"), 1));
   EXPECT_EQ(r.readInteger(QStringLiteral("Software\\Orvan\\Option"), QStringLiteral("VALUE")), 1);
+}
+
+// A registry file cut or overwritten is moved aside, never taken as empty:
+// the last good copy written with every save takes its place.
+TEST_F(RegistryTest, BrokenFileGivesWayToTheLastGoodCopyAndTheUserIsTold) {
+  const QString key = QStringLiteral("Software\\Orvan\\Option");
+  ScriptedPrompter prompter;
+  ScopedPrompter scoped(prompter);
+  {
+    Registry r(file());
+    ASSERT_TRUE(r.writeInteger(key, QStringLiteral("VALUE"), 129));
+    ASSERT_TRUE(r.writeString(key, QStringLiteral("Name"), QStringLiteral("본사")));
+  }
+  for (const QByteArray& broken : {QByteArray("{ \"keys\": [ {\"name\": \"Soft"), QByteArray(), QByteArray("[1,2]")}) {
+    QFile f(file());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(broken);
+    f.close();
+    Registry r(file());
+    EXPECT_EQ(r.readInteger(key, QStringLiteral("VALUE")), 129) << broken.constData();
+    EXPECT_EQ(r.readString(key, QStringLiteral("Name")), QStringLiteral("본사"));
+    EXPECT_TRUE(prompter.lastText().contains(QStringLiteral("마지막으로 정상 저장된 설정으로 복구했습니다."))) << prompter.lastText().toStdString();
+    // A write after the mend keeps every other setting.
+    ASSERT_TRUE(r.writeInteger(key, QStringLiteral("Other"), 1));
+    EXPECT_EQ(Registry(file()).readInteger(key, QStringLiteral("VALUE")), 129);
+  }
+  // Each broken file is kept beside the registry for support.
+  const QStringList aside =
+      QDir(dir.path() + QStringLiteral("/reg")).entryList({QStringLiteral("registry.json.broken-*")}, QDir::Files);
+  EXPECT_EQ(aside.size(), 3);
 }

@@ -72,6 +72,26 @@ TEST_F(RecvTest, FilesNobodyExpectsAreOnlyArchived) {
   EXPECT_FALSE(inRecv(QStringLiteral("NOTICE.TXT")));
 }
 
+// Two runs within one second that archive a file of the same name: the
+// first archive must not be replaced by the second.
+TEST_F(RecvTest, AnArchiveNameThatIsTakenGetsAFurtherSuffix) {
+  ScopedClock clock(QDateTime(QDate(2026, 12, 11), QTime(17, 4, 59)));
+  for (const char* content : {"first\r\n", "second\r\n", "third\r\n"}) {
+    put(QStringLiteral("NOTICE.TXT"), content);
+    run();
+  }
+  const QStringList names = {QStringLiteral("NOTICE.TXT_20261211170459"), QStringLiteral("NOTICE.TXT_20261211170459_2"),
+                             QStringLiteral("NOTICE.TXT_20261211170459_3")};
+  EXPECT_EQ(archived(), names);
+  QStringList contents;
+  for (const QString& n : names) {
+    QFile f(recvDir_ + QStringLiteral("Old/") + n);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    contents << QString::fromLatin1(f.readAll());
+  }
+  EXPECT_EQ(contents, (QStringList{QStringLiteral("first\r\n"), QStringLiteral("second\r\n"), QStringLiteral("third\r\n")}));
+}
+
 TEST_F(RecvTest, FileNamesAreRecognisedWhateverTheirCase) {
   institution(3, "26", "FR026", QStringLiteral("급여 기관"));
   sentBatch(17, 3, "26", 2, 1);

@@ -24,8 +24,14 @@ QList<QByteArray> recordsOf(const QByteArray& file) {
 class PrepareTest : public SendTest {
  protected:
   QString sendFile(const QString& name) const { return paths().sendDir + name; }
-  bool prepare() { return prep_.PrepareSendFiles(); }
-  TSendPreparation prep_{*dm_, report_};
+  // The data module exists only once SetUp has run.
+  void SetUp() override {
+    SendTest::SetUp();
+    prepHolder_ = std::make_unique<TSendPreparation>(*dm_, report_);
+  }
+  bool prepare() { return prep().PrepareSendFiles(); }
+  TSendPreparation& prep() { return *prepHolder_; }
+  std::unique_ptr<TSendPreparation> prepHolder_;
 };
 
 TEST_F(PrepareTest, StatusWhenNoFileIsWritten) {
@@ -60,12 +66,12 @@ TEST_F(PrepareTest, StatusWhenNoFileIsWritten) {
     EXPECT_TRUE(files(paths().sendDir).isEmpty());
     EXPECT_TRUE(files(paths().resultDir).isEmpty());
     ASSERT_EQ(static_cast<int>(report_.rows.size()), c.unsentRows);
-    EXPECT_EQ(prep_.unsent().size(), c.unsentRows);
+    EXPECT_EQ(prep().unsent().size(), c.unsentRows);
     for (size_t i = 0; i < report_.rows.size(); ++i) {
       EXPECT_EQ(report_.rows[i].Kind, kRecvInfoNotSent);
       EXPECT_TRUE(report_.remarks[i].startsWith(QStringLiteral("송신 안됨: "))) << report_.remarks[i].toStdString();
     }
-    EXPECT_TRUE(prep_.written().isEmpty());
+    EXPECT_TRUE(prep().written().isEmpty());
   }
 }
 
@@ -118,8 +124,8 @@ TEST_F(PrepareTest, ABatchWithoutReadyLinesStillWritesHeaderStartAndEnd) {
   EXPECT_EQ(r[2].left(1), "E");
   ASSERT_EQ(report_.rows.size(), 1u);
   EXPECT_EQ(report_.rows[0].Count, 0);
-  EXPECT_EQ(prep_.written().count("Trans"), 1);
-  EXPECT_EQ(prep_.written().count("TranSub"), 0);
+  EXPECT_EQ(prep().written().count("Trans"), 1);
+  EXPECT_EQ(prep().written().count("TranSub"), 0);
 }
 
 TEST_F(PrepareTest, MarkSentMovesExactlyWhatWasWritten) {
@@ -134,15 +140,15 @@ TEST_F(PrepareTest, MarkSentMovesExactlyWhatWasWritten) {
   sql("INSERT INTO Evidential (BANKCD, CUSTNO, CMSSERIALNO, ACCTNO, SENDSTATE) VALUES ('26', 'C', '1', 'A', '1')");
   ASSERT_TRUE(prepare());
   // Waiting consents have no request file yet: one row says they stay.
-  ASSERT_EQ(prep_.unsent().size(), 2);
-  EXPECT_EQ(prep_.unsent()[0].business, QStringLiteral("출금동의신청"));
-  EXPECT_EQ(prep_.unsent()[0].count, 1);
-  EXPECT_EQ(prep_.unsent()[1].id.toInt(), 2);
-  EXPECT_TRUE(prep_.unsent()[1].reason.contains(QStringLiteral("ID 2"))) << prep_.unsent()[1].reason.toStdString();
-  EXPECT_EQ(prep_.writtenBatches(), 1);
+  ASSERT_EQ(prep().unsent().size(), 2);
+  EXPECT_EQ(prep().unsent()[0].business, QStringLiteral("출금동의신청"));
+  EXPECT_EQ(prep().unsent()[0].count, 1);
+  EXPECT_EQ(prep().unsent()[1].id.toInt(), 2);
+  EXPECT_TRUE(prep().unsent()[1].reason.contains(QStringLiteral("ID 2"))) << prep().unsent()[1].reason.toStdString();
+  EXPECT_EQ(prep().writtenBatches(), 1);
 
   addLine(1, 3, 5000);  // arrives after the files were written
-  ASSERT_TRUE(dm_->MarkSent(prep_.written()));
+  ASSERT_TRUE(dm_->MarkSent(prep().written()));
   EXPECT_EQ(state("Trans", 1), 2);
   EXPECT_EQ(lineState(1, 1), 2);
   EXPECT_EQ(lineState(1, 2), 0);
@@ -205,8 +211,8 @@ TEST_F(PrepareTest, SendVersionAndCollectionTransferOfTheWrittenBatches) {
     addBatch(1, "FB0001", c.bank, 1, c.codeA);
     addLine(1, 1, 1000);
     ASSERT_TRUE(prepare());
-    EXPECT_EQ(prep_.SendVersion, c.sendVersion);
-    EXPECT_EQ(prep_.HasCollectionTransfer, c.collection);
+    EXPECT_EQ(prep().SendVersion, c.sendVersion);
+    EXPECT_EQ(prep().HasCollectionTransfer, c.collection);
   }
   // A refused batch sets neither.
   sql("DELETE FROM Trans");
@@ -214,8 +220,8 @@ TEST_F(PrepareTest, SendVersionAndCollectionTransferOfTheWrittenBatches) {
   addBatch(1, "FB0001", "21", 1, "B");
   addBatch(2, "FB0002", "25", 1, "C");
   ASSERT_TRUE(prepare());
-  EXPECT_EQ(prep_.SendVersion, 0);
-  EXPECT_FALSE(prep_.HasCollectionTransfer);
+  EXPECT_EQ(prep().SendVersion, 0);
+  EXPECT_FALSE(prep().HasCollectionTransfer);
 }
 
 TEST_F(PrepareTest, RefusedBatchesStayBehindAndTheOthersGoOut) {
@@ -231,16 +237,16 @@ TEST_F(PrepareTest, RefusedBatchesStayBehindAndTheOthersGoOut) {
   ASSERT_TRUE(prepare());
   EXPECT_EQ(files(paths().sendDir), QStringList({"FB0005"}));
   EXPECT_FALSE(QFile::exists(home() + "x"));
-  ASSERT_EQ(prep_.unsent().size(), 4);
+  ASSERT_EQ(prep().unsent().size(), 4);
   QList<int> ids;
-  for (const UnsentBatch& u : prep_.unsent()) {
+  for (const UnsentBatch& u : prep().unsent()) {
     ids << u.id.toInt();
     EXPECT_FALSE(u.reason.isEmpty());
   }
   EXPECT_EQ(ids, QList<int>({1, 2, 3, 4}));
-  EXPECT_TRUE(prep_.unsent()[1].reason.contains(QStringLiteral("../x")));
-  EXPECT_TRUE(prep_.unsent()[2].reason.contains(QStringLiteral("비어")));
-  EXPECT_EQ(prep_.written().count("Trans"), 1);
+  EXPECT_TRUE(prep().unsent()[1].reason.contains(QStringLiteral("../x")));
+  EXPECT_TRUE(prep().unsent()[2].reason.contains(QStringLiteral("비어")));
+  EXPECT_EQ(prep().written().count("Trans"), 1);
   int red = 0;
   for (const TRecvInfo& r : report_.rows) red += r.Kind == kRecvInfoNotSent;
   EXPECT_EQ(red, 4);
@@ -255,7 +261,7 @@ TEST_F(PrepareTest, AFileThatCannotBeWrittenAbandonsPreparation) {
   EXPECT_FALSE(prepare());
   EXPECT_EQ(report_.last().text, QStringLiteral("송신 자료 생성 실패."));
   EXPECT_TRUE(report_.last().error);
-  EXPECT_TRUE(prep_.written().isEmpty());
+  EXPECT_TRUE(prep().written().isEmpty());
   EXPECT_TRUE(prompter_.lastText().contains(QStringLiteral("FB0002"))) << prompter_.lastText().toStdString();
 }
 
@@ -281,7 +287,7 @@ TEST_F(PrepareTest, ALaterBusinessPlugsItsWriterIn) {
   EXPECT_EQ(read(sendFile("CM0001")), QByteArray("CMS BLOCK\r\n"));
   ASSERT_EQ(report_.rows.size(), 1u);
   EXPECT_EQ(report_.remarks.last(), QStringLiteral("수납(CMS) 신청"));
-  ASSERT_TRUE(dm_->MarkSent(prep_.written()));
+  ASSERT_TRUE(dm_->MarkSent(prep().written()));
   EXPECT_EQ(state("Cms", 4), 2);
   EXPECT_EQ(scalar("SELECT group_concat(State, '') FROM (SELECT State FROM CmsSub ORDER BY ID)").toString(),
             QStringLiteral("202"));

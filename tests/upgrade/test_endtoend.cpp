@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDate>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -35,6 +36,10 @@
 #include "upgrade/upgrade.h"
 
 namespace orvan {
+
+// Every wait ends as soon as the program got there; the limit only says when
+// to give up, generous enough for a loaded machine or a sanitizer build.
+constexpr int kPatience = 5 * 60 * 1000;
 namespace {
 
 // Decided before main: under the name "Orvan" only the program's part runs.
@@ -189,11 +194,11 @@ TEST(UpgradeEndToEnd, TheProgramIsReplacedAndStartsWithItsNewVersion) {
   first.setWorkingDirectory(road.tmp.path());
   first.setProcessChannelMode(QProcess::ForwardedChannels);
   first.start(app + QStringLiteral("Orvan"), {});
-  ASSERT_TRUE(first.waitForFinished(60000));
+  ASSERT_TRUE(first.waitForFinished(kPatience));
   EXPECT_EQ(first.exitCode(), 0);
 
   QStringList log;
-  for (int i = 0; i < 600; ++i) {
+  for (QDeadlineTimer limit(kPatience); !limit.hasExpired();) {
     QFile f(app + QStringLiteral("run.log"));
     if (f.open(QIODevice::ReadOnly)) log = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     if (!log.isEmpty() && log.last().startsWith(QLatin1String("caption"))) break;
@@ -319,13 +324,13 @@ TEST(UpgradeEndToEnd, TheRealProgramIsReplacedAndStartsWithItsNewVersion) {
   first.setWorkingDirectory(road.tmp.path());
   first.setProcessChannelMode(QProcess::ForwardedChannels);
   first.start(app + QStringLiteral("Orvan"), {});
-  ASSERT_TRUE(first.waitForStarted(10000));
+  ASSERT_TRUE(first.waitForStarted(kPatience));
 
   const QString shots = qEnvironmentVariable("SCREENSHOT_DIR");
   const QString newCaption = QStringLiteral("[버전: %1]").arg(QString::fromLatin1(road.newVersion));
   QStringList seen;
   bool upgraded = false;
-  for (int i = 0; i < 600 && !upgraded; ++i) {
+  for (QDeadlineTimer limit(kPatience); !upgraded && !limit.hasExpired();) {
     for (const auto& [id, name] : x.windows()) {
       if (!seen.contains(name)) seen.append(name);
       if (name == QStringLiteral("비밀번호 확인")) x.pressEnter(id);
@@ -338,7 +343,7 @@ TEST(UpgradeEndToEnd, TheRealProgramIsReplacedAndStartsWithItsNewVersion) {
     x.shoot(shots + QStringLiteral("/orvan-after-upgrade.png"));
   }
   for (qint64 pid : processesOf(app + QStringLiteral("Orvan"))) ::kill(static_cast<pid_t>(pid), SIGTERM);
-  first.waitForFinished(10000);
+  first.waitForFinished(kPatience);
   EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
   EXPECT_TRUE(upgraded) << "windows seen: " << seen.join(QStringLiteral(" | ")).toStdString();
 
