@@ -1,10 +1,10 @@
 #include "exchange.h"
+#include "platform/atomicfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include "platform/cp949.h"
 #include "platform/registry.h"
@@ -204,14 +204,22 @@ bool Exchange::writeReceived(const QString& name, const QByteArray& data, Logged
   const QString path = recvDir_ + name;
   bool ok = false;
   QString error;
+  // The whole file is written anew even when appending: a disk that fills
+  // up leaves the file as it was, never with half a block at its end.
+  QByteArray all;
   if (config_.AppendCheck && QFileInfo::exists(path)) {
     QFile f(path);
-    ok = f.open(QIODevice::Append) && f.write(data) == data.size() && f.flush();
-    error = f.errorString();
+    if (f.open(QIODevice::ReadOnly)) {
+      all = f.readAll();
+      ok = f.error() == QFileDevice::NoError;
+    }
+    if (!ok) error = f.errorString();
   } else {
-    QSaveFile f(path);
-    ok = f.open(QIODevice::WriteOnly) && f.write(data) == data.size() && f.commit();
-    error = f.errorString();
+    ok = true;
+  }
+  if (ok) {
+    all += data;
+    ok = orvan::WriteFileAtomically(path, all, &error);
   }
   if (!ok) {
     note_ = QStringLiteral("%1: %2").arg(path, error);
@@ -235,11 +243,7 @@ void Exchange::writeResultFile() {
                                              .arg(log_.note));
   for (const LoggedFile& f : log_.files)
     text += orvan::cp949::encode(QStringLiteral("%1 %2 %3\r\n").arg(DirectionText(f.direction), f.name).arg(f.size));
-  QSaveFile out(dir + QStringLiteral("SRRESULT.TXT"));
-  if (out.open(QIODevice::WriteOnly)) {
-    out.write(text);
-    out.commit();
-  }
+  orvan::WriteFileAtomically(dir + QStringLiteral("SRRESULT.TXT"), text);
 }
 
 int32_t Exchange::receiveFiles() {

@@ -1,11 +1,11 @@
 #include "exchangelog.h"
+#include "platform/atomicfile.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLockFile>
-#include <QSaveFile>
 
 namespace tarsel {
 
@@ -71,10 +71,9 @@ bool ExchangeLog::append(const LoggedExchange& e) {
                       {QLatin1String("files"), files}};
   lines << QJsonDocument(o).toJson(QJsonDocument::Compact);
   while (lines.size() > kKept) lines.removeFirst();
-  QSaveFile out(path_);
-  if (!out.open(QIODevice::WriteOnly)) return false;
-  for (const QByteArray& line : lines) out.write(line + '\n');
-  return out.commit();
+  QByteArray all;
+  for (const QByteArray& line : lines) all += line + '\n';
+  return orvan::WriteFileAtomically(path_, all);
 }
 
 }  // namespace tarsel

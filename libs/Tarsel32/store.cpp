@@ -1,9 +1,9 @@
 #include "store.h"
+#include "platform/atomicfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <curl/curl.h>
@@ -40,9 +40,9 @@ class MailboxStore : public Store {
       fail(Failure::Unreachable, QStringLiteral("%1: 폴더를 만들 수 없습니다").arg(QFileInfo(file).absolutePath()));
       return false;
     }
-    QSaveFile f(file);
-    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit()) {
-      fail(Failure::Transfer, QStringLiteral("%1: %2").arg(file, f.errorString()));
+    QString error;
+    if (!orvan::WriteFileAtomically(file, data, &error)) {
+      fail(Failure::Transfer, error);
       return false;
     }
     return true;

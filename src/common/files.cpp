@@ -75,6 +75,20 @@ bool CopyFiles(const QString& source, const QString& target, const QString& mask
   return true;
 }
 
+QString SendFileNameProblem(const QString& name) {
+  if (name.isEmpty()) return QStringLiteral("송신명(SendName)이 비어 있습니다.");
+  static const QStringList folders = {QStringLiteral("Old"), QStringLiteral("Send"), QStringLiteral("Recv"),
+                                      QStringLiteral("Result"), QStringLiteral("SendTemp")};
+  bool control = false;
+  for (QChar c : name) control = control || c.unicode() < 0x20 || c.unicode() == 0x7f;
+  // Names are stored with ".part" while they are written.
+  const bool tooLong = name.toUtf8().size() + 5 > 255;
+  if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name == QLatin1String(".") ||
+      name == QLatin1String("..") || control || tooLong || folders.contains(name, Qt::CaseInsensitive))
+    return QStringLiteral("송신명 \"%1\"은(는) 파일 이름으로 쓸 수 없습니다.").arg(tooLong ? name.left(20) + QStringLiteral("...") : name);
+  return {};
+}
+
 QString ArchiveFile(const QString& from, const QString& dir, const QString& base, const QString& ending, bool move,
                     QString* error) {
   const QString folder = WithSeparator(dir);

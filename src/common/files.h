@@ -11,6 +11,11 @@ namespace orvan {
 int ListFiles(const QString& folder, const QString& mask, QStringList& list);
 int CountFiles(const QString& folder);
 bool ClearFolder(const QString& folder);
+// Why a name cannot be a file of the send directory (empty when it can):
+// a path, a name the file system refuses, or the name of a folder the
+// program keeps there.
+QString SendFileNameProblem(const QString& name);
+
 // Puts a file into the folder `dir` as base + ending, or, when that name is
 // taken, as base + "_2" + ending, "_3" and so on: an archive never replaces
 // a file it holds. The file is copied beside its place and renamed into it,

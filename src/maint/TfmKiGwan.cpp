@@ -191,6 +191,7 @@ QWidget* TfmKiGwan::boxOf(const QString& field) const {
   if (field == QLatin1String("Pass")) return edtPass_;
   if (field == QLatin1String("BCode")) return edtBCode_;
   if (field == QLatin1String("RecvName")) return edtRecvName_;
+  if (field == QLatin1String("SendName")) return edtSendName_;
   return edtBankNo_;
 }
 
@@ -200,7 +201,8 @@ bool TfmKiGwan::saveRow() {
   // focus events, so finish the account's editing here as well.
   if (accountEditing_) accountFocusOut();
   const InstitutionVerdict v = CheckInstitutionEntry(
-      {currentPart(), currentBank(), edtPass_->text(), edtBCode_->text(), edtRecvName_->text(), edtBankNo_->text()});
+      {currentPart(), currentBank(), edtPass_->text(), edtBCode_->text(), edtRecvName_->text(), edtBankNo_->text(),
+       edtSendName_->text()});
   if (v.kind == InstitutionVerdict::Refuse) {
     InfoBox(v.refusal.text);
     boxOf(v.refusal.focus)->setFocus();

@@ -1,5 +1,7 @@
 #include "maint/codetables.h"
 
+#include "common/files.h"
+
 #include <QSqlQuery>
 
 #include "db/accountno.h"
@@ -113,6 +115,10 @@ InstitutionVerdict CheckInstitutionEntry(const InstitutionEntry& e) {
     return refuse(QStringLiteral("은행ID를 정확히 를 입력 하세요."), QStringLiteral("BCode"));
   if (e.recvName.trimmed().size() != 5)
     return refuse(QStringLiteral("수신파일명을 정확히 를 입력 하세요."), QStringLiteral("RecvName"));
+  // A send name that cannot be a file would hold back every batch of the institution.
+  if (const QString name = e.sendName.trimmed(); !name.isEmpty())
+    if (const QString problem = SendFileNameProblem(name); !problem.isEmpty())
+      return refuse(problem, QStringLiteral("SendName"));
   InstitutionVerdict v;
   if (InstitutionWithoutAccount(e.part, e.bank)) {
     v.account = e.account.trimmed();

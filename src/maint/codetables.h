@@ -69,6 +69,7 @@ bool InstitutionWithoutAccount(const QString& part, const QString& bank);
 
 struct InstitutionEntry {
   QString part, bank, pass, bcode, recvName, account;
+  QString sendName;
 };
 struct InstitutionVerdict {
   enum Kind { Accept, Refuse, AskAccount } kind = Accept;

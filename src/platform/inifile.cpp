@@ -1,11 +1,12 @@
 #include "platform/inifile.h"
 
+#include "platform/atomicfile.h"
+
 #include "platform/cp949.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <optional>
 
@@ -31,13 +32,9 @@ Lines load(const QString& path) {
 
 bool save(const QString& path, const Lines& l) {
   QDir().mkpath(QFileInfo(path).absolutePath());
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) return false;
-  for (const QByteArray& line : l.lines) {
-    f.write(line);
-    f.write("\r\n");
-  }
-  return f.commit();
+  QByteArray data;
+  for (const QByteArray& line : l.lines) data += line + "\r\n";
+  return WriteFileAtomically(path, data);
 }
 
 std::optional<QByteArray> sectionName(const QByteArray& line) {

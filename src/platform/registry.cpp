@@ -8,11 +8,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <functional>
 
+#include "platform/atomicfile.h"
 #include "platform/prompter.h"
 
 namespace orvan {
@@ -46,12 +46,7 @@ std::optional<QJsonObject> parseRoot(const QString& file) {
   return doc.object();
 }
 
-bool writeJson(const QString& file, const QByteArray& json) {
-  QSaveFile f(file);
-  if (!f.open(QIODevice::WriteOnly)) return false;
-  f.write(json);
-  return f.commit();
-}
+bool writeJson(const QString& file, const QByteArray& json) { return WriteFileAtomically(file, json); }
 
 bool saveRoot(const QString& file, const QJsonObject& root) {
   const QByteArray json = QJsonDocument(root).toJson(QJsonDocument::Indented);

@@ -79,12 +79,11 @@ QString andConditions(const QString& a, const QString& b) {
 }
 
 // The name becomes a file of the send directory; anything but a plain
-// name would write elsewhere or into the directory itself.
-QString sendNameProblem(const QString& name) {
-  if (name.isEmpty()) return QStringLiteral("송신명(SendName)이 비어 있습니다.");
-  if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name == QLatin1String(".") ||
-      name == QLatin1String(".."))
-    return QStringLiteral("송신명 \"%1\"은(는) 파일 이름으로 쓸 수 없습니다.").arg(name);
+// file name would write elsewhere, into a folder, or fail for every batch.
+QString sendNameProblem(const QString& name, const QString& sendDir) {
+  if (QString problem = SendFileNameProblem(name); !problem.isEmpty()) return problem;
+  if (QFileInfo(sendDir + name).isDir())
+    return QStringLiteral("송신명 \"%1\"은(는) 송신 디렉토리의 폴더 이름입니다.").arg(name);
   return {};
 }
 
@@ -281,7 +280,7 @@ bool TSendPreparation::runBusiness(const SendBusiness& b, bool& countedTransferO
       unsent(QStringLiteral("%1 송신 파일을 만드는 기능이 아직 없어 송신하지 않았습니다.").arg(b.name));
       continue;
     }
-    if (const QString problem = sendNameProblem(sendName); !problem.isEmpty()) {
+    if (const QString problem = sendNameProblem(sendName, sendDir_); !problem.isEmpty()) {
       unsent(QStringLiteral("%1 의뢰(ID %2): %3").arg(b.name, id.toString(), problem));
       continue;
     }
@@ -314,7 +313,7 @@ bool TSendPreparation::runBusiness(const SendBusiness& b, bool& countedTransferO
 }
 
 bool TSendPreparation::AppendToSendFile(const QString& sendName, const QByteArray& bytes, QString* error) {
-  if (const QString problem = sendNameProblem(sendName); !problem.isEmpty()) {
+  if (const QString problem = sendNameProblem(sendName, sendDir_); !problem.isEmpty()) {
     if (error) *error = problem;
     return false;
   }

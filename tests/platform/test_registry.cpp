@@ -2,7 +2,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
+
+#include "platform/atomicfile.h"
 #include "platform/registry.h"
 #include "testsupport.h"
 
@@ -98,4 +102,26 @@ TEST_F(RegistryTest, BrokenFileGivesWayToTheLastGoodCopyAndTheUserIsTold) {
   const QStringList aside =
       QDir(dir.path() + QStringLiteral("/reg")).entryList({QStringLiteral("registry.json.broken-*")}, QDir::Files);
   EXPECT_EQ(aside.size(), 3);
+}
+
+// A disk that fills up (here: a file-size limit) must fail the save, not
+// leave a cut file that the next start reads as broken or empty.
+TEST_F(RegistryTest, ASaveThatCannotBeCompletedLeavesTheFileAsItWas) {
+  const QString path = dir.path() + QStringLiteral("/settings.ini");
+  ASSERT_TRUE(WriteFileAtomically(path, QByteArray(100, 'a')));
+  struct rlimit old {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  const struct rlimit small {600, old.rlim_max};
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  QString error;
+  const bool written = WriteFileAtomically(path, QByteArray(1000, 'b'), &error);
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(written);
+  EXPECT_FALSE(error.isEmpty());
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), QByteArray(100, 'a'));
+  EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("settings.ini.tmp-*")}, QDir::Files).size(), 0);
 }

@@ -2,6 +2,9 @@
 // the statuses, what is recorded as written and marked sent, and the
 // batches that stay behind.
 #include <QFile>
+#include <sys/resource.h>
+
+#include <csignal>
 #include <functional>
 
 #include "send/prepare.h"
@@ -73,6 +76,26 @@ TEST_F(PrepareTest, StatusWhenNoFileIsWritten) {
     }
     EXPECT_TRUE(prep().written().isEmpty());
   }
+}
+
+// A name that cannot be a file of the send directory holds back its own
+// batch; every other batch still goes out.
+TEST_F(PrepareTest, SendNamesThatCannotBeFilesStopOnlyTheirBatch) {
+  const QString tooLong(300, QLatin1Char('F'));
+  const QStringList bad = {QStringLiteral("Old"), QStringLiteral("send"), QStringLiteral("../x"), tooLong,
+                           QStringLiteral("SUBDIR")};
+  QDir().mkpath(paths().sendDir + QStringLiteral("SUBDIR"));
+  for (int i = 0; i < bad.size(); ++i) {
+    addBatch(10 + i, bad[i]);
+    addLine(10 + i, 1, 1000);
+  }
+  addBatch(5, "FB0002");
+  addLine(5, 1, 10);
+  ASSERT_TRUE(prepare());
+  EXPECT_EQ(files(paths().sendDir), QStringList({"FB0002"}));
+  ASSERT_EQ(prep().unsent().size(), bad.size());
+  for (const UnsentBatch& u : prep().unsent()) EXPECT_TRUE(u.reason.contains(QStringLiteral("송신명"))) << u.reason.toStdString();
+  EXPECT_EQ(prep().written().count(QStringLiteral("Trans")), 1);
 }
 
 TEST_F(PrepareTest, TwoBatchesWithOneSendNameShareOneFile) {
@@ -256,9 +279,21 @@ TEST_F(PrepareTest, AFileThatCannotBeWrittenAbandonsPreparation) {
   addBatch(1, "FB0001");
   addLine(1, 1, 1000);
   addBatch(2, "FB0002");
-  addLine(2, 1, 1000);
-  QDir().mkpath(paths().sendDir + "FB0002");  // a folder where the file should go
-  EXPECT_FALSE(prepare());
+  for (int i = 1; i <= 200; ++i) addLine(2, i, 1000);
+  // The file system refuses the longer file (a folder of that name would be
+  // refused per batch instead): files may not grow past 8,000 bytes.
+  bool prepared = true;
+  {
+    struct rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const struct rlimit small {8000, old.rlim_max};
+    auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    prepared = prepare();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+  }
+  EXPECT_FALSE(prepared);
   EXPECT_EQ(report_.last().text, QStringLiteral("송신 자료 생성 실패."));
   EXPECT_TRUE(report_.last().error);
   EXPECT_TRUE(prep().written().isEmpty());

@@ -1,9 +1,9 @@
 #include "vanoperator.h"
+#include "platform/atomicfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QUuid>
@@ -97,12 +97,7 @@ bool writeInbox(const QString& path, const QByteArray& data, QString* why) {
   }
   all += data;
   QDir().mkpath(QFileInfo(path).absolutePath());
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly) || f.write(all) != all.size() || !f.commit()) {
-    *why = f.errorString();
-    return false;
-  }
-  return true;
+  return orvan::WriteFileAtomically(path, all, why);
 }
 
 }  // namespace
