@@ -11,7 +11,7 @@ const QList<CtlCommand>& CtlCommands() {
   static const QList<CtlCommand> commands = {
       {"holidays", "holidays YEAR         list the bank holidays of the year that fall on weekdays", CtlHolidays},
       {"init", "init                  create or upgrade the database of the application folder", CtlInit},
-      {"send", "send [--test]         prepare the send files of every ready batch and send them", CtlSend},
+      {"send", "send [--test] [--resend-uncertain | --uncertain-were-sent]\n                        prepare the send files of every ready batch and send them", CtlSend},
       {"receive", "receive [--test]      receive the waiting files and process them", CtlReceive},
   };
   return commands;

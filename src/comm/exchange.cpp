@@ -12,6 +12,7 @@
 #include "comm/checksenddate.h"
 #include "comm/ediconfig.h"
 #include "comm/edilib.h"
+#include "comm/sendjournal.h"
 #include "db/fbdm.h"
 #include "db/schema.h"
 #include "db/sqlstatement.h"
@@ -89,6 +90,9 @@ TEdiSession::TEdiSession(TFbDM& dm, TEdiReport& report, int mode, bool testMode)
       dm_(dm),
       report_(report),
       prep_(dm, report) {
+  AskUncertainSend = [](const QString& text) {
+    return prompter().message(MsgKind::Warning, QStringLiteral("송신 확인"), text, Yes | No | Cancel, Cancel);
+  };
   AskTestMode = [] {
     return AskYesNo(QStringLiteral("이 프로그램은 장애처리용으로 실행되었습니다.\r\rEDI 망에 접속하지 않고 처리를 "
                                    "진행하시겠습니까?\r"),
@@ -114,7 +118,40 @@ bool TEdiSession::CheckTransferDates() {
   return true;
 }
 
-bool TEdiSession::PrepareSendFiles() { return prep_.PrepareSendFiles(); }
+bool TEdiSession::PrepareSendFiles() {
+  if (!settleInFlightSends()) return false;
+  return prep_.PrepareSendFiles();
+}
+
+// A send whose outcome was never recorded (the program stopped between
+// handing it over and marking its rows) must not go out again unseen.
+bool TEdiSession::settleInFlightSends() {
+  try {
+    SendJournal journal(dm_);
+    const QList<InFlightSend> unknown = journal.Settle(TransportLogPath());
+    if (unknown.isEmpty()) return true;
+    QStringList lines;
+    for (const InFlightSend& s : unknown) lines << QStringLiteral("  ") + s.describe();
+    const Button answer = AskUncertainSend(
+        QStringLiteral("이전 송신이 끝나기 전에 프로그램이 중단되어, 아래 자료가 이미 은행에 전달되었는지 알 수 "
+                       "없습니다.\r\n\r\n") +
+        lines.join(QStringLiteral("\r\n")) +
+        QStringLiteral("\r\n\r\n예(Y) : 전달되지 않은 것으로 보고 다시 송신합니다.\r\n아니오(N) : 전달된 것으로 "
+                       "기록하고 다시 송신하지 않습니다.\r\n취소 : 송신을 중단합니다."));
+    for (const InFlightSend& s : unknown) {
+      if (answer == Yes)
+        journal.Abandon(s.id);
+      else if (answer == No && !journal.Complete(s.id, s.rows))
+        return false;
+    }
+    if (answer == Yes || answer == No) return true;
+    report_.ShowError(QStringLiteral("이전 송신이 은행에 전달되었는지 알 수 없어 송신을 중단했습니다."));
+    return false;
+  } catch (const DbError& e) {
+    report_.ShowError(QStringLiteral("송신 기록을 읽을 수 없습니다: ") + e.text());
+    return false;
+  }
+}
 
 bool TEdiSession::stageSendFiles() {
   const QString staging = paths().sendTempDir;
@@ -144,13 +181,30 @@ bool TEdiSession::moveReceiveLeftovers() {
   if (ListFiles(recv, QStringLiteral("*.*"), names) == 0) return true;
   const QString old = recv + QStringLiteral("Old/");
   QDir().mkpath(old);
+  SendJournal journal(dm_);
   for (const QString& name : names) {
-    // Marked apart from the archive of processed files: nothing of it has
-    // reached the database.
+    // Marked apart from the archive of processed files when nothing of it
+    // has reached the database; a file applied by a run that stopped before
+    // archiving it is archived as processed.
+    QByteArray fp;
+    bool applied = false;
+    try {
+      QFile f(recv + name);
+      if (f.open(QIODevice::ReadOnly)) fp = SendJournal::Fingerprint(f.readAll());
+      applied = !fp.isEmpty() && journal.WasApplied(fp);
+    } catch (const DbError&) {
+      applied = false;
+    }
     QString error;
     const QString archived =
         ArchiveFile(recv + name, old, name + QLatin1Char('_') + Now().toString(QStringLiteral("yyyyMMddHHmmss")),
-                    QStringLiteral(".unprocessed"), true, &error);
+                    applied ? QString() : QStringLiteral(".unprocessed"), true, &error);
+    if (applied && !archived.isEmpty()) {
+      try {
+        journal.Forget(fp);
+      } catch (const DbError&) {
+      }
+    }
     if (archived.isEmpty()) {
       ReportError(QStringLiteral("%1 파일을 %2 에 보관할 수 없습니다. (%3)").arg(recv + name, old, error));
       return false;
@@ -171,6 +225,18 @@ bool TEdiSession::Communicate() {
   if (!ApplyEdiConfig() || !stageSendFiles()) return stopped();
   if (Mode != kModeSend && !TestMode && !moveReceiveLeftovers()) return stopped();
   report_.ShowStatus(Caption + QStringLiteral(" 처리중입니다."));
+
+  // Recorded before the library is called: a stop from here on is settled
+  // at the next send instead of sending the same batches again.
+  journalId_ = 0;
+  if (sends && !prep_.written().isEmpty()) {
+    try {
+      journalId_ = SendJournal(dm_).Begin(paths().sendTempDir, prep_.written());
+    } catch (const DbError& e) {
+      report_.ShowError(QStringLiteral("송신 기록을 남길 수 없습니다: ") + e.text());
+      return stopped();
+    }
+  }
 
   bool s = false;
   bool r = false;
@@ -201,6 +267,13 @@ bool TEdiSession::Communicate() {
       archiveSentFiles();
       recordSent();
     } else {
+      if (journalId_) {
+        try {
+          SendJournal(dm_).Abandon(journalId_);
+        } catch (const DbError&) {
+          // Left in flight: the next send settles it from the transport log.
+        }
+      }
       report_.ShowError(Caption + QStringLiteral(" 실패."));
     }
   }
@@ -223,7 +296,7 @@ bool TEdiSession::Communicate() {
 
 void TEdiSession::recordSent() {
   report_.ShowStatus(QStringLiteral("송신 상태를 기록합니다."));
-  sendRecorded_ = dm_.MarkSent(prep_.written());
+  sendRecorded_ = journalId_ ? SendJournal(dm_).Complete(journalId_, prep_.written()) : dm_.MarkSent(prep_.written());
   if (sendRecorded_)
     report_.ShowStatus(Caption + QStringLiteral(" 성공."));
   else

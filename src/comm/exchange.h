@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <functional>
 
+#include "platform/prompter.h"
+
 #include "comm/recvinfo.h"
 #include "send/prepare.h"
 
@@ -55,6 +57,9 @@ class TEdiSession {
   // Asks the test-mode question (Yes: go on without the library); orvanctl
   // --test answers it beforehand.
   std::function<bool()> AskTestMode;
+  // Asks what became of a send that was never recorded (Yes: send it again,
+  // No: record it as sent, Cancel: stop); orvanctl answers from its options.
+  std::function<Button(const QString& text)> AskUncertainSend;
 
   // Modes 1 and 3: false (the status says why) when a check stops the send.
   bool CheckTransferDates();
@@ -80,6 +85,7 @@ class TEdiSession {
 
  private:
   bool stageSendFiles();
+  bool settleInFlightSends();
   bool moveReceiveLeftovers();
   void archiveSentFiles();
   void recordSent();
@@ -89,6 +95,7 @@ class TEdiSession {
   TSendPreparation prep_;
   bool sent_ = false;
   bool sendRecorded_ = false;
+  qint64 journalId_ = 0;
   QList<MovedLeftover> leftovers_;
 };
 

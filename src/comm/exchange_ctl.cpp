@@ -35,6 +35,7 @@ class PrintingReport : public TEdiReport {
 
 struct ExchangeArgs {
   bool test = false;
+  Button uncertain = Cancel;  // what became of a send never recorded
   bool ok = true;
 };
 
@@ -43,8 +44,14 @@ ExchangeArgs parseArgs(CtlContext& ctx, const char* command) {
   for (const QString& arg : ctx.args) {
     if (arg == QLatin1String("--test")) {
       a.test = true;
+    } else if (qstrcmp(command, "send") == 0 && arg == QLatin1String("--resend-uncertain")) {
+      a.uncertain = Yes;
+    } else if (qstrcmp(command, "send") == 0 && arg == QLatin1String("--uncertain-were-sent")) {
+      a.uncertain = No;
     } else {
-      ctx.err << "usage: orvanctl " << command << " [--test]\n";
+      ctx.err << "usage: orvanctl " << command
+              << (qstrcmp(command, "send") == 0 ? " [--test] [--resend-uncertain | --uncertain-were-sent]\n"
+                                                : " [--test]\n");
       a.ok = false;
     }
   }
@@ -70,6 +77,13 @@ int exchange(CtlContext& ctx, int mode, const char* command) {
   PrintingReport report(ctx.out);
   TEdiSession s(*dm, report, mode, args.test);
   if (args.test) s.AskTestMode = [] { return true; };
+  // A send that may already be at the bank goes again only when told so.
+  s.AskUncertainSend = [&ctx, answer = args.uncertain](const QString& text) {
+    ctx.err << QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) << '\n';
+    if (answer == Cancel)
+      ctx.err << "orvanctl: run again with --resend-uncertain or --uncertain-were-sent once you know\n";
+    return answer;
+  };
 
   if (mode == kModeSend) {
     if (!s.CheckTransferDates() || !s.PrepareSendFiles()) return 1;

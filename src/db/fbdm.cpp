@@ -487,8 +487,11 @@ bool TFbDM::MarkSent() {
   });
 }
 
-bool TFbDM::MarkSent(const SentRows& sent) {
+bool TFbDM::MarkSent(const SentRows& sent) { return MarkSent(sent, {}); }
+
+bool TFbDM::MarkSent(const SentRows& sent, const std::function<void(QSqlDatabase&)>& alsoInTransaction) {
   return markInOneTransaction(*this, [&](QSqlDatabase& d) {
+    if (alsoInTransaction) alsoInTransaction(d);
     for (auto it = sent.rows.constBegin(); it != sent.rows.constEnd(); ++it) {
       const SentTransition* t = SentTransitionOf(it.key());
       if (!t) throw DbError(DbError::BadValue, it.key() + QStringLiteral(": 송신 상태를 기록하는 테이블이 아닙니다."));

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -100,6 +101,9 @@ class TFbDM : public QObject {
   // lines still at State 1 go to 2, consents at 0 or 4 advance by one,
   // evidence at '1' becomes '2'. Rows no longer in those states are left.
   bool MarkSent(const SentRows& sent);
+  // The same, with a further step in the same transaction (which fails
+  // with it by throwing DbError).
+  bool MarkSent(const SentRows& sent, const std::function<void(QSqlDatabase&)>& alsoInTransaction);
 
   // Lookups.
   QString CodeName(const QString& bankId, const QString& kind, const QString& code);

@@ -216,14 +216,14 @@ bool UpgradeInstaller::placeFile(const QString& source, const QString& folder, c
   return false;
 }
 
-bool UpgradeInstaller::unpackArchive(const QString& archive, const QString& intoDir) {
+bool UnpackArchive(const QString& archive, const QString& intoDir, QString* error) {
   int err = 0;
   zip_t* z = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &err);
   if (!z) {
     zip_error_t ze;
     zip_error_init_with_code(&ze, err);
-    message(QStringLiteral("압축파일을 열 수 없습니다. (%1)\n%2").arg(QString::fromLocal8Bit(zip_error_strerror(&ze)),
-                                                                   QFileInfo(archive).fileName()));
+    *error = QStringLiteral("압축파일을 열 수 없습니다. (%1)\n%2").arg(QString::fromLocal8Bit(zip_error_strerror(&ze)),
+                                                                 QFileInfo(archive).fileName());
     zip_error_fini(&ze);
     return false;
   }
@@ -234,7 +234,7 @@ bool UpgradeInstaller::unpackArchive(const QString& archive, const QString& into
     const QString name = entryName(z, zip_uint64_t(i));
     if (!safeEntryName(name)) {
       zip_close(z);
-      message(QStringLiteral("압축파일에 사용할 수 없는 파일 이름이 있습니다.\n") + name);
+      *error = QStringLiteral("압축파일에 사용할 수 없는 파일 이름이 있습니다.\n") + name;
       return false;
     }
     names << name;
@@ -260,14 +260,22 @@ bool UpgradeInstaller::unpackArchive(const QString& archive, const QString& into
           break;
         }
       }
+      ok = ok && out.flush();
     }
     if (!ok) failed = f ? QString::fromLocal8Bit(zip_error_strerror(zip_file_get_error(f))) : QString::fromLocal8Bit(zip_strerror(z));
     if (f) zip_fclose(f);
     if (!ok) failed = names[i] + QStringLiteral(" (") + failed + QLatin1Char(')');
   }
   zip_close(z);
-  if (!ok) message(QStringLiteral("압축파일을 해제하지 못하였습니다.\n") + failed);
+  if (!ok) *error = QStringLiteral("압축파일을 해제하지 못하였습니다.\n") + failed;
   return ok;
+}
+
+bool UpgradeInstaller::unpackArchive(const QString& archive, const QString& intoDir) {
+  QString error;
+  if (UnpackArchive(archive, intoDir, &error)) return true;
+  message(error);
+  return false;
 }
 
 void UpgradeInstaller::CleanUp() {

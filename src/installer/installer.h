@@ -28,6 +28,11 @@ class InstallerView {
   virtual void setStatus(const QString& text) = 0;
 };
 
+// Unpacks every entry of a zip archive into the folder (with its trailing
+// "/"), after checking that every name is a plain file name; false with the
+// message in *error.
+bool UnpackArchive(const QString& archive, const QString& intoDir, QString* error);
+
 class UpgradeInstaller {
  public:
   struct Options {

@@ -12,6 +12,7 @@
 #include "common/paths.h"
 #include "common/wait.h"
 #include "comm/ediconfig.h"
+#include "comm/sendjournal.h"
 #include "db/fbdm.h"
 #include "db/schema.h"
 #include "db/sqlstatement.h"
@@ -174,6 +175,12 @@ void refreshTables(TFbDM& dm, const QSet<QString>& tables) {
 
 }  // namespace
 
+static QByteArray fingerprintOf(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) throw RecvFileError(QStringLiteral("파일을 열 수 없습니다 (%1)").arg(f.errorString()));
+  return SendJournal::Fingerprint(f.readAll());
+}
+
 bool RecvProbe::firstLineIs98() {
   if (is98_) return *is98_;
   QFile f(file.path);
@@ -252,6 +259,8 @@ bool ProcessRecvFilesIn(const QString& recvDir, TFbDM& dm, TEdiReport& report, R
     return false;
   }
 
+  SendJournal journal(dm);
+  QHash<QString, QByteArray> applied;  // file name -> fingerprint, forgotten once archived
   QSet<QString> claimed;  // upper-cased names already taken by a list
   QSet<QString> kept;     // names left in the receive directory
   QSet<QString> refresh;  // tables of the businesses whose files were applied
@@ -284,13 +293,19 @@ bool ProcessRecvFilesIn(const QString& recvDir, TFbDM& dm, TEdiReport& report, R
           }
         if (!rule || !rule->reader) {
           refuse(QStringLiteral("이 수신 양식은 아직 처리할 수 없습니다"));
+        } else if (const QByteArray fp = fingerprintOf(file.path); journal.WasApplied(fp)) {
+          // Applied by a run that stopped before archiving it: archived now, not applied twice.
+          applied.insert(file.name, fp);
+          report.ShowStatus(QStringLiteral("%1: 이미 처리된 파일이므로 보관만 합니다.").arg(file.name));
         } else {
           RecvContext ctx{dm, PublishedLoginID(), Today(), {}, {}};
           {
             DbTransaction tx(dm.db());
             rule->reader(ctx, file);
+            journal.NoteApplied(fp, file.name);
             tx.commit();
           }
+          applied.insert(file.name, fp);
           for (const QString& t : kind.refresh) refresh.insert(t);
           for (const TRecvInfo& info : ctx.reports) report.ShowRecvInfo(info);
           for (const QString& note : ctx.notes) report.ShowError(note);
@@ -322,8 +337,16 @@ bool ProcessRecvFilesIn(const QString& recvDir, TFbDM& dm, TEdiReport& report, R
   for (auto it = names.crbegin(); it != names.crend(); ++it) {
     if (kept.contains(*it)) continue;
     QString error;
-    if (archiveFile(dir, *it, &error))
+    if (archiveFile(dir, *it, &error)) {
       ++sum.archived;
+      if (applied.contains(*it)) {
+        try {
+          journal.Forget(applied.value(*it));
+        } catch (const DbError&) {
+          // Kept: a file of the same content would only be archived, not applied.
+        }
+      }
+    }
     else
       report.ShowError(QStringLiteral("%1: Old 디렉토리에 보관하지 못해 수신 디렉토리에 남겨 두었습니다 (%2)")
                            .arg(*it, error));

@@ -8,6 +8,7 @@
 #include "app/ctl.h"
 #include "comm/edilib.h"
 #include "comm/exchange.h"
+#include "comm/sendjournal.h"
 #include "comm/exchangetest.h"
 
 namespace orvan::test {
@@ -55,6 +56,69 @@ TEST_F(ExchangeTest, SentCopiesOfOneNameAreAllKept) {
   ASSERT_NE(sent[0], sent[1]);
   EXPECT_EQ(read(paths().sendDir + "Old/FB0001"), sent[0]);
   EXPECT_EQ(read(paths().sendDir + "Old/FB0001_2"), sent[1]);
+}
+
+// The program stopped after the library took the send and before the rows
+// were marked: the next send settles the record from the transport log, and
+// what may already be at the bank goes again only when the user says so.
+TEST_F(ExchangeTest, ASendNeverRecordedIsSettledNotSentAgainUnseen) {
+  struct Case {
+    const char* name;
+    int startedAfterLogMs;  // when the record was made, against the logged send
+    Button answer;          // to the question, when it is asked
+    bool asked, prepared;
+    int stateAfter;
+  };
+  const Case cases[] = {
+      {"the log shows it delivered: marked, not sent again", -1000, Cancel, false, false, 2},
+      {"the log cannot tell, the user stops", 1000, Cancel, true, false, 1},
+      {"the log cannot tell, the user sends again", 1000, Yes, true, true, 1},
+      {"the log cannot tell, the user says it went", 1000, No, true, false, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* t : {"Trans", "TranSub"}) sql(QStringLiteral("DELETE FROM %1").arg(t));
+    for (const InFlightSend& left : SendJournal(*dm_).Pending()) SendJournal(*dm_).Abandon(left.id);
+    QDir(mailbox() + "sent").removeRecursively();
+    readyBatch();
+    SentRows written;
+    qint64 size = 0;
+    {
+      TEdiSession first(*dm_, report_, kModeSend, false);
+      ASSERT_TRUE(first.PrepareSendFiles());
+      written = first.preparation().written();
+      size = QFileInfo(paths().sendDir + "FB0001").size();
+      first.Communicate();
+      ASSERT_TRUE(first.sendRecorded());
+    }
+    ASSERT_EQ(delivered(), QStringList({"FB0001"}));
+    // As the database stands when the program is killed before marking.
+    const QDateTime logged = QFileInfo(home() + "Tarsel32.log").lastModified();
+    sql(QStringLiteral("UPDATE Trans SET State = 1"));
+    sql(QStringLiteral("UPDATE TranSub SET State = 1"));
+    QStringList rows;
+    for (qint64 r : written.rows.value(QStringLiteral("Trans"))) rows << QString::number(r);
+    QStringList lines;
+    for (qint64 r : written.rows.value(QStringLiteral("TranSub"))) lines << QString::number(r);
+    sql(QStringLiteral("INSERT INTO SendJournal (Started, Files, Rows) VALUES (?, ?, ?)"),
+        {logged.addMSecs(c.startedAfterLogMs).toString(Qt::ISODateWithMs),
+         QStringLiteral("[{\"name\":\"FB0001\",\"size\":%1}]").arg(size),
+         QStringLiteral("{\"Trans\":[%1],\"TranSub\":[%2]}").arg(rows.join(','), lines.join(','))});
+
+    bool asked = false;
+    TEdiSession next(*dm_, report_, kModeSend, false);
+    next.AskUncertainSend = [&](const QString& text) {
+      asked = true;
+      EXPECT_TRUE(text.contains(QStringLiteral("FB0001"))) << text.toStdString();
+      return c.answer;
+    };
+    EXPECT_EQ(next.PrepareSendFiles(), c.prepared);
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_EQ(state("Trans", 1), c.stateAfter);
+    EXPECT_EQ(lineState(1, 1), c.stateAfter);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM SendJournal")).toInt(), c.answer == Cancel && c.asked ? 1 : 0);
+    EXPECT_EQ(delivered(), QStringList({"FB0001"}));  // nothing went out twice unasked
+  }
 }
 
 TEST_F(ExchangeTest, AFailedSendLeavesTheBatchesAndTheStagedCopies) {

@@ -236,6 +236,40 @@ TEST_F(RecvTest, AFileThatCannotBeArchivedStaysInPlace) {
   EXPECT_FALSE(report_.errors.filter(QStringLiteral("ZZ999: Old 디렉토리에 보관하지 못해")).isEmpty());
 }
 
+// A run that applied a file but could not archive it (or was stopped
+// before) leaves it in the receive directory: the next run archives it
+// without applying it a second time.
+TEST_F(RecvTest, AFileAppliedButNotArchivedIsNotAppliedAgain) {
+  institution(3, "26", "FR026", QStringLiteral("급여 기관"));
+  sentBatch(17, 3, "26", 2, 1);
+  int applied = 0;
+  PluggedReader counting("transfer.default80", [&](RecvContext& ctx, const RecvFile&) {
+    ++applied;
+    ExecSql(ctx.dm.db(), QStringLiteral("UPDATE Trans SET Comment = coalesce(Comment, '') || 'r' WHERE ID = 17"));
+  });
+  QDir(recvDir_).rmdir(QStringLiteral("Old"));
+  put(QStringLiteral("Old"), "a file where the archive folder should be");
+  put(QStringLiteral("FR026"), defaultAnswer());
+  run();
+  EXPECT_EQ(applied, 1);
+  ASSERT_TRUE(inRecv(QStringLiteral("FR026")));
+
+  QFile::remove(recvDir_ + QStringLiteral("Old"));
+  QDir().mkpath(recvDir_ + QStringLiteral("Old"));
+  const RecvRunSummary s = run();
+  EXPECT_EQ(applied, 1);
+  EXPECT_EQ(scalar(QStringLiteral("SELECT Comment FROM Trans WHERE ID = 17")).toString(), QStringLiteral("r"));
+  EXPECT_FALSE(inRecv(QStringLiteral("FR026")));
+  EXPECT_EQ(s.archived, 1);
+  EXPECT_TRUE(report_.status.contains(QStringLiteral("FR026: 이미 처리된 파일이므로 보관만 합니다.")));
+
+  // Once archived it is forgotten: the bank's same file fetched again later
+  // (after a receive cancel) is read as any other.
+  put(QStringLiteral("FR026"), defaultAnswer());
+  run();
+  EXPECT_EQ(applied, 2);
+}
+
 TEST_F(RecvTest, InstalledProcessorReadsThePublishedReceiveDirectory) {
   institution(3, "26", "FR026", QStringLiteral("급여 기관"));
   sentBatch(17, 3, "26", 2, 1);
