@@ -128,7 +128,9 @@ bool TEdiSession::PrepareSendFiles() {
 bool TEdiSession::settleInFlightSends() {
   try {
     SendJournal journal(dm_);
-    const QList<InFlightSend> unknown = journal.Settle(TransportLogPath());
+    const SendJournal::Settled settled = journal.Settle(TransportLogPath());
+    for (const InFlightSend& s : settled.delivered) archiveStagedCopies(s);
+    const QList<InFlightSend>& unknown = settled.unknown;
     if (unknown.isEmpty()) return true;
     QStringList lines;
     for (const InFlightSend& s : unknown) lines << QStringLiteral("  ") + s.describe();
@@ -143,6 +145,8 @@ bool TEdiSession::settleInFlightSends() {
         journal.Abandon(s.id);
       else if (answer == No && !journal.Complete(s.id, s.rows))
         return false;
+      else if (answer == No)
+        archiveStagedCopies(s);
     }
     if (answer == Yes || answer == No) return true;
     report_.ShowError(QStringLiteral("이전 송신이 은행에 전달되었는지 알 수 없어 송신을 중단했습니다."));
@@ -169,6 +173,18 @@ void TEdiSession::archiveSentFiles() {
     QString error;
     if (ArchiveFile(staging + name, paths().sendDir + QStringLiteral("Old/"), name, {}, true, &error).isEmpty())
       report_.ShowError(QStringLiteral("%1: Old 디렉토리에 보관하지 못했습니다 (%2)").arg(name, error));
+  }
+}
+
+// The staged copies of a send that went out before the program stopped are
+// still in the staging folder; they are the record of what the bank got.
+void TEdiSession::archiveStagedCopies(const InFlightSend& send) {
+  const QString staging = paths().sendTempDir;
+  for (const JournalFile& f : send.files) {
+    if (!QFileInfo(staging + f.name).isFile()) continue;
+    QString error;
+    if (ArchiveFile(staging + f.name, paths().sendDir + QStringLiteral("Old/"), f.name, {}, true, &error).isEmpty())
+      report_.ShowError(QStringLiteral("%1: Old 디렉토리에 보관하지 못했습니다 (%2)").arg(f.name, error));
   }
 }
 

@@ -44,6 +44,8 @@ struct MovedLeftover {
   QString archivedAs;  // its name in the receive directory's Old folder
 };
 
+struct InFlightSend;
+
 class TEdiSession {
  public:
   // The caption stays that of the opening mode, also when a send-and-receive
@@ -86,6 +88,7 @@ class TEdiSession {
  private:
   bool stageSendFiles();
   bool settleInFlightSends();
+  void archiveStagedCopies(const InFlightSend& send);
   bool moveReceiveLeftovers();
   void archiveSentFiles();
   void recordSent();

@@ -140,22 +140,25 @@ SendJournal::Outcome SendJournal::FromTransportLog(const InFlightSend& send, con
   return Outcome::Unknown;
 }
 
-QList<InFlightSend> SendJournal::Settle(const QString& logPath) {
-  QList<InFlightSend> unknown;
+SendJournal::Settled SendJournal::Settle(const QString& logPath) {
+  Settled out;
   for (const InFlightSend& s : Pending()) {
     switch (FromTransportLog(s, logPath)) {
       case Outcome::Delivered:
-        if (!Complete(s.id, s.rows)) unknown << s;
+        if (Complete(s.id, s.rows))
+          out.delivered << s;
+        else
+          out.unknown << s;
         break;
       case Outcome::NotDelivered:
         Abandon(s.id);
         break;
       case Outcome::Unknown:
-        unknown << s;
+        out.unknown << s;
         break;
     }
   }
-  return unknown;
+  return out;
 }
 
 QByteArray SendJournal::Fingerprint(const QByteArray& content) {

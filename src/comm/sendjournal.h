@@ -51,8 +51,13 @@ class SendJournal {
   enum class Outcome { Delivered, NotDelivered, Unknown };
   // What the transport log (Tarsel32.log) says became of a recorded send.
   static Outcome FromTransportLog(const InFlightSend& send, const QString& logPath);
-  // Settles every pending record from the log; returns those it cannot tell about.
-  QList<InFlightSend> Settle(const QString& logPath);
+  // Settles every pending record from the log: delivered ones are marked,
+  // failed ones cleared.
+  struct Settled {
+    QList<InFlightSend> delivered;
+    QList<InFlightSend> unknown;  // left for the user
+  };
+  Settled Settle(const QString& logPath);
 
   // Received files.
   static QByteArray Fingerprint(const QByteArray& content);

@@ -1,0 +1,270 @@
+// Kill -9 at random moments while the staged orvanctl sends or receives a
+// batch of 100,000 lines through the local mailbox, then the program is run
+// again as a user would: no file lost, no batch half marked, nothing sent or
+// applied twice.
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <csignal>
+#include <iostream>
+
+#include "comm/exchangetest.h"
+
+namespace orvan::test {
+namespace {
+
+constexpr int kLines = 100000;
+
+int trials() { return qEnvironmentVariableIsSet("ORVAN_KILL_TRIALS") ? qEnvironmentVariableIntValue("ORVAN_KILL_TRIALS") : 25; }
+
+class KillTest : public SendTest {
+ protected:
+  void SetUp() override {
+    SendTest::SetUp();
+    // A bank without a form of its own: the 80-byte form the local operator answers.
+    QSqlQuery ins(dm_->db());
+    ASSERT_TRUE(dm_->db().transaction());
+    addBatch(1, QStringLiteral("FB0001"));
+    sql(QStringLiteral("UPDATE KiGwan SET SendName = 'FB0001'"));
+    ASSERT_TRUE(ins.prepare(QStringLiteral("INSERT INTO TranSub (TransID, ID, BankId, BankNo, ExName, NapbuNo, TrsWon, "
+                                           "State, CodeD, TrsDate, Ninja) VALUES (1, ?, '04', ?, ?, 'P001', ?, 1, "
+                                           "'40', '14', ?)")));
+    for (int i = 1; i <= kLines; ++i) {
+      ins.bindValue(0, i);
+      ins.bindValue(1, QStringLiteral("110-222-%1").arg(i, 6, 10, QLatin1Char('0')));
+      ins.bindValue(2, QStringLiteral("홍길동"));
+      ins.bindValue(3, 1000 + i);
+      ins.bindValue(4, QStringLiteral("급여"));
+      ASSERT_TRUE(ins.exec());
+    }
+    ASSERT_TRUE(dm_->db().commit());
+    dm_.reset();
+  }
+
+  QString db() const { return home() + QStringLiteral("Data/Orvan.db"); }
+
+  // The database file alone: the last connection closed merged its log.
+  void saveDatabase(const QString& as) {
+    QFile::remove(as);
+    ASSERT_TRUE(QFile::copy(db(), as));
+  }
+  void restoreDatabase(const QString& from) {
+    for (const char* s : {"", "-wal", "-shm"}) QFile::remove(db() + QLatin1String(s));
+    ASSERT_TRUE(QFile::copy(from, db()));
+  }
+  static void emptyFolder(const QString& dir) {
+    QDir(dir).removeRecursively();
+    QDir().mkpath(dir);
+  }
+
+  QProcess* start(const QStringList& args) {
+    auto* p = new QProcess;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ORVAN_HOME"), home());
+    env.insert(QStringLiteral("ORVAN_REGISTRY"), home() + QStringLiteral("registry.json"));
+    p->setProcessEnvironment(env);
+    p->setWorkingDirectory(home());
+    p->start(stageDir() + QStringLiteral("/orvanctl"), args);
+    EXPECT_TRUE(p->waitForStarted(30000));
+    return p;
+  }
+  struct Run {
+    int rc;
+    QString out, err;
+  };
+  Run run(const QStringList& args) {
+    std::unique_ptr<QProcess> p(start(args));
+    EXPECT_TRUE(p->waitForFinished(600000));
+    return {p->exitCode(), QString::fromUtf8(p->readAllStandardOutput()), QString::fromUtf8(p->readAllStandardError())};
+  }
+  // Runs the command and kills it after `ms`; false when it ended by itself.
+  bool killAfter(const QStringList& args, int ms) {
+    std::unique_ptr<QProcess> p(start(args));
+    if (p->waitForFinished(ms)) return false;
+    ::kill(static_cast<pid_t>(p->processId()), SIGKILL);
+    p->waitForFinished(60000);
+    return true;
+  }
+  // How long an undisturbed run takes; `again` lays the same start once more.
+  int elapsedOf(const QStringList& args, const std::function<void()>& again) {
+    int shortest = INT_MAX;
+    for (int i = 0; i < 2; ++i) {
+      if (i) again();
+      QElapsedTimer t;
+      t.start();
+      const Run r = run(args);
+      EXPECT_EQ(r.rc, 0) << r.out.toStdString() << r.err.toStdString();
+      shortest = std::min(shortest, static_cast<int>(t.elapsed()));
+    }
+    std::cout << "undisturbed " << args.join(' ').toStdString() << ": " << shortest << " ms\n";
+    return shortest;
+  }
+
+  // What the database says, read beside the program: integrity, the batch's
+  // state and how many of its lines share it.
+  struct Seen {
+    QString integrity;
+    int batchState = -9;
+    int linesInBatchState = -1;
+    int totCnt = 0;
+  };
+  Seen look() {
+    Seen s;
+    {
+      QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("kill-look"));
+      d.setDatabaseName(db());
+      EXPECT_TRUE(d.open());
+      QSqlQuery q(d);
+      if (q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next()) s.integrity = q.value(0).toString();
+      if (q.exec(QStringLiteral("SELECT State, coalesce(TotCnt, 0) FROM Trans WHERE ID = 1")) && q.next()) {
+        s.batchState = q.value(0).toInt();
+        s.totCnt = q.value(1).toInt();
+      }
+      q.prepare(QStringLiteral("SELECT COUNT(*) FROM TranSub WHERE TransID = 1 AND State = ?"));
+      q.addBindValue(s.batchState);
+      if (q.exec() && q.next()) s.linesInBatchState = q.value(0).toInt();
+      d.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("kill-look"));
+    return s;
+  }
+
+  // Every copy of the content under the folder, by its hash.
+  static int copiesOf(const QByteArray& content, const QString& dir) {
+    const QByteArray want = QCryptographicHash::hash(content, QCryptographicHash::Sha256);
+    int n = 0;
+    for (QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+      QFile f(it.next());
+      if (f.open(QIODevice::ReadOnly) && QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) == want) ++n;
+    }
+    return n;
+  }
+  QString sentBox() const { return home() + QStringLiteral("Mailbox/ORV01/sent"); }
+  QString inbox() const { return home() + QStringLiteral("Mailbox/ORV01/inbox"); }
+};
+
+TEST_F(KillTest, SendsKilledAtRandomAreNeitherLostNorSentTwice) {
+  const QString fresh = home() + QStringLiteral("fresh.db");
+  saveDatabase(fresh);
+  const int duration = elapsedOf({QStringLiteral("send")}, [&] {
+    restoreDatabase(fresh);
+    emptyFolder(sentBox());
+  });
+  QRandomGenerator random(20261213);
+  int killed = 0;
+  for (int trial = 0; trial < trials(); ++trial) {
+    SCOPED_TRACE(trial);
+    restoreDatabase(fresh);
+    for (const QString& d : QStringList{home() + QStringLiteral("Send"), home() + QStringLiteral("SendTemp"), sentBox()})
+      emptyFolder(d);
+    QFile::remove(home() + QStringLiteral("Tarsel32.log"));
+    if (killAfter({QStringLiteral("send")}, random.bounded(duration * 6 / 5 + 1))) ++killed;
+
+    const Seen after = look();
+    ASSERT_EQ(after.integrity, QStringLiteral("ok"));
+    ASSERT_TRUE(after.batchState == 1 || after.batchState == 2) << after.batchState;
+    ASSERT_EQ(after.linesInBatchState, kLines) << "lines half marked";
+    const QStringList delivered = QDir(sentBox()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_LE(delivered.size(), 1);
+    if (after.batchState == 2) ASSERT_EQ(delivered.size(), 1) << "marked sent but never delivered";
+
+    // Again, as the user would: the program settles what it can; what it
+    // cannot tell, the user answers from what the bank got.
+    Run again = run({QStringLiteral("send")});
+    if (again.rc != 0 && again.err.contains(QStringLiteral("--resend-uncertain"))) {
+      const bool atTheBank = !QDir(sentBox()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty();
+      again = run({QStringLiteral("send"), atTheBank ? QStringLiteral("--uncertain-were-sent")
+                                                     : QStringLiteral("--resend-uncertain")});
+    }
+    const Seen end = look();
+    EXPECT_EQ(end.batchState, 2) << again.out.toStdString() << again.err.toStdString();
+    EXPECT_EQ(end.linesInBatchState, kLines);
+    EXPECT_EQ(QDir(sentBox()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1) << "sent twice or never";
+    // What the bank got is on record in Send/Old.
+    QByteArray atBank;
+    for (const QString& d : QDir(sentBox()).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+      QFile f(sentBox() + QLatin1Char('/') + d + QStringLiteral("/FB0001"));
+      if (f.open(QIODevice::ReadOnly)) atBank = f.readAll();
+    }
+    ASSERT_FALSE(atBank.isEmpty());
+    EXPECT_GE(copiesOf(atBank, home() + QStringLiteral("Send/Old")), 1);
+  }
+  EXPECT_GT(killed, trials() / 2) << "the kills came too late to test anything";
+}
+
+TEST_F(KillTest, ReceivesKilledAtRandomApplyOnceAndKeepEveryFile) {
+  // The batch sent, and the bank's answer waiting in the mailbox.
+  ASSERT_EQ(run({QStringLiteral("send")}).rc, 0);
+  {
+    QProcess op;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ORVAN_HOME"), home());
+    env.insert(QStringLiteral("ORVAN_REGISTRY"), home() + QStringLiteral("registry.json"));
+    op.setProcessEnvironment(env);
+    op.start(stageDir() + QStringLiteral("/vanoperator"), {QStringLiteral("--login"), QStringLiteral("ORV01")});
+    ASSERT_TRUE(op.waitForFinished(600000));
+    ASSERT_EQ(op.exitCode(), 0) << op.readAllStandardError().toStdString();
+  }
+  const QStringList answers = QDir(inbox()).entryList(QDir::Files);
+  ASSERT_EQ(answers, QStringList({QStringLiteral("FB1102")}));
+  QFile a(inbox() + QStringLiteral("/FB1102"));
+  ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+  const QByteArray answer = a.readAll();
+  a.close();
+  const QString sent = home() + QStringLiteral("sent.db");
+  saveDatabase(sent);
+  auto lay = [&] {
+    restoreDatabase(sent);
+    for (const QString& d : QStringList{home() + QStringLiteral("Recv"), inbox(), home() + QStringLiteral("Mailbox/ORV01/received")})
+      emptyFolder(d);
+    QFile f(inbox() + QStringLiteral("/FB1102"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(answer);
+  };
+  lay();
+  const int duration = elapsedOf({QStringLiteral("receive")}, lay);
+  ASSERT_EQ(look().batchState, 3);
+
+  QRandomGenerator random(1213);
+  int killed = 0;
+  for (int trial = 0; trial < trials(); ++trial) {
+    SCOPED_TRACE(trial);
+    lay();
+    if (killAfter({QStringLiteral("receive")}, random.bounded(duration * 6 / 5 + 1))) ++killed;
+
+    const Seen after = look();
+    ASSERT_EQ(after.integrity, QStringLiteral("ok"));
+    ASSERT_TRUE(after.batchState == 2 || after.batchState == 3) << after.batchState;
+    ASSERT_EQ(after.linesInBatchState, kLines) << "lines half applied";
+    // The answer is somewhere: still with the operator, fetched, or archived.
+    ASSERT_GE(copiesOf(answer, inbox()) + copiesOf(answer, home() + QStringLiteral("Recv")), 1) << "the answer was lost";
+
+    // Again: a fetched file left unprocessed is moved aside; the user puts
+    // it back and has it processed without fetching.
+    run({QStringLiteral("receive")});
+    if (look().batchState != 3) {
+      const QString old = home() + QStringLiteral("Recv/Old/");
+      for (const QString& n : QDir(old).entryList({QStringLiteral("FB1102_*.unprocessed")}, QDir::Files))
+        QFile::rename(old + n, home() + QStringLiteral("Recv/FB1102"));
+      run({QStringLiteral("receive"), QStringLiteral("--test")});
+    }
+    const Seen end = look();
+    EXPECT_EQ(end.batchState, 3);
+    EXPECT_EQ(end.linesInBatchState, kLines);
+    EXPECT_EQ(end.totCnt, kLines);
+    EXPECT_GE(copiesOf(answer, home() + QStringLiteral("Recv/Old")), 1) << "the answer was not archived";
+    EXPECT_EQ(QDir(home() + QStringLiteral("Recv")).entryList(QDir::Files).size(), 0);
+  }
+  EXPECT_GT(killed, trials() / 2) << "the kills came too late to test anything";
+}
+
+}  // namespace
+}  // namespace orvan::test
