@@ -378,8 +378,10 @@ RowCondition DateWithin(const DbTable& table, const QString& column, const QDate
 
 int FindUnprocessedLine(const DbTable& lines, const BatchRules& rules, int from) {
   const int c = lines.col(rules.resultColumn);
-  for (int r = std::max(0, from + 1); r < lines.rowCount(); ++r)
-    if (lines.valueAt(r, c).toString().trimmed() == rules.unprocessedCode) return r;
+  for (int r = std::max(0, from + 1); r < lines.rowCount(); ++r) {
+    const QString code = lines.valueAt(r, c).toString().trimmed();
+    if (rules.unprocessedCode.isEmpty() ? !code.isEmpty() : code == rules.unprocessedCode) return r;
+  }
   return -1;
 }
 

@@ -57,7 +57,8 @@ struct BatchRules {
   // Batch columns computed from its lines: column and SQL aggregate over the
   // lines, e.g. {"TxTotCnt", "Count(*)"}.
   QList<QPair<QString, QString>> lineTotals;
-  // The result code of a line and the code of a line the bank did not process.
+  // The result code of a line and the code of a line the bank did not
+  // process; no code: a line with any result code was not processed.
   QString resultColumn;
   QString unprocessedCode;
   // The lines a failed-lines copy takes (SQL condition on the line table).

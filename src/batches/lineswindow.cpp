@@ -402,6 +402,7 @@ void LinesWindow::BtnCopyClick() {
       if (!source[i + 1].isNull()) lines_.setValue(columns[i], source[i + 1]);
     const int state = source[0].toInt();
     lines_.setValue(QStringLiteral("State"), state < 2 ? state : 1);
+    copiedLineDefaults();
   });
   dm_.FlushAllTables();
   setBrowse();

@@ -83,6 +83,8 @@ class LinesWindow : public TfmFB_Enter {
   static void place(QGridLayout& layout, int row, int column, const QString& caption, QWidget* box);
 
   virtual void newLineDefaults() {}
+  // After the lines window's copy of a line took over the rules' columns.
+  virtual void copiedLineDefaults() {}
   // The checks of a line being saved: the values of the typed boxes by
   // column (amounts read as amounts), normalised where a check says so.
   virtual EntryCheck checkLine(QVariantHash&) { return {}; }
