@@ -101,12 +101,11 @@ class BatchWindow : public TfmFB_Enter {
   // Grid and toolbar off during a bulk operation.
   void enableBulk(bool on);
 
+  void closeEvent(QCloseEvent* event) override;
+
   TFbDM& dm_;
   BatchOperations ops_;
   DbTable& batches_;
-
- protected:
-  void closeEvent(QCloseEvent* event) override;
 
  private:
   void setEntry();

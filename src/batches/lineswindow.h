@@ -97,14 +97,13 @@ class LinesWindow : public TfmFB_Enter {
   void applyLineRules();
   void setStatusText(const QString& text);
 
-  TFbDM& dm_;
-  BatchOperations ops_;
-  DbTable& lines_;
-
- protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+
+  TFbDM& dm_;
+  BatchOperations ops_;
+  DbTable& lines_;
 
  private:
   void setEntry();
