@@ -332,13 +332,4 @@ EntryCheck CheckLineEntry(TFbDM& dm, const LineBatch& batch, LineEntry& e) {
   return {};
 }
 
-int HighestLineId(const QSqlDatabase& db, int batchId) {
-  QSqlQuery q(db);
-  q.prepare(QStringLiteral("SELECT Max(ID) FROM TranSub WHERE TransID = ?"));
-  q.addBindValue(batchId);
-  return q.exec() && q.next() ? q.value(0).toInt() : 0;
-}
-
-void LineNumberCounter::seed(const QSqlDatabase& db, int batchId) { last_ = HighestLineId(db, batchId); }
-
 }  // namespace orvan

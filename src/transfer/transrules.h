@@ -1,12 +1,13 @@
 #pragma once
 // Rules of fund-transfer batches and their lines that hold without a
 // window: the verification code some banks want with a batch, the
-// resident-number cut-off, the bank mergers, the entry checks of a batch and
-// of a line, and the line numbering of a batch.
+// resident-number cut-off, the bank mergers, and the entry checks of a batch
+// and of a line.
 #include <QDate>
-#include <QSqlDatabase>
 #include <QString>
 #include <vector>
+
+#include "batches/batchrules.h"
 
 namespace orvan {
 
@@ -55,15 +56,6 @@ bool HasBackCode(const QString& bank);
 // the code could not be computed (it keeps its previous value).
 bool CalcBackCode(TFbDM& dm);
 
-// The first failed check of an entry: the message to show (empty when the
-// user declined a question) and the field the focus goes to.
-struct EntryCheck {
-  QString message;
-  QString field;
-  bool ok() const { return field.isEmpty(); }
-  static EntryCheck fail(const QString& m, const QString& f) { return {m, f}; }
-};
-
 // Date rules of a batch being saved (an invalid date counts as empty).
 EntryCheck CheckBatchDates(const QDate& trsDate, const QDate& endDate, const QDate& today);
 
@@ -88,19 +80,5 @@ struct LineEntry {
 // The save checks of a line in their order; questions and boxes go through
 // the prompter. A confirmed question lets the entry pass.
 EntryCheck CheckLineEntry(TFbDM& dm, const LineBatch& batch, LineEntry& e);
-
-// Line numbers of a batch: a running counter seeded from the highest stored
-// line number, so that lines started before earlier ones are stored never
-// share a number.
-class LineNumberCounter {
- public:
-  void seed(const QSqlDatabase& db, int batchId);
-  int next() { return ++last_; }
-  int highest() const { return last_; }
-
- private:
-  int last_ = 0;
-};
-int HighestLineId(const QSqlDatabase& db, int batchId);
 
 }  // namespace orvan

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "common/paths.h"
+#include "transfer/transops.h"
 #include "transfer/transrules.h"
 #include "batchtest.h"
 #include "db/table.h"
@@ -226,11 +227,12 @@ TEST_F(CalcBackCodeTest, LineNumbersRunOnFromTheHighestStored) {
   addBatch(10, QStringLiteral("05"), 1);
   addLine(10, 7, QStringLiteral("05"), QStringLiteral("123-45-67890"), 1, 1);
   addLine(11, 30, QStringLiteral("05"), QStringLiteral("123-45-67890"), 1, 1);
+  BatchOperations ops = TransferOperations(*dm_);
   LineNumberCounter c;
-  c.seed(dm_->db(), 10);
+  c.seed(ops, 10);
   EXPECT_EQ(c.next(), 8);
   EXPECT_EQ(c.next(), 9);
-  c.seed(dm_->db(), 12);
+  c.seed(ops, 12);
   EXPECT_EQ(c.next(), 1);
 }
 
