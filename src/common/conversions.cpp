@@ -1,5 +1,7 @@
 #include "common/conversions.h"
 
+#include <QRegularExpression>
+
 #include "common/fixedwidth.h"
 #include "platform/clock.h"
 
@@ -21,6 +23,10 @@ qint64 TextToAmount(const QString& text) {
   QString t = text.trimmed();
   if (t.isEmpty()) return 0;
   t.remove(QLatin1Char(','));
+  // Digits with at most a sign and a decimal fraction: "9e18", "inf" and
+  // the like are no amounts, whatever a float parser makes of them.
+  static const QRegularExpression amount(QStringLiteral("^-?[0-9]+(\\.[0-9]*)?$"));
+  if (!amount.match(t).hasMatch()) return 0;
   bool ok = false;
   // Whole numbers stay exact beyond what a double holds.
   qint64 whole = t.toLongLong(&ok);

@@ -79,12 +79,15 @@ class FrozenGrid {
   QAbstractItemView* grid_;
 };
 
+// A whole amount of won in digits: what a float parser also takes ("inf",
+// "1e9", twenty digits) would set every selected line to nothing.
 bool readsAsAmount(const QString& text) {
   QString t = text.trimmed();
   t.remove(QLatin1Char(','));
-  bool ok = false;
-  t.toDouble(&ok);
-  return ok;
+  if (t.isEmpty() || t.size() > 15) return false;
+  for (QChar c : t)
+    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+  return true;
 }
 
 }  // namespace

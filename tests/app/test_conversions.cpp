@@ -52,6 +52,11 @@ TEST(Conversions, NumbersAndMoney) {
       {QStringLiteral("1,234,567"), 1234567}, {QStringLiteral("12.5"), 13},
       {QStringLiteral("abc"), 0},      {QStringLiteral("9999999999999"), 9999999999999LL},  // beyond 32 bits
       {QStringLiteral("-300"), -300},
+      // Exponents, infinities and overflowing digits are no amounts.
+      {QStringLiteral("9e18"), 0},     {QStringLiteral("-9e18"), 0},
+      {QStringLiteral("-4.46744e17"), 0}, {QStringLiteral("inf"), 0},
+      {QStringLiteral("nan"), 0},      {QStringLiteral("99999999999999999999"), 0},
+      {QStringLiteral("0x1F"), 0},
   };
   for (const auto& c : amounts) EXPECT_EQ(TextToAmount(c.text), c.want) << c.text.toStdString();
   EXPECT_EQ(FormatMoney(0), QStringLiteral("0"));

@@ -57,9 +57,12 @@ TEST_F(TableHelpersTest, AmountOfTheSelectedRowsOrTheCurrentOne) {
   TfmFB_Enter::ChangeSelectedAmounts(lines(), &grid_, QStringLiteral("TrsWon"));
   EXPECT_EQ(amounts(), QStringLiteral("77,2500,300,2500"));
 
-  prompter_.type(QStringLiteral("abc"));
-  TfmFB_Enter::ChangeSelectedAmounts(lines(), &grid_, QStringLiteral("TrsWon"));
-  EXPECT_EQ(prompter_.lastText(), QStringLiteral("이체금액이 적절하지 않습니다."));
+  for (const char* bad : {"abc", "inf", "nan", "1e9", "1000.6", "-5", "12345678901234567890"}) {
+    prompter_.type(QString::fromLatin1(bad));
+    TfmFB_Enter::ChangeSelectedAmounts(lines(), &grid_, QStringLiteral("TrsWon"));
+    EXPECT_EQ(prompter_.lastText(), QStringLiteral("이체금액이 적절하지 않습니다.")) << bad;
+    EXPECT_EQ(amounts(), QStringLiteral("77,2500,300,2500")) << bad;
+  }
   prompter_.cancelInput();
   TfmFB_Enter::ChangeSelectedAmounts(lines(), &grid_, QStringLiteral("TrsWon"));
   EXPECT_EQ(amounts(), QStringLiteral("77,2500,300,2500"));
