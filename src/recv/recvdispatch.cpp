@@ -15,90 +15,12 @@
 #include "db/schema.h"
 #include "db/sqlstatement.h"
 #include "db/table.h"
+#include "forms/forms.h"
 #include "platform/clock.h"
 
 namespace orvan {
 
 namespace {
-
-// Readers are installed by the business folders while the program's static
-// objects are built.
-QHash<QString, RecvReader>& installedReaders() {
-  static QHash<QString, RecvReader> readers;
-  return readers;
-}
-
-// Which rule of a kind reads a file, by the institution's bank and the
-// first line's length; the first that matches wins.
-std::vector<RecvRule> rulesOf(const QString& kind) {
-  auto always = [](RecvProbe&) { return true; };
-  auto is98 = [](RecvProbe& p) { return p.firstLineIs98(); };
-  auto bank = [](std::initializer_list<const char*> banks) {
-    std::vector<QString> list;
-    for (const char* b : banks) list.push_back(QString::fromLatin1(b));
-    return [list](RecvProbe& p) {
-      for (const QString& b : list)
-        if (p.file.bankId == b) return true;
-      return false;
-    };
-  };
-  static const QHash<QString, std::vector<RecvRule>> rules = {
-      {QStringLiteral("consent"), {{"consent.result", always, {}}}},
-      {QStringLiteral("transfer"),
-       {
-           {"transfer.fb790", [](RecvProbe& p) { return p.nameIs("FB790"); }, {}},
-           {"transfer.bank45-100", [](RecvProbe& p) { return p.firstLineIs98() && p.bankIs({"45"}); }, {}},
-           {"transfer.standard100", is98, {}},
-           {"transfer.bank202224", bank({"20", "22", "24"}), {}},
-           {"transfer.bank21", bank({"21"}), {}},
-           {"transfer.bank04", bank({"04"}), {}},
-           {"transfer.bank05", bank({"05"}), {}},
-           {"transfer.bank06", bank({"06"}), {}},
-           {"transfer.bank03", bank({"03"}), {}},
-           {"transfer.bank1112", bank({"11", "12"}), {}},
-           {"transfer.bank07", bank({"07"}), {}},
-           {"transfer.default80", always, {}},
-       }},
-      {QStringLiteral("cms"),
-       {
-           {"cms.new100",
-            [](RecvProbe& p) {
-              if (!flags().useNewCmsLayout) return false;
-              // The CMS batch table's current row, wherever it stands.
-              DbTable& cms = p.dm.tblCms();
-              return cms.isOpen() && !cms.isEmpty() && cms.text(QStringLiteral("BankID")).trimmed() == QLatin1String("07");
-            },
-            {}},
-           {"cms.standard100", is98, {}},
-           {"cms.bank07", bank({"07"}), {}},
-           {"cms.bank04", bank({"04"}), {}},
-           {"cms.default80", always, {}},
-       }},
-      {QStringLiteral("collection"),
-       {
-           {"collection.standard100", is98, {}},
-           {"collection.bank26", bank({"26"}), {}},
-           {"collection.bank21", bank({"21"}), {}},
-           {"collection.bank25", bank({"25"}), {}},
-           {"collection.bank27", bank({"27"}), {}},
-           {"collection.bank04", bank({"04"}), {}},
-           {"collection.bank81", bank({"81"}), {}},
-           {"collection.default80", always, {}},
-       }},
-      {QStringLiteral("note"),
-       {
-           {"note.standard100", is98, {}},
-           {"note.bank05", bank({"05"}), {}},
-           {"note.default80", always, {}},
-       }},
-      {QStringLiteral("trade"), {{"trade.result", always, {}}}},
-      {QStringLiteral("loan"), {{"loan.result", always, {}}}},
-      {QStringLiteral("receivable"), {{"receivable.result", always, {}}}},
-      {QStringLiteral("purchase"), {{"purchase.result", always, {}}}},
-      {QStringLiteral("company"), {{"company.result", always, {}}}},
-  };
-  return rules.value(kind);
-}
 
 struct KiGwanRow {
   QString part, bankId, recvName, consentName, name;
@@ -198,28 +120,19 @@ void refreshTables(TFbDM& dm, const QSet<QString>& tables) {
 
 }  // namespace
 
-bool RecvProbe::firstLineIs98() {
-  if (is98_) return *is98_;
+int RecvProbe::firstLineLength() {
+  if (firstLine_) return *firstLine_;
   QFile f(file.path);
   if (!f.open(QIODevice::ReadOnly)) throw RecvFileError(QStringLiteral("파일을 열 수 없습니다 (%1)").arg(f.errorString()));
   QByteArray line = f.readLine(4096);
   if (line.endsWith('\n')) line.chop(1);
   if (line.endsWith('\r')) line.chop(1);
-  is98_ = line.size() == 98;
-  return *is98_;
+  firstLine_ = int(line.size());
+  return *firstLine_;
 }
-
-bool RecvProbe::bankIs(std::initializer_list<const char*> banks) const {
-  for (const char* b : banks)
-    if (file.bankId == QLatin1String(b)) return true;
-  return false;
-}
-
-bool RecvProbe::nameIs(const char* upperName) const { return file.name.toUpper() == QLatin1String(upperName); }
 
 std::vector<RecvKind> RecvRoutingTable() {
   std::vector<RecvKind> table;
-  const QHash<QString, RecvReader>& readers = installedReaders();
   for (const ReceiveStep& step : ReceiveSteps()) {
     const BusinessReceive& r = step.receive;
     RecvKind kind;
@@ -233,25 +146,9 @@ std::vector<RecvKind> RecvRoutingTable() {
     kind.fixedNameBank = r.fixedNameBank;
     kind.readsBankVersion = r.readsBankVersion;
     kind.refresh = step.business->refreshAfterReceive;
-    kind.rules = rulesOf(r.id);
-    for (RecvRule& rule : kind.rules) rule.reader = readers.value(QString::fromLatin1(rule.id));
     table.push_back(std::move(kind));
   }
   return table;
-}
-
-bool SetRecvReader(const char* ruleId, RecvReader reader) {
-  const QString id = QString::fromLatin1(ruleId);
-  const QString kind = id.section(QLatin1Char('.'), 0, 0);
-  bool known = false;
-  for (const RecvRule& r : rulesOf(kind))
-    if (id == QLatin1String(r.id)) known = true;
-  if (!known) return false;
-  if (reader)
-    installedReaders().insert(id, std::move(reader));
-  else
-    installedReaders().remove(id);
-  return true;
 }
 
 bool ProcessRecvFiles(TFbDM& dm, TEdiReport& report, RecvRunSummary* summary) {
@@ -299,20 +196,15 @@ bool ProcessRecvFilesIn(const QString& recvDir, TFbDM& dm, TEdiReport& report, R
       };
       try {
         if (kind.readsBankVersion) file.sendVersion = sendVersionOf(dm, file.bankId);
-        RecvProbe probe(dm, file);
-        const RecvRule* rule = nullptr;
-        for (const RecvRule& r : kind.rules)
-          if (r.matches(probe)) {
-            rule = &r;
-            break;
-          }
-        if (!rule || !rule->reader) {
+        RecvProbe probe(&dm, file);
+        const ReceivedForm* form = ReceivedFormFor(kind.id, probe);
+        if (!form || !form->reader) {
           refuse(QStringLiteral("이 수신 양식은 아직 처리할 수 없습니다"));
         } else {
           RecvContext ctx{dm, PublishedLoginID(), Today(), {}, {}};
           {
             DbTransaction tx(dm.db());
-            rule->reader(ctx, file);
+            form->reader(ctx, file);
             tx.commit();
           }
           for (const QString& t : kind.refresh) refresh.insert(t);
