@@ -18,8 +18,9 @@ namespace orvan {
 
 class TFbDM;
 
-// Thrown by a reader for a file it will not apply (malformed, unknown batch
-// or institution); the reason is shown beside the file name.
+// Thrown by a reader for a file it will not apply (malformed, an institution
+// not registered, a batch held but never sent); the reason is shown beside
+// the file name.
 class RecvFileError : public std::runtime_error {
  public:
   explicit RecvFileError(const QString& reason) : std::runtime_error(reason.toStdString()), reason_(reason) {}
