@@ -147,43 +147,40 @@ qint64 ReceivedBatches::create(int record, const Institution& institution, std::
   return id;
 }
 
-SqlStatement& ReceivedBatches::lineInsert(const QStringList& columns) {
-  const QString key = columns.join(QLatin1Char(','));
-  auto it = inserts_.constFind(key);
-  if (it != inserts_.constEnd()) return **it;
+ReceivedBatches::LineColumns ReceivedBatches::lineColumns(const QStringList& columns) {
+  const TableDef& t = tableDef(business_.lineTable);
+  QStringList all{business_.linkColumn, QStringLiteral("ID"), QStringLiteral("State"), QStringLiteral("RecvDate")};
+  all << columns;
+  LineInsert insert;
   QStringList quotedColumns, marks;
-  for (const QString& c : columns) {
+  for (const QString& c : all) {
+    const Column* column = t.column(c);
+    // A column the table lacks is a fault of the reader that names it.
+    if (!column) throw DbError(DbError::Engine, QStringLiteral("%1 테이블에 %2 항목이 없습니다").arg(t.name, c));
+    insert.columns.push_back(column);
     quotedColumns << quoted(c);
     marks << QStringLiteral("?");
   }
-  auto st = std::make_shared<SqlStatement>(
+  insert.statement = std::make_shared<SqlStatement>(
       ctx_.dm.db(), QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                        .arg(quoted(business_.lineTable), quotedColumns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
-  inserts_.insert(key, st);
-  return *st;
+                        .arg(quoted(t.name), quotedColumns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+  inserts_.push_back(std::move(insert));
+  return LineColumns(inserts_.size() - 1);
 }
 
-qint64 ReceivedBatches::appendLine(qint64 batch, std::optional<qint64> lineId, const QVariantHash& fields) {
-  const TableDef& t = tableDef(business_.lineTable);
-  qint64 id = 0;
-  if (lineId) {
-    id = *lineId;
-  } else {
-    id = ++appended_[batch];
-  }
-  QStringList columns{business_.linkColumn, QStringLiteral("ID"), QStringLiteral("State"), QStringLiteral("RecvDate")};
-  QVariantList values{batch, id, 3, ctx_.today};
-  // One statement per set of columns, whatever order the hash walks them in.
-  QStringList names = fields.keys();
-  names.sort();
-  for (const QString& name : names) {
-    if (columns.contains(name, Qt::CaseInsensitive)) continue;
-    columns << name;
-    values << fields.value(name);
-  }
-  SqlStatement& st = lineInsert(columns);
+qint64 ReceivedBatches::appendLine(LineColumns columns, qint64 batch, std::optional<qint64> lineId,
+                                   const QVariantList& values) {
+  const LineInsert& insert = inserts_.at(size_t(columns));
+  if (size_t(values.size()) + 4 != insert.columns.size())
+    throw DbError(DbError::Engine, QStringLiteral("%1: 거래인 항목 수가 맞지 않습니다").arg(business_.lineTable));
+  const qint64 id = lineId ? *lineId : ++appended_[batch];
+  SqlStatement& st = *insert.statement;
   st.reset(false);
-  for (int i = 0; i < columns.size(); ++i) st.bind(i, stored(t, columns[i], values[i]));
+  st.bindInt(0, batch);
+  st.bindInt(1, id);
+  st.bindInt(2, 3);
+  st.bind(3, ToStored(*insert.columns[3], ctx_.today));
+  for (qsizetype i = 0; i < values.size(); ++i) st.bind(int(i) + 4, ToStored(*insert.columns[size_t(i) + 4], values[i]));
   st.step();
   return st.lastInsertRowId();
 }

@@ -12,6 +12,7 @@
 #include <QVariantHash>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "business/business.h"
 #include "recv/recvdispatch.h"
@@ -19,6 +20,7 @@
 namespace orvan {
 
 class SqlStatement;
+struct Column;
 
 // The Comment of a batch created on receipt.
 extern const QString kCreatedOnReceipt;
@@ -52,11 +54,16 @@ class ReceivedBatches {
   // key, and a note says so. Returns the batch's ID.
   qint64 create(int record, const Institution& institution, std::optional<qint64> wantedId, QVariantHash fields);
 
+  // The line columns a reader gives for the lines it appends, in the order
+  // of its values; prepared once, for a created batch may hold a hundred
+  // thousand lines.
+  using LineColumns = int;
+  LineColumns lineColumns(const QStringList& columns);
   // Appends a line to a batch: its link, State 3, receive date today and the
-  // given line columns. Without a number the line takes the next of the
-  // lines this object appended to that batch (1, 2, 3 ...). Returns the
+  // given values of `columns`. Without a number the line takes the next of
+  // the lines this object appended to that batch (1, 2, 3 ...). Returns the
   // line's rowid.
-  qint64 appendLine(qint64 batch, std::optional<qint64> lineId, const QVariantHash& fields);
+  qint64 appendLine(LineColumns columns, qint64 batch, std::optional<qint64> lineId, const QVariantList& values);
 
   // KiGwan columns a created batch takes from its institution by default.
   static QStringList defaultInstitutionColumns();
@@ -65,13 +72,16 @@ class ReceivedBatches {
  private:
   Institution readInstitution(const QString& where, const QVariantList& values);
   QString renumberedComment(qint64 id) const;
-  SqlStatement& lineInsert(const QStringList& columns);
+  struct LineInsert {
+    std::shared_ptr<SqlStatement> statement;
+    std::vector<const Column*> columns;  // the link, ID, State, RecvDate, then the reader's
+  };
 
   RecvContext& ctx_;
   const BusinessDescriptor& business_;
   QStringList institutionColumns_;
   QHash<qint64, qint64> appended_;  // lines appended by number, per batch
-  QHash<QString, std::shared_ptr<SqlStatement>> inserts_;
+  std::vector<LineInsert> inserts_;
 };
 
 }  // namespace orvan

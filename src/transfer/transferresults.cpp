@@ -490,6 +490,10 @@ class Applier {
         file_(file),
         db_(ctx.dm.db()),
         batches_(ctx, business),
+        lineColumns_(batches_.lineColumns({QStringLiteral("BankId"), QStringLiteral("BankNo"), QStringLiteral("CodeD"),
+                                           QStringLiteral("TrsWon"), QStringLiteral("TrsDate"), QStringLiteral("NapbuNo"),
+                                           QStringLiteral("Jumin"), QStringLiteral("MiWon"), QStringLiteral("CodeG"),
+                                           QStringLiteral("CodeH"), QStringLiteral("Ninja"), QStringLiteral("EtcD")})),
         update_(db_, QStringLiteral("UPDATE TranSub SET MiWon = ?, CodeG = ?, CodeH = ?, State = 3, "
                                     "RecvDate = CASE WHEN ? THEN ? ELSE RecvDate END WHERE rowid = ?")),
         today_(dateText(ctx.today)) {}
@@ -673,15 +677,10 @@ class Applier {
     // The 14 bytes that carry the payer number or the resident number, by
     // the bank's send version.
     if (!l.payer.isEmpty()) (file_.sendVersion == 1 ? napbu : jumin) = l.payer;
-    const QVariantHash fields{
-        {QStringLiteral("BankId"), l.bankId}, {QStringLiteral("BankNo"), ResultAccountIfValid(l.bankId, l.bankNo)},
-        {QStringLiteral("CodeD"), codeD},     {QStringLiteral("TrsWon"), l.trsWon},
-        {QStringLiteral("TrsDate"), l.trsDay}, {QStringLiteral("NapbuNo"), napbu},
-        {QStringLiteral("Jumin"), jumin},     {QStringLiteral("MiWon"), l.miWon},
-        {QStringLiteral("CodeG"), l.codeG},   {QStringLiteral("CodeH"), l.codeH},
-        {QStringLiteral("Ninja"), l.ninja},   {QStringLiteral("EtcD"), l.etcD},
-    };
-    const qint64 rowid = batches_.appendLine(batch_, id, fields);
+    const qint64 rowid = batches_.appendLine(
+        lineColumns_, batch_, id,
+        {l.bankId, ResultAccountIfValid(l.bankId, l.bankNo), codeD, l.trsWon, l.trsDay, napbu, jumin, l.miWon, l.codeG,
+         l.codeH, l.ninja, l.etcD});
     const int index = int(lines_.rows.size());
     lines_.rows.push_back({rowid, 3});
     if (id) lines_.byId.insert(*id, index);
@@ -704,6 +703,7 @@ class Applier {
   const RecvFile& file_;
   QSqlDatabase db_;
   ReceivedBatches batches_;
+  ReceivedBatches::LineColumns lineColumns_;
   SqlStatement update_;
   QString today_;
   qint64 batch_ = -1;
