@@ -1,6 +1,7 @@
 // Receiving the bank's answer to a 100,000-line transfer batch: the whole
 // run (recognition, checks, one transaction, archive) must stay under 2 s,
-// for lines found by their numbers and for lines found by content.
+// for lines found by their numbers, for lines found by content, and for a
+// batch the database does not hold, created with its lines from the answer.
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -59,7 +60,12 @@ struct Fixture {
     dm->ReopenAllTables();
   }
 
-  void reset() {
+  void reset(bool held) {
+    if (!held) {
+      ExecSql(dm->db(), QStringLiteral("DELETE FROM TranSub"));
+      ExecSql(dm->db(), QStringLiteral("DELETE FROM Trans"));
+      return;
+    }
     ExecSql(dm->db(), QStringLiteral("UPDATE Trans SET State = 2"));
     ExecSql(dm->db(), QStringLiteral("UPDATE TranSub SET State = 2"));
   }
@@ -90,12 +96,12 @@ QByteArray answer(bool bank05) {
   return f;
 }
 
-void receive(benchmark::State& state, const char* bank, bool bank05) {
+void receive(benchmark::State& state, const char* bank, bool bank05, bool held = true) {
   Fixture fx(bank);
   const QByteArray file = answer(bank05);
   for (auto _ : state) {
     state.PauseTiming();
-    fx.reset();
+    fx.reset(held);
     {
       QFile f(fx.recv + QStringLiteral("FRBIG"));
       f.open(QIODevice::WriteOnly);
@@ -113,9 +119,11 @@ void receive(benchmark::State& state, const char* bank, bool bank05) {
 
 void BM_Receive100kLinesByNumber(benchmark::State& state) { receive(state, "26", false); }
 void BM_Receive100kLinesByContent(benchmark::State& state) { receive(state, "05", true); }
+void BM_Receive100kLinesOfABatchNotHeld(benchmark::State& state) { receive(state, "26", false, false); }
 
 }  // namespace
 
 BENCHMARK(BM_Receive100kLinesByNumber)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Receive100kLinesByContent)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Receive100kLinesOfABatchNotHeld)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_MAIN();

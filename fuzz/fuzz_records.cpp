@@ -5,7 +5,7 @@
 #include "common/fixedwidth.h"
 #include "fuzzsupport.h"
 #include "send/recordlayout.h"
-#include "transfer/transferresults.h"
+#include "forms/forms.h"
 
 using namespace orvan;
 
@@ -34,12 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)ToShiftedDoubleByte(input.left(200));
   for (const QByteArray& line : input.split('\n')) {
     const QByteArray record = line.endsWith('\r') ? line.chopped(1) : line;
-    for (TransferResultForm form :
-         {TransferResultForm::Standard100, TransferResultForm::Default80, TransferResultForm::Bank202224,
-          TransferResultForm::Bank21, TransferResultForm::Bank04, TransferResultForm::Bank05}) {
-      const TransferResultLayouts& l = ResultLayoutsOf(form);
-      if (record.size() != l.length) continue;
-      for (const RecordLayout* layout : {l.header, l.line, l.lineAlt, l.trailer, l.headerAlt}) readAll(layout, record);
+    for (const ReceivedForm& form : ReceivedForms()) {
+      if (record.size() != form.records.length) continue;
+      for (const RecordLayout* layout : form.records.all()) readAll(layout, record);
     }
   }
   return 0;

@@ -1,6 +1,7 @@
 // Withdrawal consents: the payers' consents to automatic withdrawal with
 // their evidence, requested from and confirmed by the banks.
 #include "business/business.h"
+#include "forms/forms.h"
 #include "db/fbdm.h"
 
 namespace orvan {
@@ -34,6 +35,16 @@ BusinessDescriptor describe() {
   return d;
 }
 
+// The banks' answers to the consent requests; not read yet, so such files
+// are kept.
+void registerForms() {
+  ReceivedForm result;
+  result.name = QStringLiteral("consent.result");
+  result.kind = QStringLiteral("consent");
+  RegisterReceivedForm(result);
+}
+
+const FormRegistration formRegistration(registerForms);
 const BusinessRegistration registration(describe);
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Purchase-fund loans: loans against purchases reported to the bank.
 #include "business/business.h"
+#include "forms/forms.h"
 
 namespace orvan {
 namespace {
@@ -17,6 +18,22 @@ BusinessDescriptor describe() {
   return d;
 }
 
+// One form for every bank, sent and answered alike; the results are not
+// read yet, so such files are kept.
+void registerForms() {
+  SendForm send;
+  send.name = QStringLiteral("loan.standard");
+  send.business = QStringLiteral("loan");
+  send.recordLength = 148;
+  send.answeredBy = {send.name};
+  RegisterSendForm(send);
+  ReceivedForm result;
+  result.name = send.name;
+  result.kind = QStringLiteral("loan");
+  RegisterReceivedForm(result);
+}
+
+const FormRegistration formRegistration(registerForms);
 const BusinessRegistration registration(describe);
 
 }  // namespace

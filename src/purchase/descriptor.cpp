@@ -1,6 +1,7 @@
 // Purchase cards and reverse purchase cards: one batch table for both, told
 // apart by Gubun, with a work kind each and the card companies' data.
 #include "business/business.h"
+#include "forms/forms.h"
 
 namespace orvan {
 namespace {
@@ -37,6 +38,27 @@ BusinessDescriptor describe() {
   return d;
 }
 
+// One transfer form for purchase and reverse purchase cards, with its own
+// header, and the card companies' information, which only comes in. Neither
+// is read yet, so such files are kept.
+void registerForms() {
+  SendForm send;
+  send.name = QStringLiteral("purchase.transfer");
+  send.business = QStringLiteral("purchase");
+  send.recordLength = 198;
+  send.answeredBy = {send.name};
+  RegisterSendForm(send);
+  ReceivedForm result;
+  result.name = send.name;
+  result.kind = QStringLiteral("purchase");
+  RegisterReceivedForm(result);
+  ReceivedForm companies;
+  companies.name = QStringLiteral("company.information");
+  companies.kind = QStringLiteral("company");
+  RegisterReceivedForm(companies);
+}
+
+const FormRegistration formRegistration(registerForms);
 const BusinessRegistration registration(describe);
 
 }  // namespace

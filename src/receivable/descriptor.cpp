@@ -1,5 +1,6 @@
 // Electronic receivables: sales on credit assigned through the bank.
 #include "business/business.h"
+#include "forms/forms.h"
 
 namespace orvan {
 namespace {
@@ -17,6 +18,22 @@ BusinessDescriptor describe() {
   return d;
 }
 
+// One form for every bank, sent and answered alike; the results are not
+// read yet, so such files are kept.
+void registerForms() {
+  SendForm send;
+  send.name = QStringLiteral("receivable.standard");
+  send.business = QStringLiteral("receivable");
+  send.recordLength = 148;
+  send.answeredBy = {send.name};
+  RegisterSendForm(send);
+  ReceivedForm result;
+  result.name = send.name;
+  result.kind = QStringLiteral("receivable");
+  RegisterReceivedForm(result);
+}
+
+const FormRegistration formRegistration(registerForms);
 const BusinessRegistration registration(describe);
 
 }  // namespace

@@ -17,104 +17,27 @@
 #include "db/schema.h"
 #include "db/sqlstatement.h"
 #include "db/table.h"
+#include "forms/forms.h"
 #include "platform/clock.h"
 
 namespace orvan {
 
 namespace {
 
-// Readers are installed by the business folders while the program's static
-// objects are built.
-QHash<QString, RecvReader>& installedReaders() {
-  static QHash<QString, RecvReader> readers;
-  return readers;
-}
-
-// Which rule of a kind reads a file, by the institution's bank and the
-// first line's length; the first that matches wins.
-std::vector<RecvRule> rulesOf(const QString& kind) {
-  auto always = [](RecvProbe&) { return true; };
-  auto is98 = [](RecvProbe& p) { return p.firstLineIs98(); };
-  auto bank = [](std::initializer_list<const char*> banks) {
-    std::vector<QString> list;
-    for (const char* b : banks) list.push_back(QString::fromLatin1(b));
-    return [list](RecvProbe& p) {
-      for (const QString& b : list)
-        if (p.file.bankId == b) return true;
-      return false;
-    };
-  };
-  static const QHash<QString, std::vector<RecvRule>> rules = {
-      {QStringLiteral("consent"), {{"consent.result", always, {}}}},
-      {QStringLiteral("transfer"),
-       {
-           {"transfer.fb790", [](RecvProbe& p) { return p.nameIs("FB790"); }, {}},
-           {"transfer.bank45-100", [](RecvProbe& p) { return p.firstLineIs98() && p.bankIs({"45"}); }, {}},
-           {"transfer.standard100", is98, {}},
-           {"transfer.bank202224", bank({"20", "22", "24"}), {}},
-           {"transfer.bank21", bank({"21"}), {}},
-           {"transfer.bank04", bank({"04"}), {}},
-           {"transfer.bank05", bank({"05"}), {}},
-           {"transfer.bank06", bank({"06"}), {}},
-           {"transfer.bank03", bank({"03"}), {}},
-           {"transfer.bank1112", bank({"11", "12"}), {}},
-           {"transfer.bank07", bank({"07"}), {}},
-           {"transfer.default80", always, {}},
-       }},
-      {QStringLiteral("cms"),
-       {
-           {"cms.new100",
-            [](RecvProbe& p) {
-              if (!flags().useNewCmsLayout) return false;
-              // The CMS batch table's current row, wherever it stands.
-              DbTable& cms = p.dm.tblCms();
-              return cms.isOpen() && !cms.isEmpty() && cms.text(QStringLiteral("BankID")).trimmed() == QLatin1String("07");
-            },
-            {}},
-           {"cms.standard100", is98, {}},
-           {"cms.bank07", bank({"07"}), {}},
-           {"cms.bank04", bank({"04"}), {}},
-           {"cms.default80", always, {}},
-       }},
-      {QStringLiteral("collection"),
-       {
-           {"collection.standard100", is98, {}},
-           {"collection.bank26", bank({"26"}), {}},
-           {"collection.bank21", bank({"21"}), {}},
-           {"collection.bank25", bank({"25"}), {}},
-           {"collection.bank27", bank({"27"}), {}},
-           {"collection.bank04", bank({"04"}), {}},
-           {"collection.bank81", bank({"81"}), {}},
-           {"collection.default80", always, {}},
-       }},
-      {QStringLiteral("note"),
-       {
-           {"note.standard100", is98, {}},
-           {"note.bank05", bank({"05"}), {}},
-           {"note.default80", always, {}},
-       }},
-      {QStringLiteral("trade"), {{"trade.result", always, {}}}},
-      {QStringLiteral("loan"), {{"loan.result", always, {}}}},
-      {QStringLiteral("receivable"), {{"receivable.result", always, {}}}},
-      {QStringLiteral("purchase"), {{"purchase.result", always, {}}}},
-      {QStringLiteral("company"), {{"company.result", always, {}}}},
-  };
-  return rules.value(kind);
-}
-
 struct KiGwanRow {
   QString part, bankId, recvName, consentName, name;
+  qint64 id = 0;
 };
 
 std::vector<KiGwanRow> readInstitutions(TFbDM& dm) {
   const QSqlDatabase db = dm.db();
   const bool consent = ColumnExists(db, QStringLiteral("KiGwan"), QStringLiteral("TREGISTERIN"));
-  QSqlQuery q = ExecSql(db, QStringLiteral("SELECT Part, BankID, RecvName, %1, KiGwanName FROM KiGwan ORDER BY Part, KiGwanID")
+  QSqlQuery q = ExecSql(db, QStringLiteral("SELECT Part, BankID, RecvName, %1, KiGwanName, KiGwanID FROM KiGwan ORDER BY Part, KiGwanID")
                                 .arg(consent ? QStringLiteral("TREGISTERIN") : QStringLiteral("''")));
   std::vector<KiGwanRow> rows;
   while (q.next())
     rows.push_back({q.value(0).toString().trimmed(), q.value(1).toString().trimmed(), q.value(2).toString().trimmed(),
-                    q.value(3).toString().trimmed(), q.value(4).toString()});
+                    q.value(3).toString().trimmed(), q.value(4).toString(), q.value(5).toLongLong()});
   return rows;
 }
 
@@ -143,7 +66,18 @@ std::vector<RecvFile> kindList(const RecvKind& kind, const std::vector<KiGwanRow
     if (wanted.isEmpty()) continue;
     auto it = files.constFind(wanted);
     if (it == files.constEnd()) continue;
-    list.push_back({dir + it.value(), it.value(), r.part, r.bankId, 0, r.name});
+    // Every institution naming the file may have batches in it; the first
+    // row names the file in the report.
+    bool listed = false;
+    for (RecvFile& f : list)
+      if (f.name == it.value()) {
+        f.kiGwanIds << r.id;
+        listed = true;
+      }
+    if (listed) continue;
+    RecvFile file{dir + it.value(), it.value(), r.part, r.bankId, 0, r.name};
+    file.kiGwanIds << r.id;
+    list.push_back(file);
   }
   if (kind.fixedNameBank.size() && !kind.consentNames) {
     auto it = files.constFind(kind.fixedName);
@@ -181,28 +115,19 @@ static QByteArray fingerprintOf(const QString& path) {
   return SendJournal::Fingerprint(f.readAll());
 }
 
-bool RecvProbe::firstLineIs98() {
-  if (is98_) return *is98_;
+int RecvProbe::firstLineLength() {
+  if (firstLine_) return *firstLine_;
   QFile f(file.path);
   if (!f.open(QIODevice::ReadOnly)) throw RecvFileError(QStringLiteral("파일을 열 수 없습니다 (%1)").arg(f.errorString()));
   QByteArray line = f.readLine(4096);
   if (line.endsWith('\n')) line.chop(1);
   if (line.endsWith('\r')) line.chop(1);
-  is98_ = line.size() == 98;
-  return *is98_;
+  firstLine_ = int(line.size());
+  return *firstLine_;
 }
-
-bool RecvProbe::bankIs(std::initializer_list<const char*> banks) const {
-  for (const char* b : banks)
-    if (file.bankId == QLatin1String(b)) return true;
-  return false;
-}
-
-bool RecvProbe::nameIs(const char* upperName) const { return file.name.toUpper() == QLatin1String(upperName); }
 
 std::vector<RecvKind> RecvRoutingTable() {
   std::vector<RecvKind> table;
-  const QHash<QString, RecvReader>& readers = installedReaders();
   for (const ReceiveStep& step : ReceiveSteps()) {
     const BusinessReceive& r = step.receive;
     RecvKind kind;
@@ -216,25 +141,9 @@ std::vector<RecvKind> RecvRoutingTable() {
     kind.fixedNameBank = r.fixedNameBank;
     kind.readsBankVersion = r.readsBankVersion;
     kind.refresh = step.business->refreshAfterReceive;
-    kind.rules = rulesOf(r.id);
-    for (RecvRule& rule : kind.rules) rule.reader = readers.value(QString::fromLatin1(rule.id));
     table.push_back(std::move(kind));
   }
   return table;
-}
-
-bool SetRecvReader(const char* ruleId, RecvReader reader) {
-  const QString id = QString::fromLatin1(ruleId);
-  const QString kind = id.section(QLatin1Char('.'), 0, 0);
-  bool known = false;
-  for (const RecvRule& r : rulesOf(kind))
-    if (id == QLatin1String(r.id)) known = true;
-  if (!known) return false;
-  if (reader)
-    installedReaders().insert(id, std::move(reader));
-  else
-    installedReaders().remove(id);
-  return true;
 }
 
 bool ProcessRecvFiles(TFbDM& dm, TEdiReport& report, RecvRunSummary* summary) {
@@ -284,14 +193,9 @@ bool ProcessRecvFilesIn(const QString& recvDir, TFbDM& dm, TEdiReport& report, R
       };
       try {
         if (kind.readsBankVersion) file.sendVersion = sendVersionOf(dm, file.bankId);
-        RecvProbe probe(dm, file);
-        const RecvRule* rule = nullptr;
-        for (const RecvRule& r : kind.rules)
-          if (r.matches(probe)) {
-            rule = &r;
-            break;
-          }
-        if (!rule || !rule->reader) {
+        RecvProbe probe(&dm, file);
+        const ReceivedForm* form = ReceivedFormFor(kind.id, probe);
+        if (!form || !form->reader) {
           refuse(QStringLiteral("이 수신 양식은 아직 처리할 수 없습니다"));
         } else if (const QByteArray fp = fingerprintOf(file.path); journal.WasApplied(fp)) {
           // Applied by a run that stopped before archiving it: archived now, not applied twice.
@@ -301,7 +205,7 @@ bool ProcessRecvFilesIn(const QString& recvDir, TFbDM& dm, TEdiReport& report, R
           RecvContext ctx{dm, PublishedLoginID(), Today(), {}, {}};
           {
             DbTransaction tx(dm.db());
-            rule->reader(ctx, file);
+            form->reader(ctx, file);
             journal.NoteApplied(fp, file.name);
             tx.commit();
           }

@@ -18,8 +18,9 @@ namespace orvan {
 
 class TFbDM;
 
-// Thrown by a reader for a file it will not apply (malformed, unknown batch
-// or institution); the reason is shown beside the file name.
+// Thrown by a reader for a file it will not apply (malformed, an institution
+// not registered, a batch held but never sent); the reason is shown beside
+// the file name.
 class RecvFileError : public std::runtime_error {
  public:
   explicit RecvFileError(const QString& reason) : std::runtime_error(reason.toStdString()), reason_(reason) {}
@@ -37,6 +38,10 @@ struct RecvFile {
   QString bankId;        // bank of that row ("20" for FB790)
   int sendVersion = 0;   // BankCode.SENDVERSION of the bank; 0 when unknown
   QString kiGwanName;    // name of the institution row that names it
+  // The institutions (of the file's work kind) whose rows name it; a header
+  // of any other institution is not theirs to apply. Empty for a file of a
+  // fixed name.
+  QList<qint64> kiGwanIds;
 };
 
 struct RecvContext {
@@ -51,47 +56,39 @@ struct RecvContext {
 // RecvFileError (or DbError) to refuse it.
 using RecvReader = std::function<void(RecvContext&, const RecvFile&)>;
 
-// What a routing rule may look at; the first line is read only when asked.
+// What a form's routing condition may look at; the first line is read only
+// when asked.
 class RecvProbe {
  public:
-  RecvProbe(TFbDM& dm, const RecvFile& file) : dm(dm), file(file) {}
-  // The first line holds 98 bytes before its line break (a 100-byte file).
-  // Throws RecvFileError when the file cannot be read.
-  bool firstLineIs98();
-  bool bankIs(std::initializer_list<const char*> banks) const;
-  bool nameIs(const char* upperName) const;
+  RecvProbe(TFbDM* dm, const RecvFile& file) : dm(dm), file(file) {}
+  // Bytes of the first line before its line break. Throws RecvFileError
+  // when the file cannot be read.
+  int firstLineLength();
+  // For a probe without a file on disk (what a file would be routed to).
+  void assumeFirstLineLength(int bytes) { firstLine_ = bytes; }
 
-  TFbDM& dm;
+  TFbDM* dm;  // null when no database is at hand
   const RecvFile& file;
 
  private:
-  std::optional<bool> is98_;
+  std::optional<int> firstLine_;
 };
 
-struct RecvRule {
-  const char* id;                          // stable name "<kind>.<form>", for SetRecvReader
-  std::function<bool(RecvProbe&)> matches;
-  RecvReader reader;                       // empty: this form cannot be read yet
-};
-
-// A receive step of a business descriptor with its rules and installed readers.
+// A receive step of a business descriptor; its forms are in the form
+// registry under the step's id.
 struct RecvKind {
   QString id;
   QString part;        // KiGwan.Part
   QString bankFilter;  // "FF" every bank
   QString checkingText, processingText;  // empty for the consent results
-  std::vector<RecvRule> rules;
   bool consentNames = false;  // files named by TREGISTERIN instead of RecvName
   QString fixedName, fixedNameBank;  // a file of a fixed name, read as of that bank
   bool readsBankVersion = false;
   QStringList refresh;  // table objects read again after a file was applied
 };
 
-// The routing table in processing order, made from the registered
-// businesses. Readers plug into their rule with SetRecvReader.
+// The receive steps in processing order, made from the registered businesses.
 std::vector<RecvKind> RecvRoutingTable();
-// False when no rule has that id.
-bool SetRecvReader(const char* ruleId, RecvReader reader);
 
 struct RecvRunSummary {
   int applied = 0;   // files read into the database

@@ -14,6 +14,7 @@
 #include "db/schema.h"
 #include "db/sqlstatement.h"
 #include "business/business.h"
+#include "forms/forms.h"
 
 namespace orvan {
 namespace {
@@ -128,6 +129,7 @@ std::vector<SendBusiness> SendBusinesses() {
   for (const SendStep& step : SendSteps()) {
     const BusinessSend& s = step.send;
     SendBusiness b;
+    b.business = step.business->key;
     b.key = s.key;
     b.name = s.name;
     b.part = s.part.isEmpty() ? step.business->part : s.part;
@@ -192,22 +194,22 @@ bool TSendPreparation::PrepareSendFiles() {
   loginId_ = PublishedLoginID();
   if (sendDir_.isEmpty() || resultDir_.isEmpty()) return fail();
 
-  bool countedTransferOrCms = false;
+  bool countedBankBatches = false;
   try {
     if (!ClearFolder(sendDir_) || !ClearFolder(resultDir_)) return fail();
     for (const SendBusiness& b : SendBusinesses())
-      if (!runBusiness(b, countedTransferOrCms)) return fail();
+      if (!runBusiness(b, countedBankBatches)) return fail();
   } catch (const DbError& e) {
     ReportError(e);
     return fail();
   }
   if (CountFiles(sendDir_) > 0) return true;
-  report_.ShowStatus(countedTransferOrCms ? QStringLiteral("생성된 송신 파일이 없습니다.")
+  report_.ShowStatus(countedBankBatches ? QStringLiteral("생성된 송신 파일이 없습니다.")
                                           : QStringLiteral("송신할 자료가 없습니다."));
   return false;
 }
 
-bool TSendPreparation::runBusiness(const SendBusiness& b, bool& countedTransferOrCms) {
+bool TSendPreparation::runBusiness(const SendBusiness& b, bool& countedBankBatches) {
   if (b.ownStep) return b.ownStep(*this);
   const QSqlDatabase db = dm_.db();
   if (!TableExists(db, b.masterTable)) return true;
@@ -225,11 +227,16 @@ bool TSendPreparation::runBusiness(const SendBusiness& b, bool& countedTransferO
     while (r.next()) masters.push_back({r.rowid(), r.row()});
   }
   if (masters.empty()) return true;
-  if (b.locatesBank) countedTransferOrCms = true;
+  if (b.locatesBank) countedBankBatches = true;
+
+  // Whether any batch of the business can be written at all.
+  bool formWriters = false;
+  for (const SendForm& f : SendForms())
+    if (f.business == b.business && f.writer) formWriters = true;
 
   // A business without lines and without its own step sends row by row
   // (the consent requests): one summary row says they are waiting.
-  if (!b.writer && b.lineTable.isEmpty()) {
+  if (!b.writer && !formWriters && b.lineTable.isEmpty()) {
     ReportUnsent({b.name,
                   b.masterTable,
                   {},
@@ -276,7 +283,7 @@ bool TSendPreparation::runBusiness(const SendBusiness& b, bool& countedTransferO
       ReportUnsent({b.name, b.masterTable, id, name, sendName, count, reason});
       StepProgress();
     };
-    if (!b.writer) {
+    if (!b.writer && !formWriters) {
       unsent(QStringLiteral("%1 송신 파일을 만드는 기능이 아직 없어 송신하지 않았습니다.").arg(b.name));
       continue;
     }
@@ -284,11 +291,20 @@ bool TSendPreparation::runBusiness(const SendBusiness& b, bool& countedTransferO
       unsent(QStringLiteral("%1 의뢰(ID %2): %3").arg(b.name, id.toString(), problem));
       continue;
     }
-    if (b.locatesBank) batch.bank = bankRow(valueOf(batch.master, QStringLiteral("BankID")).toString().trimmed());
+    const QString bankId = valueOf(batch.master, QStringLiteral("BankID")).toString().trimmed();
+    if (b.locatesBank) batch.bank = bankRow(bankId);
+    const SendForm* form = SendFormFor(b.business, {bankId, batch.bank});
+    const SendBatchWriter& writer = form && form->writer ? form->writer : b.writer;
+    if (!writer) {
+      unsent(QStringLiteral("%1 의뢰(ID %2): 은행 %3의 %1 송신 양식은 아직 지원하지 않습니다. 이 의뢰는 송신 파일에 "
+                            "쓰지 않았습니다.")
+                 .arg(b.name, id.toString(), bankId));
+      continue;
+    }
 
     WrittenBlock out;
     QString reason;
-    if (!b.writer(*this, batch, out, &reason)) {
+    if (!writer(*this, batch, out, &reason)) {
       unsent(reason);
       continue;
     }

@@ -55,7 +55,8 @@ using SendOwnStep = std::function<bool(TSendPreparation& prep)>;
 
 // A send step of a business descriptor with its installed writer.
 struct SendBusiness {
-  QString key;   // the descriptor's send key
+  QString business;  // the descriptor's key, under which its send forms are registered
+  QString key;       // the descriptor's send key
   QString name;  // for the messages: "자금이체"
   QString part;  // KiGwan.Part of the batches' institutions
   QString masterTable, lineTable;
@@ -66,12 +67,14 @@ struct SendBusiness {
   QStringList lineColumns;  // the line columns the writer reads; empty: every column
   QString checkingStatus, writingStatus;
   bool locatesBank = false;  // fund transfers and CMS; their batches count for "생성된 송신 파일이 없습니다."
+  // Writes every batch whose send form has no writer of its own.
   SendBatchWriter writer;
   SendOwnStep ownStep;  // replaces the batch loop
 };
 
 // The send steps of the registered businesses in processing order, with the
-// writers installed so far.
+// writers installed so far. A batch is written by the writer of its send form
+// (the form registry) and, when the form has none, by the step's writer.
 std::vector<SendBusiness> SendBusinesses();
 // Installs the writer (or own step) of a send step by key; false for an
 // unknown key. An empty writer uninstalls it.
@@ -125,7 +128,7 @@ class TSendPreparation {
   void ReportUnsent(const UnsentBatch& batch);
 
  private:
-  bool runBusiness(const SendBusiness& b, bool& countedTransferOrCms);
+  bool runBusiness(const SendBusiness& b, bool& countedBankBatches);
   QVariantHash bankRow(const QString& bankId);
   QString kiGwanName(const QVariant& kiGwanId, const QString& part);
 

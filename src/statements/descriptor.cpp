@@ -1,6 +1,7 @@
 // Received statements: the banks' collection statements and notes
 // receivable, fetched only; nothing of them is sent.
 #include "business/business.h"
+#include "forms/forms.h"
 
 namespace orvan {
 namespace {
@@ -27,6 +28,41 @@ BusinessDescriptor notes() {
   return d;
 }
 
+// How the statement files are told apart, per bank and by the first line's
+// length; none is read yet, so such files are kept.
+void registerForms() {
+  struct Row {
+    const char* name;
+    const char* kind;
+    QStringList banks;
+    int firstLineLength;
+  };
+  const Row rows[] = {
+      {"collection.general100", "collection", {}, 98},
+      {"collection.bank26", "collection", {QStringLiteral("26")}, 0},
+      {"collection.bank21", "collection", {QStringLiteral("21")}, 0},
+      {"collection.bank25", "collection", {QStringLiteral("25")}, 0},
+      {"collection.bank27", "collection", {QStringLiteral("27")}, 0},
+      {"collection.bank04", "collection", {QStringLiteral("04")}, 0},
+      {"collection.bank81", "collection", {QStringLiteral("81")}, 0},
+      {"collection.general80", "collection", {}, 0},
+      {"note.general100", "note", {}, 98},
+      {"note.bank05", "note", {QStringLiteral("05")}, 0},
+      {"note.general80", "note", {}, 0},
+  };
+  int order = 0;
+  for (const Row& row : rows) {
+    ReceivedForm f;
+    f.name = QString::fromLatin1(row.name);
+    f.kind = QString::fromLatin1(row.kind);
+    f.order = order += 10;
+    f.when.banks = row.banks;
+    f.when.firstLineLength = row.firstLineLength;
+    RegisterReceivedForm(std::move(f));
+  }
+}
+
+const FormRegistration formRegistration(registerForms);
 const BusinessRegistration collectionRegistration(collections);
 const BusinessRegistration noteRegistration(notes);
 

@@ -1,5 +1,6 @@
 // Trade information: foreign-exchange deals reported to the bank.
 #include "business/business.h"
+#include "forms/forms.h"
 
 namespace orvan {
 namespace {
@@ -16,6 +17,22 @@ BusinessDescriptor describe() {
   return d;
 }
 
+// One form for every bank, sent and answered alike; the results are not
+// read yet, so such files are kept.
+void registerForms() {
+  SendForm send;
+  send.name = QStringLiteral("trade.information");
+  send.business = QStringLiteral("trade");
+  send.recordLength = 78;
+  send.answeredBy = {send.name};
+  RegisterSendForm(send);
+  ReceivedForm result;
+  result.name = send.name;
+  result.kind = QStringLiteral("trade");
+  RegisterReceivedForm(result);
+}
+
+const FormRegistration formRegistration(registerForms);
 const BusinessRegistration registration(describe);
 
 }  // namespace

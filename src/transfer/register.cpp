@@ -1,12 +1,15 @@
-// The fund-transfer writer and result readers, installed in send
-// preparation and receive dispatch.
-#include "send/prepare.h"
-#include "recv/recvdispatch.h"
+// The fund-transfer forms: which bank takes which send form, which result
+// form reads the bank's answer, and how a received result file is told
+// apart. Registered once here; send preparation, receive dispatch and the
+// local VAN operator read them from the form registry.
+#include "forms/forms.h"
 #include "transfer/transferforms.h"
 #include "transfer/transferresults.h"
 
 namespace orvan {
 namespace {
+
+const QString kTransfer = QStringLiteral("transfer");
 
 QVariant valueOf(const QVariantHash& row, const QString& name) {
   for (auto i = row.constBegin(); i != row.constEnd(); ++i)
@@ -14,39 +17,117 @@ QVariant valueOf(const QVariantHash& row, const QString& name) {
   return {};
 }
 
-bool writeBatch(TSendPreparation& prep, const SendBatchRows& batch, WrittenBlock& out, QString* reason) {
-  TransferBatch t;
-  t.master = batch.master;
-  t.lines = batch.lines;
-  t.bank = batch.bank;
-  t.loginId = prep.loginId();
-  t.codeDNames = SendCodeNames(prep.dm().db(), valueOf(batch.master, QStringLiteral("BankID")).toString().trimmed(),
-                               QStringLiteral("D"));
-  TransferBlockInfo info;
-  if (!WriteTransferBlock(t, out.bytes, &info, reason)) return false;
-  out.kind = 1;
-  out.count = info.count;
-  out.hasCollectionTransfer = info.hasCollectionTransfer;
-  out.sendVersion = info.sendVersion.trimmed().toInt();
-  return true;
+SendBatchWriter writerOf(const QString& form) {
+  return [form](TSendPreparation& prep, const SendBatchRows& batch, WrittenBlock& out, QString* reason) {
+    TransferBatch t;
+    t.master = batch.master;
+    t.lines = batch.lines;
+    t.bank = batch.bank;
+    t.loginId = prep.loginId();
+    t.codeDNames = SendCodeNames(prep.dm().db(), valueOf(batch.master, QStringLiteral("BankID")).toString().trimmed(),
+                                 QStringLiteral("D"));
+    TransferBlockInfo info;
+    if (!WriteTransferBlockAs(form, t, out.bytes, &info, reason)) return false;
+    out.kind = 1;
+    out.count = info.count;
+    out.hasCollectionTransfer = info.hasCollectionTransfer;
+    out.sendVersion = info.sendVersion.trimmed().toInt();
+    return true;
+  };
 }
 
-RecvReader reader(TransferResultForm form) {
-  return [form](RecvContext& ctx, const RecvFile& file) { ReadTransferResult(form, ctx, file); };
+FormRecords sendRecords(const QString& form) {
+  FormRecords r;
+  const TransferLayouts& l = LayoutsOf(form);
+  if (!l.start) return r;
+  r.length = l.start->length;
+  r.start = {l.start};
+  // The layout without a condition is the usual one.
+  for (auto it = l.data.rbegin(); it != l.data.rend(); ++it) r.data.push_back(it->layout);
+  r.end = {l.end};
+  return r;
 }
 
-const bool installed = [] {
-  using F = TransferResultForm;
-  InstallSendWriter(QStringLiteral("Trans"), writeBatch);
-  SetRecvReader("transfer.standard100", reader(F::Standard100));
-  SetRecvReader("transfer.bank202224", reader(F::Bank202224));
-  SetRecvReader("transfer.bank21", reader(F::Bank21));
-  SetRecvReader("transfer.bank04", reader(F::Bank04));
-  SetRecvReader("transfer.bank05", reader(F::Bank05));
-  SetRecvReader("transfer.bank06", reader(F::Default80));
-  SetRecvReader("transfer.default80", reader(F::Default80));
-  return true;
-}();
+// The writer table, first match wins.
+struct SendRow {
+  const QString& name;
+  QStringList banks;
+  bool chk100;
+  int recordLength;
+  const QString& answeredBy;
+  const char* unanswered;  // why the local operator does not answer it
+};
+
+// How a result file is told apart, first match wins.
+struct ReceiveRow {
+  const QString& name;
+  QString fileName;
+  QStringList banks;
+  int firstLineLength;
+};
+
+void registerForms() {
+  const SendRow sends[] = {
+      {kFormSavings100, {QStringLiteral("45")}, true, 98, kFormSavings100, "100바이트 저축은행 양식은 답하지 않습니다"},
+      {kFormGeneral100, {}, true, 98, kFormGeneral100, nullptr},
+      {kFormBank20, {QStringLiteral("20"), QStringLiteral("22"), QStringLiteral("24")}, false, 78, kFormBank20, nullptr},
+      {kFormBank21, {QStringLiteral("21")}, false, 78, kFormBank21, "자금이체 양식은 답하지 않습니다"},
+      {kFormBank04, {QStringLiteral("04")}, false, 78, kFormBank04, nullptr},
+      {kFormBank05, {QStringLiteral("05")}, false, 78, kFormBank05, nullptr},
+      // Bank 81 answers in the general 80-byte form.
+      {kFormBank81, {QStringLiteral("81")}, false, 78, kFormGeneral80, nullptr},
+      {kFormBank03, {QStringLiteral("03")}, false, 78, kFormBank03, "자금이체 양식은 답하지 않습니다"},
+      {kFormBank07, {QStringLiteral("07")}, false, 178, kFormBank07, "자금이체 양식은 답하지 않습니다"},
+      {kFormNacf, {QStringLiteral("11"), QStringLiteral("12")}, false, 198, kFormNacf, "자금이체 양식은 답하지 않습니다"},
+      {kFormGeneral80, {}, false, 78, kFormGeneral80, nullptr},
+  };
+  int order = 0;
+  for (const SendRow& row : sends) {
+    SendForm f;
+    f.name = row.name;
+    f.business = kTransfer;
+    f.order = order += 10;
+    f.when.banks = row.banks;
+    if (row.chk100) f.when.bankFlags = {QStringLiteral("Chk100")};
+    f.recordLength = row.recordLength;
+    f.answeredBy = {row.answeredBy};
+    f.records = sendRecords(row.name);
+    if (!f.records.empty()) f.writer = writerOf(row.name);
+    if (row.unanswered) f.unanswered = QString::fromUtf8(row.unanswered);
+    RegisterSendForm(std::move(f));
+  }
+
+  // Bank 06 answers in the general 80-byte form like any bank without a
+  // form of its own.
+  const ReceiveRow receives[] = {
+      {kFormFb790, QStringLiteral("FB790"), {}, 0},
+      {kFormSavings100, {}, {QStringLiteral("45")}, 98},
+      {kFormGeneral100, {}, {}, 98},
+      {kFormBank20, {}, {QStringLiteral("20"), QStringLiteral("22"), QStringLiteral("24")}, 0},
+      {kFormBank21, {}, {QStringLiteral("21")}, 0},
+      {kFormBank04, {}, {QStringLiteral("04")}, 0},
+      {kFormBank05, {}, {QStringLiteral("05")}, 0},
+      {kFormBank03, {}, {QStringLiteral("03")}, 0},
+      {kFormNacf, {}, {QStringLiteral("11"), QStringLiteral("12")}, 0},
+      {kFormBank07, {}, {QStringLiteral("07")}, 0},
+      {kFormGeneral80, {}, {}, 0},
+  };
+  order = 0;
+  for (const ReceiveRow& row : receives) {
+    ReceivedForm f;
+    f.name = row.name;
+    f.kind = kTransfer;
+    f.order = order += 10;
+    f.when.fileName = row.fileName;
+    f.when.banks = row.banks;
+    f.when.firstLineLength = row.firstLineLength;
+    f.records = TransferResultRecords(row.name);
+    f.reader = TransferResultReader(row.name);
+    RegisterReceivedForm(std::move(f));
+  }
+}
+
+const FormRegistration registration(registerForms);
 
 }  // namespace
 }  // namespace orvan

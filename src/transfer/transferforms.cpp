@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <QHash>
 #include <unordered_map>
 
 #include "common/fixedwidth.h"
+#include "forms/forms.h"
 #include "send/nehead.h"
 
 namespace orvan {
@@ -309,20 +311,6 @@ const RecordLayout& bank81End() {
 
 // ---------------------------------------------------------------------------
 
-const TransferFormInfo kForms[] = {
-    {TransferForm::General100, "100-byte general", 98, true},
-    {TransferForm::Savings100, "100-byte savings-bank", 98, true},
-    {TransferForm::General80, "80-byte general", 78, true},
-    {TransferForm::Bank20, "bank 20/22/24", 78, true},
-    {TransferForm::Bank04, "bank 04", 78, true},
-    {TransferForm::Bank05, "bank 05", 78, true},
-    {TransferForm::Bank81, "bank 81", 78, true},
-    {TransferForm::Bank21, "bank 21", 78, false},
-    {TransferForm::Bank03, "bank 03", 78, false},
-    {TransferForm::Bank07, "bank 07", 178, false},
-    {TransferForm::Nacf, "bank 11/12", 198, false},
-};
-
 // Batch- and line-level conditions that pick a data layout.
 constexpr const char* kLoginBK02405 = "LoginBK02405";
 constexpr const char* kCodeD0J = "CodeD0J";
@@ -548,62 +536,33 @@ QByteArray check81Text(qint64 value) {
 
 }  // namespace
 
-TransferForm SelectTransferForm(const QString& bankId, bool chk100) {
-  const QString b = bankId.trimmed();
-  if (chk100) return IsBank45(b) ? TransferForm::Savings100 : TransferForm::General100;
-  if (IsBank202224(b)) return TransferForm::Bank20;
-  if (IsBank21(b)) return TransferForm::Bank21;
-  if (IsBank04(b)) return TransferForm::Bank04;
-  if (IsBank05(b)) return TransferForm::Bank05;
-  if (IsBank81(b)) return TransferForm::Bank81;
-  if (IsBank03(b)) return TransferForm::Bank03;
-  if (IsBank07(b)) return TransferForm::Bank07;
-  if (IsNacf(b)) return TransferForm::Nacf;
-  return TransferForm::General80;
-}
-
-const TransferFormInfo& InfoOf(TransferForm form) {
-  for (const TransferFormInfo& f : kForms)
-    if (f.form == form) return f;
-  return kForms[2];
-}
-
-const TransferLayouts& LayoutsOf(TransferForm form) {
-  static const TransferLayouts general100{&general100Start(), {{"", &general100Data()}}, &general100End()};
-  static const TransferLayouts savings100{&savings100Start(), {{"", &savings100Data()}}, &savings100End()};
-  static const TransferLayouts general80{
-      &general80Start(), {{kBank23, &general80DataBank23()}, {"", &general80Data()}}, &general80End()};
-  static const TransferLayouts bank20{
-      &bank20Start(), {{kLoginBK02405, &bank20DataJuminFirst()}, {"", &bank20Data()}}, &bank20End()};
-  static const TransferLayouts bank04{&bank04Start(), {{kCodeD0J, &bank04Data0J()}, {"", &bank04Data()}}, &bank04End()};
-  static const TransferLayouts bank05{&bank05Start(), {{"", &bank05Data()}}, &general80End()};
-  static const TransferLayouts bank81{&bank81Start(), {{"", &bank81Data()}}, &bank81End()};
+const TransferLayouts& LayoutsOf(const QString& form) {
+  using C = TransferLayouts::Check;
+  static const QHash<QString, TransferLayouts> written = {
+      {kFormGeneral100, {&general100Start(), {{"", &general100Data()}}, &general100End()}},
+      {kFormSavings100, {&savings100Start(), {{"", &savings100Data()}}, &savings100End()}},
+      {kFormGeneral80, {&general80Start(), {{kBank23, &general80DataBank23()}, {"", &general80Data()}}, &general80End()}},
+      {kFormBank20,
+       {&bank20Start(), {{kLoginBK02405, &bank20DataJuminFirst()}, {"", &bank20Data()}}, &bank20End(), C::DigitSums}},
+      {kFormBank04, {&bank04Start(), {{kCodeD0J, &bank04Data0J()}, {"", &bank04Data()}}, &bank04End()}},
+      {kFormBank05, {&bank05Start(), {{"", &bank05Data()}}, &general80End()}},
+      {kFormBank81, {&bank81Start(), {{"", &bank81Data()}}, &bank81End(), C::PasswordTotal}},
+  };
   static const TransferLayouts none{};
-  switch (form) {
-    case TransferForm::General100:
-      return general100;
-    case TransferForm::Savings100:
-      return savings100;
-    case TransferForm::General80:
-      return general80;
-    case TransferForm::Bank20:
-      return bank20;
-    case TransferForm::Bank04:
-      return bank04;
-    case TransferForm::Bank05:
-      return bank05;
-    case TransferForm::Bank81:
-      return bank81;
-    default:
-      return none;
-  }
+  auto it = written.constFind(form);
+  return it == written.constEnd() ? none : it.value();
+}
+
+const QStringList& WrittenTransferForms() {
+  static const QStringList names{kFormGeneral100, kFormSavings100, kFormGeneral80, kFormBank20,
+                                 kFormBank04,     kFormBank05,     kFormBank81};
+  return names;
 }
 
 std::vector<const RecordLayout*> AllTransferLayouts() {
   std::vector<const RecordLayout*> all;
-  for (const TransferFormInfo& f : kForms) {
-    const TransferLayouts& l = LayoutsOf(f.form);
-    if (!l.start) continue;
+  for (const QString& name : WrittenTransferForms()) {
+    const TransferLayouts& l = LayoutsOf(name);
     for (const RecordLayout* r : {l.start, l.end})
       if (std::find(all.begin(), all.end(), r) == all.end()) all.push_back(r);
     for (const TransferDataLayout& d : l.data) all.push_back(d.layout);
@@ -612,6 +571,13 @@ std::vector<const RecordLayout*> AllTransferLayouts() {
 }
 
 bool WriteTransferBlock(const TransferBatch& batch, QByteArray& out, TransferBlockInfo* info, QString* error) {
+  const QString bankId = str(batch.master, "BankID").trimmed();
+  const SendForm* form = SendFormFor(QStringLiteral("transfer"), {bankId, batch.bank});
+  return WriteTransferBlockAs(form ? form->name : QString(), batch, out, info, error);
+}
+
+bool WriteTransferBlockAs(const QString& form, const TransferBatch& batch, QByteArray& out, TransferBlockInfo* info,
+                          QString* error) {
   const QVariantHash& m = batch.master;
   BatchContext c;
   c.bankId = str(m, "BankID").trimmed();
@@ -621,14 +587,12 @@ bool WriteTransferBlock(const TransferBatch& batch, QByteArray& out, TransferBlo
   c.chkJumin = col(batch.bank, "ChkJumin").toBool();
   c.loginBK02405 = batch.loginId == QLatin1String("BK02405");
 
-  const TransferForm form = SelectTransferForm(c.bankId, col(batch.bank, "Chk100").toBool());
-  const TransferFormInfo& fi = InfoOf(form);
-  if (!fi.built)
+  const TransferLayouts& layouts = LayoutsOf(form);
+  if (!layouts.start)
     return refuse(error,
                   QStringLiteral("%1: 은행 %2의 자금이체 송신 양식은 아직 지원하지 않습니다. 이 의뢰는 송신 파일에 "
                                  "쓰지 않았습니다.")
                       .arg(batchName(batch), c.bankId));
-  const TransferLayouts& layouts = LayoutsOf(form);
   auto dataUses = [&layouts](const char* key) {
     return std::any_of(layouts.data.begin(), layouts.data.end(),
                        [key](const TransferDataLayout& d) { return d.layout->find(key) != nullptr; });
@@ -655,11 +619,11 @@ bool WriteTransferBlock(const TransferBatch& batch, QByteArray& out, TransferBlo
     const qint64 won = NumberOf(values[kValTrsWon]).value_or(0);
     ++n;
     total += won;
-    if (form == TransferForm::Bank20) {
+    if (layouts.check == TransferLayouts::Check::DigitSums) {
       check20A += DigitSum(PadZero(values[kValBankNo].toByteArray(), 15, true));
       check20B += DigitSum(PadZero(QByteArray::number(won), 11, false));
     }
-    if (form == TransferForm::Bank81) check81S += DigitSum(rec.mid(3, 7)) * won / 100;
+    if (layouts.check == TransferLayouts::Check::PasswordTotal) check81S += DigitSum(rec.mid(3, 7)) * won / 100;
     body.append(rec).append("\r\n");
   }
 
@@ -668,7 +632,7 @@ bool WriteTransferBlock(const TransferBatch& batch, QByteArray& out, TransferBlo
       {QStringLiteral("Total"), total},         {QStringLiteral("BackCode"), col(m, "BackCode")},
       {QStringLiteral("EtcE"), col(m, "EtcE")},
   };
-  if (form == TransferForm::Bank20) {
+  if (layouts.check == TransferLayouts::Check::DigitSums) {
     // The bank's check divides by the digit sum of the amounts, so a batch
     // without any amount has no check value to give.
     if (check20B == 0)
@@ -678,7 +642,7 @@ bool WriteTransferBlock(const TransferBatch& batch, QByteArray& out, TransferBlo
                         .arg(batchName(batch)));
     end.insert(QStringLiteral("Check20"), check20Text(check20A, check20B));
   }
-  if (form == TransferForm::Bank81) {
+  if (layouts.check == TransferLayouts::Check::PasswordTotal) {
     const QDate endDate = DateOf(col(m, "TrsEndDate"));
     const qint64 mmdd = endDate.isValid() ? endDate.month() * 100 + endDate.day() : 0;
     end.insert(QStringLiteral("Check81"), check81Text(mmdd + 5829 + n + total - check81S));
@@ -688,7 +652,7 @@ bool WriteTransferBlock(const TransferBatch& batch, QByteArray& out, TransferBlo
 
   QByteArray block;
   if (!AppendNeHead(block, batch.loginId, str(m, "SendName"), str(m, "BCode"),
-                    NeHeadBlockLength(fi.recordLength, n + 2), &fault))
+                    NeHeadBlockLength(layouts.start->length, n + 2), &fault))
     return refuse(error, faultMessage(batch, nullptr, fault));
   block.append(body);
   out.append(block);

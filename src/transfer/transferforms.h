@@ -1,6 +1,7 @@
 #pragma once
-// The fund-transfer send forms: which form a batch's bank takes, and the
-// block (header, start record, data records, end record) written for it.
+// The fund-transfer send forms: the records of each and the block (header,
+// start record, data records, end record) written for a batch. Which form a
+// batch's bank takes is the form registry's to say.
 // Works over plain rows so the send preparation can feed it from any table
 // object and the result readers can reuse the record descriptions.
 #include <QByteArray>
@@ -14,30 +15,21 @@
 
 namespace orvan {
 
-enum class TransferForm {
-  General100,  // Chk100 banks
-  Savings100,  // Chk100 and bank 45
-  General80,   // every bank without a form of its own
-  Bank20,      // banks 20, 22, 24
-  Bank04,
-  Bank05,
-  Bank81,
-  Bank21,  // forms not written here yet: the batch is not sent
-  Bank03,
-  Bank07,
-  Nacf,  // banks 11, 12
-};
-
-struct TransferFormInfo {
-  TransferForm form;
-  const char* name;
-  int recordLength;
-  bool built;  // false: WriteTransferBlock refuses the batch
-};
-
-// First match of: Chk100 and bank 45, Chk100, 20/22/24, 21, 04, 05, 81, 03, 07, 11/12, any other.
-TransferForm SelectTransferForm(const QString& bankId, bool chk100);
-const TransferFormInfo& InfoOf(TransferForm form);
+// The names of the fund-transfer forms. A send form and the result form
+// that reads its answer share a name where the bank's answer is that form's
+// records with the bank's fields filled in.
+inline const QString kFormGeneral100 = QStringLiteral("transfer.general100");  // Chk100 banks
+inline const QString kFormSavings100 = QStringLiteral("transfer.savings100");  // Chk100 and bank 45
+inline const QString kFormGeneral80 = QStringLiteral("transfer.general80");    // banks without a form of their own
+inline const QString kFormBank20 = QStringLiteral("transfer.bank20");          // banks 20, 22, 24
+inline const QString kFormBank21 = QStringLiteral("transfer.bank21");
+inline const QString kFormBank04 = QStringLiteral("transfer.bank04");
+inline const QString kFormBank05 = QStringLiteral("transfer.bank05");
+inline const QString kFormBank81 = QStringLiteral("transfer.bank81");
+inline const QString kFormBank03 = QStringLiteral("transfer.bank03");
+inline const QString kFormBank07 = QStringLiteral("transfer.bank07");
+inline const QString kFormNacf = QStringLiteral("transfer.nacf");    // banks 11, 12
+inline const QString kFormFb790 = QStringLiteral("transfer.fb790");  // the bank's name inquiry
 
 // The record descriptions of a form. A form may have several data layouts;
 // the first whose condition value is true for the line (or that has no
@@ -47,12 +39,21 @@ struct TransferDataLayout {
   const RecordLayout* layout;
 };
 struct TransferLayouts {
+  // The bank's check value in the end record.
+  enum class Check {
+    None,
+    DigitSums,      // bank 20: digit sums of the accounts modulo those of the amounts
+    PasswordTotal,  // bank 81: end date, fixed password, count and total less the accounts' share
+  };
   const RecordLayout* start = nullptr;
   std::vector<TransferDataLayout> data;
   const RecordLayout* end = nullptr;
+  Check check = Check::None;
 };
-// Empty (null start) for the forms that are not built.
-const TransferLayouts& LayoutsOf(TransferForm form);
+// Empty (null start) for a form the program does not write.
+const TransferLayouts& LayoutsOf(const QString& form);
+// The forms the program writes, by name.
+const QStringList& WrittenTransferForms();
 // Every description above, for the tiling check.
 std::vector<const RecordLayout*> AllTransferLayouts();
 
@@ -68,17 +69,21 @@ struct TransferBatch {
 };
 
 struct TransferBlockInfo {
-  TransferForm form = TransferForm::General80;
+  QString form;
   int count = 0;                       // data records written
   qint64 total = 0;                    // their amounts
   bool hasCollectionTransfer = false;  // CodeA "B"
   QString sendVersion;                 // the bank's SENDVERSION, for the send window
 };
 
-// Appends the NEHEAD line and the S, D..., E records, each with CR LF.
-// A batch that cannot be written correctly (a form not built, a number too
-// large for its field, no check value) leaves `out` unchanged, returns false
-// and explains why in Korean, naming the batch.
+// Appends the NEHEAD line and the S, D..., E records, each with CR LF, in
+// the form the form registry chooses for the batch's bank row. A batch that
+// cannot be written correctly (a form not built, a number too large for its
+// field, no check value) leaves `out` unchanged, returns false and explains
+// why in Korean, naming the batch.
 bool WriteTransferBlock(const TransferBatch& batch, QByteArray& out, TransferBlockInfo* info, QString* error);
+// The same in the given form.
+bool WriteTransferBlockAs(const QString& form, const TransferBatch& batch, QByteArray& out, TransferBlockInfo* info,
+                          QString* error);
 
 }  // namespace orvan

@@ -3,12 +3,14 @@
 #include <QFile>
 #include <QHash>
 #include <QSqlQuery>
+#include <optional>
 
 #include "common/conversions.h"
 #include "common/fixedwidth.h"
 #include "db/accountno.h"
 #include "db/fbdm.h"
 #include "db/sqlstatement.h"
+#include "recv/receivedbatch.h"
 #include "platform/cp949.h"
 #include "transfer/transferforms.h"
 
@@ -21,9 +23,19 @@ using N = Notation;
 // The result forms are the send forms with the bank's answer in the
 // positions the send file leaves blank; they are derived from the send
 // descriptions so that both sides keep the same positions.
-const RecordLayout& sendStart(TransferForm f) { return *LayoutsOf(f).start; }
-const RecordLayout& sendData(TransferForm f) { return *LayoutsOf(f).data.back().layout; }
-const RecordLayout& sendEnd(TransferForm f) { return *LayoutsOf(f).end; }
+const RecordLayout& sendStart(const QString& f) { return *LayoutsOf(f).start; }
+const RecordLayout& sendData(const QString& f) { return *LayoutsOf(f).data.back().layout; }
+const RecordLayout& sendEnd(const QString& f) { return *LayoutsOf(f).end; }
+
+// The record descriptions a result form reads.
+struct TransferResultLayouts {
+  int length = 0;
+  const RecordLayout* header = nullptr;
+  const RecordLayout* line = nullptr;
+  const RecordLayout* lineAlt = nullptr;  // bank 20 under login BK02405; bank 21 grouped
+  const RecordLayout* trailer = nullptr;
+  const RecordLayout* headerAlt = nullptr;  // bank 21 grouped
+};
 
 // Byte 3 of a result header carries the batch kind.
 RecordLayout resultHeader(const RecordLayout& start, const char* name) {
@@ -41,54 +53,54 @@ RecordLayout resultLine80(const RecordLayout& data, const char* name) {
 }
 
 const TransferResultLayouts& standard100() {
-  static const RecordLayout header = resultHeader(sendStart(TransferForm::General100), "100-byte result header");
-  static const RecordLayout line = sendData(TransferForm::General100)
+  static const RecordLayout header = resultHeader(sendStart(kFormGeneral100), "100-byte result header");
+  static const RecordLayout line = sendData(kFormGeneral100)
                                        .derive("100-byte result line", {{34, 1, N::A, "CodeG"},
                                                                         {35, 4, N::A, "CodeH"},
                                                                         {39, 11, N::N, "MiWon"}});
-  static const RecordLayout trailer = resultTotals(sendEnd(TransferForm::General100), "100-byte result trailer");
+  static const RecordLayout trailer = resultTotals(sendEnd(kFormGeneral100), "100-byte result trailer");
   static const TransferResultLayouts l{98, &header, &line, nullptr, &trailer, nullptr};
   return l;
 }
 
 const RecordLayout& default80Line() {
-  static const RecordLayout line = resultLine80(sendData(TransferForm::General80), "80-byte result line")
+  static const RecordLayout line = resultLine80(sendData(kFormGeneral80), "80-byte result line")
                                        .derive("80-byte result line", {{49, 14, N::A, "Payer"}});
   return line;
 }
 
 const RecordLayout& default80Trailer() {
-  static const RecordLayout trailer = resultTotals(sendEnd(TransferForm::General80), "80-byte result trailer");
+  static const RecordLayout trailer = resultTotals(sendEnd(kFormGeneral80), "80-byte result trailer");
   return trailer;
 }
 
 const TransferResultLayouts& default80() {
-  static const RecordLayout header = resultHeader(sendStart(TransferForm::General80), "80-byte result header");
+  static const RecordLayout header = resultHeader(sendStart(kFormGeneral80), "80-byte result header");
   static const TransferResultLayouts l{78, &header, &default80Line(), nullptr, &default80Trailer(), nullptr};
   return l;
 }
 
 const TransferResultLayouts& bank202224() {
-  static const RecordLayout header = resultHeader(sendStart(TransferForm::Bank20), "bank 20 result header");
+  static const RecordLayout header = resultHeader(sendStart(kFormBank20), "bank 20 result header");
   static const RecordLayout line =
-      resultLine80(sendData(TransferForm::Bank20), "bank 20 result line")
+      resultLine80(sendData(kFormBank20), "bank 20 result line")
           .derive("bank 20 result line", {{19, 2, N::A, "CodeD"}, {49, 10, N::A, "CodeName"}, {59, 14, N::A, "Payer"}});
   static const RecordLayout lineBK =
-      resultLine80(*LayoutsOf(TransferForm::Bank20).data.front().layout, "bank 20 result line, login BK02405")
+      resultLine80(*LayoutsOf(kFormBank20).data.front().layout, "bank 20 result line, login BK02405")
           .derive("bank 20 result line, login BK02405",
                   {{19, 2, N::A, "CodeD"}, {49, 14, N::A, "Payer"}, {63, 10, N::A, "CodeName"}});
-  static const RecordLayout trailer = resultTotals(sendEnd(TransferForm::Bank20), "bank 20 result trailer");
+  static const RecordLayout trailer = resultTotals(sendEnd(kFormBank20), "bank 20 result trailer");
   static const TransferResultLayouts l{78, &header, &line, &lineBK, &trailer, nullptr};
   return l;
 }
 
 const TransferResultLayouts& bank04() {
-  static const RecordLayout header = resultHeader(sendStart(TransferForm::Bank04), "bank 04 result header");
-  static const RecordLayout line = sendData(TransferForm::Bank04)
+  static const RecordLayout header = resultHeader(sendStart(kFormBank04), "bank 04 result header");
+  static const RecordLayout line = sendData(kFormBank04)
                                        .derive("bank 04 result line", {{31, 1, N::A, "CodeG"},
                                                                        {32, 4, N::A, "CodeH"},
                                                                        {36, 10, N::N, "MiWon"}});
-  static const RecordLayout trailer = sendEnd(TransferForm::Bank04)
+  static const RecordLayout trailer = sendEnd(kFormBank04)
                                           .derive("bank 04 result trailer", {{25, 5, N::N, "OkCnt"},
                                                                              {30, 11, N::N, "OkWon"},
                                                                              {41, 5, N::N, "FailCnt"},
@@ -100,7 +112,7 @@ const TransferResultLayouts& bank04() {
 }
 
 const TransferResultLayouts& bank05() {
-  static const RecordLayout header = resultHeader(sendStart(TransferForm::Bank05), "bank 05 result header")
+  static const RecordLayout header = resultHeader(sendStart(kFormBank05), "bank 05 result header")
                                          .derive("bank 05 result header", {{64, 8, N::A, "Salary"}});
   static const TransferResultLayouts l{78, &header, &default80Line(), nullptr, &default80Trailer(), nullptr};
   return l;
@@ -171,6 +183,7 @@ struct Header {
   QDate matchDate, endDate;
   QString groupKind;
   QDate groupDate;
+  QVariantHash fields;  // Trans columns of a batch created from the header
 };
 
 struct Line {
@@ -200,6 +213,14 @@ QString rtrim(const QString& s) {
 
 [[noreturn]] void refuse(const QString& reason) { throw RecvFileError(reason); }
 
+// Sums of money that would wrap round could match a forged total.
+qint64 added(qint64 a, qint64 b, int record) {
+  qint64 r = 0;
+  if (__builtin_add_overflow(a, b, &r))
+    refuse(QStringLiteral("레코드 %1: 금액의 합계가 너무 큽니다").arg(record));
+  return r;
+}
+
 // Field readers with the record number for the reason of a refusal.
 class Fields {
  public:
@@ -220,7 +241,18 @@ class Fields {
   }
   qint64 keyOrMinus1(const char* k) const { return p_.number(k).value_or(-1); }
   qint64 count(const char* k) const { return p_.number(k).value_or(0); }
-  qint64 amount(const char* k) const { return TextToAmount(p_.trimmed(k)); }
+  // N(n): digits, blank-padded; a blank field is no amount. Anything else
+  // (a sign, an exponent, letters) would store a wrong total.
+  qint64 amount(const char* k) const {
+    if (p_.trimmed(k).isEmpty()) return 0;
+    if (auto n = p_.number(k)) return *n;
+    const LayoutField* f = layout_.find(k);
+    refuse(QStringLiteral("레코드 %1의 %2번째 바이트부터 %3바이트 '%4'이(가) 금액이 아닙니다")
+               .arg(record_)
+               .arg(f ? f->pos : 0)
+               .arg(f ? f->len : 0)
+               .arg(p_.text(k)));
+  }
   QDate date(const char* k) const {
     const LayoutField* f = layout_.find(k);
     return ParseFileDate(p_.bytes(k), !f || f->notation != N::Date6);
@@ -233,29 +265,64 @@ class Fields {
   int record_;
 };
 
-struct FormRules {
+enum class LineNumber { None, Key, Count, KeyOrMinus1 };
+
+// How a result form reads and applies its records; the forms differ in these
+// only.
+struct ResultForm {
+  const QString* name;
+  const TransferResultLayouts& (*layouts)();
   bool idsMayBeMissing = false;  // identifiers read as key or -1, with the content match
   LineSearch search = LineSearch::ContentOnly;
   bool recvDateOnUpdate = false;
+  LineNumber lineNumber = LineNumber::None;
+  bool codeDAfterZero = false;    // bank 04: "0" and the one-byte kind
+  bool salaryMarksCodeA = false;  // bank 05: "SALARY" in the header makes CodeA "F"
+  bool groupedHeaders = false;    // bank 21: byte 2 "Y" opens a grouped batch
+  bool payerAsIdNumber = false;   // bank 21 plain lines
+  bool splitFailures = false;     // bank 04: the failures in two count and amount fields
+  bool loginLine = false;         // bank 20: another line layout under login BK02405
+  bool codeByName = false;        // bank 20: a created "UP" line takes the code of its name
 };
 
-FormRules rulesOf(TransferResultForm form, bool grouped) {
-  switch (form) {
-    case TransferResultForm::Default80: return {true, LineSearch::IdThenContent, true};
-    case TransferResultForm::Standard100:
-    case TransferResultForm::Bank202224: return {false, LineSearch::IdOrCreate, false};
-    case TransferResultForm::Bank21:
-      return grouped ? FormRules{false, LineSearch::IdOrCreate, false} : FormRules{false, LineSearch::ContentOnly, false};
-    case TransferResultForm::Bank04:
-    case TransferResultForm::Bank05: return {false, LineSearch::ContentOnly, false};
-  }
-  return {};
+const ResultForm kResultForms[] = {
+    {.name = &kFormGeneral100, .layouts = standard100, .search = LineSearch::IdOrCreate, .lineNumber = LineNumber::Key},
+    {.name = &kFormGeneral80,
+     .layouts = default80,
+     .idsMayBeMissing = true,
+     .search = LineSearch::IdThenContent,
+     .recvDateOnUpdate = true,
+     .lineNumber = LineNumber::KeyOrMinus1},
+    {.name = &kFormBank20,
+     .layouts = bank202224,
+     .search = LineSearch::IdOrCreate,
+     .lineNumber = LineNumber::Count,
+     .loginLine = true,
+     .codeByName = true},
+    {.name = &kFormBank21, .layouts = bank21, .groupedHeaders = true, .payerAsIdNumber = true},
+    {.name = &kFormBank04, .layouts = bank04, .codeDAfterZero = true, .splitFailures = true},
+    {.name = &kFormBank05, .layouts = bank05, .salaryMarksCodeA = true},
+};
+
+const ResultForm* resultForm(const QString& name) {
+  for (const ResultForm& f : kResultForms)
+    if (*f.name == name) return &f;
+  return nullptr;
+}
+
+// A grouped bank-21 batch: its lines are found by number or created.
+ResultForm groupedRules(const ResultForm& form) {
+  ResultForm g = form;
+  g.search = LineSearch::IdOrCreate;
+  g.lineNumber = LineNumber::Key;
+  g.payerAsIdNumber = false;
+  return g;
 }
 
 class Parser {
  public:
-  Parser(TransferResultForm form, const QString& loginId)
-      : form_(form), layouts_(ResultLayoutsOf(form)), bk02405_(loginId == QLatin1String("BK02405")) {}
+  Parser(const ResultForm& form, const QString& loginId)
+      : form_(form), layouts_(form.layouts()), bk02405_(loginId == QLatin1String("BK02405")) {}
 
   std::vector<Block> parse(const QByteArray& data) {
     if (data.isEmpty()) refuse(QStringLiteral("파일에 자료가 없습니다"));
@@ -311,10 +378,10 @@ class Parser {
   Header header(const QByteArray& rec, int n) {
     Header h;
     h.record = n;
-    h.grouped = form_ == TransferResultForm::Bank21 && rec.at(1) == 'Y';
+    h.grouped = form_.groupedHeaders && rec.at(1) == 'Y';
     const RecordLayout& layout = h.grouped ? *layouts_.headerAlt : *layouts_.header;
     Fields f(layout, rec, n);
-    if (rulesOf(form_, h.grouped).idsMayBeMissing) {
+    if (form_.idsMayBeMissing) {
       h.id = f.keyOrMinus1("ID");
       h.kigwanId = f.keyOrMinus1("KiGwanID");
     } else {
@@ -322,7 +389,7 @@ class Parser {
       h.kigwanId = f.key("KiGwanID");
     }
     h.codeA = h.grouped ? QStringLiteral("C") : f.text("CodeA");
-    if (form_ == TransferResultForm::Bank05 && f.trimmed("Salary") == QLatin1String("SALARY")) h.codeA = QStringLiteral("F");
+    if (form_.salaryMarksCodeA && f.trimmed("Salary") == QLatin1String("SALARY")) h.codeA = QStringLiteral("F");
     h.corCode = f.trimmed("CorCode");
     h.bankId = f.text("BankID");
     h.bankNo = f.trimmed("BankNo");
@@ -333,6 +400,14 @@ class Parser {
       h.groupKind = QStringLiteral("0") + f.text("GroupKind");
       h.groupDate = h.endDate;
     }
+    // What a batch created from this header holds, by Trans column.
+    h.fields.insert(QStringLiteral("CodeA"), h.codeA);
+    for (const char* key : {"CorCode", "Pass", "TrsNo", "CodeB", "ReTrs", "LocalBank", "VANCODE"})
+      if (f.has(key)) h.fields.insert(QString::fromLatin1(key), f.trimmed(key));
+    for (const char* key : {"TrsDate", "TrsEndDate"})
+      if (f.has(key)) h.fields.insert(QString::fromLatin1(key), f.date(key));
+    h.fields.insert(QStringLiteral("BankID"), h.bankId);
+    h.fields.insert(QStringLiteral("BankNo"), ResultAccountIfValid(h.bankId, h.bankNo));
     return h;
   }
 
@@ -340,8 +415,7 @@ class Parser {
     Line l;
     l.record = n;
     const RecordLayout* layout = layouts_.line;
-    if ((form_ == TransferResultForm::Bank202224 && bk02405_) || (form_ == TransferResultForm::Bank21 && h.grouped))
-      layout = layouts_.lineAlt;
+    if ((form_.loginLine && bk02405_) || h.grouped) layout = layouts_.lineAlt;
     Fields f(*layout, rec, n);
     l.bankId = f.text("BankID");
     l.bankNo = f.trimmed("BankNo");
@@ -361,22 +435,19 @@ class Parser {
     take("Payer", l.payer, true);
     take("EtcD", l.etcD, true);
     take("CodeName", l.codeName, true);
-    switch (form_) {
-      case TransferResultForm::Standard100: l.id = f.key("ID"); break;
-      case TransferResultForm::Bank202224: l.id = f.count("ID"); break;
-      case TransferResultForm::Default80: l.id = f.keyOrMinus1("ID"); break;
-      case TransferResultForm::Bank04: l.codeD = QStringLiteral("0") + f.text("CodeD04"); break;
-      case TransferResultForm::Bank05: break;
-      case TransferResultForm::Bank21:
-        if (h.grouped) {
-          l.id = f.key("ID");
-          l.jumin = ResultIdNumber(l.jumin);
-          l.codeD = h.groupKind;
-          l.trsDay = h.groupDate.isValid() ? QStringLiteral("%1").arg(h.groupDate.day(), 2, 10, QLatin1Char('0')) : QString();
-        } else {
-          l.payer = ResultIdNumber(l.payer);
-        }
-        break;
+    switch (h.grouped ? LineNumber::Key : form_.lineNumber) {
+      case LineNumber::Key: l.id = f.key("ID"); break;
+      case LineNumber::Count: l.id = f.count("ID"); break;
+      case LineNumber::KeyOrMinus1: l.id = f.keyOrMinus1("ID"); break;
+      case LineNumber::None: break;
+    }
+    if (form_.codeDAfterZero) l.codeD = QStringLiteral("0") + f.text("CodeD04");
+    if (h.grouped) {
+      l.jumin = ResultIdNumber(l.jumin);
+      l.codeD = h.groupKind;
+      l.trsDay = h.groupDate.isValid() ? QStringLiteral("%1").arg(h.groupDate.day(), 2, 10, QLatin1Char('0')) : QString();
+    } else if (form_.payerAsIdNumber) {
+      l.payer = ResultIdNumber(l.payer);
     }
     return l;
   }
@@ -392,23 +463,23 @@ class Parser {
     t.okWon = f.amount("OkWon");
     t.fail = f.count("FailCnt");
     t.failWon = f.amount("FailWon");
-    if (form_ == TransferResultForm::Bank04) {
-      t.fail += f.count("FailCnt2");
-      t.failWon += f.amount("FailWon2");
+    if (form_.splitFailures) {
+      t.fail = added(t.fail, f.count("FailCnt2"), n);
+      t.failWon = added(t.failWon, f.amount("FailWon2"), n);
     }
     qint64 sum = 0;
-    for (const Line& l : b.lines) sum += l.trsWon;
+    for (const Line& l : b.lines) sum = added(sum, l.trsWon, n);
     const qint64 lines = qint64(b.lines.size());
     if (t.tot != lines)
       refuse(QStringLiteral("레코드 %1: 끝 레코드의 총 건수 %2와 자료 레코드 %3건이 다릅니다").arg(n).arg(t.tot).arg(lines));
     if (t.totWon != sum)
       refuse(QStringLiteral("레코드 %1: 끝 레코드의 총 금액 %2와 자료 금액 합계 %3이 다릅니다").arg(n).arg(t.totWon).arg(sum));
-    if (t.ok + t.fail != t.tot || t.okWon + t.failWon != t.totWon)
+    if (added(t.ok, t.fail, n) != t.tot || added(t.okWon, t.failWon, n) != t.totWon)
       refuse(QStringLiteral("레코드 %1: 처리 건수·금액과 불능 건수·금액의 합이 총계와 다릅니다").arg(n));
     return t;
   }
 
-  TransferResultForm form_;
+  const ResultForm& form_;
   const TransferResultLayouts& layouts_;
   bool bk02405_;
 };
@@ -432,16 +503,18 @@ struct BatchLines {
 
 class Applier {
  public:
-  Applier(TransferResultForm form, RecvContext& ctx, const RecvFile& file)
+  Applier(const ResultForm& form, const BusinessDescriptor& business, RecvContext& ctx, const RecvFile& file)
       : form_(form),
         ctx_(ctx),
         file_(file),
         db_(ctx.dm.db()),
+        batches_(ctx, business),
+        lineColumns_(batches_.lineColumns({QStringLiteral("BankId"), QStringLiteral("BankNo"), QStringLiteral("CodeD"),
+                                           QStringLiteral("TrsWon"), QStringLiteral("TrsDate"), QStringLiteral("NapbuNo"),
+                                           QStringLiteral("Jumin"), QStringLiteral("MiWon"), QStringLiteral("CodeG"),
+                                           QStringLiteral("CodeH"), QStringLiteral("Ninja"), QStringLiteral("EtcD")})),
         update_(db_, QStringLiteral("UPDATE TranSub SET MiWon = ?, CodeG = ?, CodeH = ?, State = 3, "
                                     "RecvDate = CASE WHEN ? THEN ? ELSE RecvDate END WHERE rowid = ?")),
-        insert_(db_, QStringLiteral("INSERT INTO TranSub (TransID, ID, BankId, BankNo, CodeD, TrsWon, TrsDate, "
-                                    "NapbuNo, Jumin, MiWon, CodeG, CodeH, Ninja, EtcD, State, RecvDate) "
-                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 3, ?)")),
         today_(dateText(ctx.today)) {}
 
   void apply(std::vector<Block>& blocks) {
@@ -459,18 +532,18 @@ class Applier {
           group_.name = name_;
         }
       }
-      const FormRules rules = rulesOf(form_, b.h.grouped);
+      const ResultForm rules = b.h.grouped ? groupedRules(form_) : form_;
       for (const Line& l : b.lines) {
         applyLine(rules, l);
         if (b.h.grouped) {
           ++group_.count;
-          group_.total += l.trsWon;
+          group_.total = added(group_.total, l.trsWon, b.t.record);
           if (l.codeG == QLatin1String("Y")) {
             ++group_.ok;
-            group_.okWon += l.trsWon;
+            group_.okWon = added(group_.okWon, l.trsWon, b.t.record);
           } else {
             ++group_.fail;
-            group_.failWon += l.trsWon;
+            group_.failWon = added(group_.failWon, l.trsWon, b.t.record);
           }
         }
       }
@@ -508,44 +581,45 @@ class Applier {
     qint64 count = 0, total = 0, ok = 0, okWon = 0, fail = 0, failWon = 0;
   };
 
+  // A file belongs to the institutions whose rows name it: a header of
+  // another institution would write into batches the file has no say over.
+  void checkInstitution(int record, qint64 kiGwanId) const {
+    if (file_.kiGwanIds.isEmpty() || file_.kiGwanIds.contains(kiGwanId)) return;
+    refuse(QStringLiteral("레코드 %1: 기관번호 %2의 자료는 이 파일(%3)을 받는 기관의 자료가 아닙니다")
+               .arg(record)
+               .arg(kiGwanId)
+               .arg(file_.name));
+  }
+
   void reportGroup() {
     if (group_.active && group_.count > 0) ctx_.reports.push_back({group_.name, file_.name, 1, int(group_.count)});
     group_.active = false;
   }
 
+  // The batch the header answers; one the database does not hold is created
+  // from the header, and its lines from the file's lines.
   qint64 findBatch(const Header& h) {
+    created_ = false;
     if (h.id >= 0 && h.kigwanId >= 0) {
-      QSqlQuery k = ExecSql(db_, QStringLiteral("SELECT KiGwanName FROM KiGwan WHERE Part = '1' AND KiGwanID = ?"),
-                            {h.kigwanId});
-      if (!k.next())
+      const ReceivedBatches::Institution inst = batches_.institution(h.kigwanId);
+      // An institution the company has not registered is a file that came
+      // to the wrong place: it stays until the institution is there.
+      if (!inst.found())
         refuse(QStringLiteral("레코드 %1: 기관번호 %2의 자금이체 기관이 등록되어 있지 않습니다").arg(h.record).arg(h.kigwanId));
-      name_ = k.value(0).toString();
-      QSqlQuery q =
-          ExecSql(db_, QStringLiteral("SELECT State FROM Trans WHERE ID = ? AND KiGwanID = ?"), {h.id, h.kigwanId});
-      if (!q.next())
-        refuse(QStringLiteral("레코드 %1: 의뢰번호 %2(기관번호 %3)의 자금이체 의뢰가 없습니다")
-                   .arg(h.record)
-                   .arg(h.id)
-                   .arg(h.kigwanId));
-      const int state = q.value(0).toInt();
-      // Only a batch that went out can have an answer.
-      if (state != 2 && state != 3)
-        refuse(QStringLiteral("레코드 %1: 의뢰번호 %2의 의뢰는 송신된 의뢰가 아닙니다 (상태 %3)")
-                   .arg(h.record)
-                   .arg(h.id)
-                   .arg(StateText(state).isEmpty() ? QString::number(state) : StateText(state)));
-      return h.id;
+      name_ = inst.name;
+      checkInstitution(h.record, h.kigwanId);
+      if (const std::optional<qint64> held = batches_.findSent(h.record, h.id, h.kigwanId)) return *held;
+      created_ = true;
+      return batches_.create(h.record, inst, h.id, h.fields);
     }
     // Identifiers left blank: the institution and the batch by content.
-    QSqlQuery k = ExecSql(
-        db_, QStringLiteral("SELECT KiGwanName FROM KiGwan WHERE Part = '1' AND BankID = ? AND TRIM(CorCode) = ? "
-                            "ORDER BY KiGwanID"),
-        {h.bankId, h.corCode});
-    if (!k.next())
+    const ReceivedBatches::Institution inst = batches_.institutionOfBank(h.bankId, h.corCode);
+    if (!inst.found())
       refuse(QStringLiteral("레코드 %1: 은행 %2, 이용기관 코드 %3의 자금이체 기관이 등록되어 있지 않습니다")
                  .arg(h.record)
                  .arg(h.bankId, h.corCode));
-    name_ = k.value(0).toString();
+    name_ = inst.name;
+    checkInstitution(h.record, inst.id);
     const QString base = QStringLiteral("SELECT ID FROM Trans WHERE BankID = ? AND TRIM(CorCode) = ? AND ");
     for (int state : {2, 3}) {
       QSqlQuery q = ExecSql(db_,
@@ -557,9 +631,10 @@ class Applier {
     QSqlQuery q = ExecSql(db_, base + QStringLiteral("TrsEndDate = ? AND State = 2 ORDER BY ID LIMIT 1"),
                           {h.bankId, h.corCode, dateText(h.endDate)});
     if (q.next()) return q.value(0).toLongLong();
-    refuse(QStringLiteral("레코드 %1: 결과에 맞는 송신된 자금이체 의뢰가 없습니다 (은행 %2, 이용기관 코드 %3, 이체일 %4)")
-               .arg(h.record)
-               .arg(h.bankId, h.corCode, dateText(h.matchDate)));
+    QVariantHash fields = h.fields;
+    fields.insert(QStringLiteral("TrsDate"), h.matchDate);
+    created_ = true;
+    return batches_.create(h.record, inst, std::nullopt, fields);
   }
 
   BatchLines loadLines(qint64 batch) {
@@ -576,7 +651,7 @@ class Applier {
     return out;
   }
 
-  int findLine(const FormRules& rules, const Line& l) {
+  int findLine(const ResultForm& rules, const Line& l) {
     if (rules.search != LineSearch::ContentOnly && l.id >= 0) {
       auto it = lines_.byId.constFind(l.id);
       if (it != lines_.byId.constEnd()) return it.value();
@@ -597,7 +672,13 @@ class Applier {
     return false;
   }
 
-  void applyLine(const FormRules& rules, const Line& l) {
+  void applyLine(const ResultForm& rules, const Line& l) {
+    // A batch created from this file takes every line in the file's order,
+    // numbered 1, 2, 3 ... unless its lines carry their own numbers.
+    if (created_ && rules.search != LineSearch::IdOrCreate) {
+      createLine(l, std::nullopt);
+      return;
+    }
     const int index = findLine(rules, l);
     if (index >= 0) {
       update_.reset(false);
@@ -617,24 +698,23 @@ class Applier {
       if (!answeredBefore(l)) ++unmatched_;
       return;
     }
-    createLine(l);
+    createLine(l, l.id);
   }
 
-  void createLine(const Line& l) {
+  void createLine(const Line& l, std::optional<qint64> id) {
     QString codeD = l.codeD;
     QString napbu = l.napbuNo, jumin = l.jumin;
-    if (form_ == TransferResultForm::Bank202224) {
-      if (codeD == QLatin1String("UP")) codeD = codeOfName(l.codeName);
-      (file_.sendVersion == 1 ? napbu : jumin) = l.payer;
-    }
-    const QVariantList values{batch_, l.id, l.bankId, ResultAccountIfValid(l.bankId, l.bankNo), codeD, l.trsWon,
-                              l.trsDay, napbu, jumin, l.miWon, l.codeG, l.codeH, l.ninja, l.etcD, today_};
-    insert_.reset(false);
-    for (int i = 0; i < values.size(); ++i) insert_.bind(i, values[i]);
-    insert_.step();
+    if (form_.codeByName && codeD == QLatin1String("UP")) codeD = codeOfName(l.codeName);
+    // The 14 bytes that carry the payer number or the resident number, by
+    // the bank's send version.
+    if (!l.payer.isEmpty()) (file_.sendVersion == 1 ? napbu : jumin) = l.payer;
+    const qint64 rowid = batches_.appendLine(
+        lineColumns_, batch_, id,
+        {l.bankId, ResultAccountIfValid(l.bankId, l.bankNo), codeD, l.trsWon, l.trsDay, napbu, jumin, l.miWon, l.codeG,
+         l.codeH, l.ninja, l.etcD});
     const int index = int(lines_.rows.size());
-    lines_.rows.push_back({insert_.lastInsertRowId(), 3});
-    lines_.byId.insert(l.id, index);
+    lines_.rows.push_back({rowid, 3});
+    if (id) lines_.byId.insert(*id, index);
   }
 
   QString codeOfName(const QString& name) {
@@ -649,13 +729,16 @@ class Applier {
     return codeNames_->value(name.trimmed());
   }
 
-  TransferResultForm form_;
+  const ResultForm& form_;
   RecvContext& ctx_;
   const RecvFile& file_;
   QSqlDatabase db_;
-  SqlStatement update_, insert_;
+  ReceivedBatches batches_;
+  ReceivedBatches::LineColumns lineColumns_;
+  SqlStatement update_;
   QString today_;
   qint64 batch_ = -1;
+  bool created_ = false;  // the current batch was created from this file
   QString name_;
   BatchLines lines_;
   Group group_;
@@ -663,18 +746,37 @@ class Applier {
   std::optional<QHash<QString, QString>> codeNames_;
 };
 
+void readResult(const ResultForm& form, RecvContext& ctx, const RecvFile& file) {
+  const BusinessDescriptor* business = BusinessByKey(QStringLiteral("transfer"));
+  if (!business) refuse(QStringLiteral("자금이체 업무가 등록되어 있지 않습니다"));
+  QFile f(file.path);
+  if (!f.open(QIODevice::ReadOnly)) refuse(QStringLiteral("파일을 열 수 없습니다 (%1)").arg(f.errorString()));
+  const QByteArray data = f.readAll();
+  f.close();
+  std::vector<Block> blocks = Parser(form, ctx.loginId).parse(data);
+  Applier(form, *business, ctx, file).apply(blocks);
+}
+
 }  // namespace
 
-const TransferResultLayouts& ResultLayoutsOf(TransferResultForm form) {
-  switch (form) {
-    case TransferResultForm::Standard100: return standard100();
-    case TransferResultForm::Default80: return default80();
-    case TransferResultForm::Bank202224: return bank202224();
-    case TransferResultForm::Bank21: return bank21();
-    case TransferResultForm::Bank04: return bank04();
-    case TransferResultForm::Bank05: return bank05();
-  }
-  return default80();
+RecvReader TransferResultReader(const QString& name) {
+  const ResultForm* form = resultForm(name);
+  if (!form) return {};
+  return [form](RecvContext& ctx, const RecvFile& file) { readResult(*form, ctx, file); };
+}
+
+FormRecords TransferResultRecords(const QString& name) {
+  FormRecords out;
+  const ResultForm* form = resultForm(name);
+  if (!form) return out;
+  const TransferResultLayouts& l = form->layouts();
+  out.length = l.length;
+  for (const RecordLayout* r : {l.header, l.headerAlt})
+    if (r) out.start.push_back(r);
+  for (const RecordLayout* r : {l.line, l.lineAlt})
+    if (r) out.data.push_back(r);
+  out.end.push_back(l.trailer);
+  return out;
 }
 
 QString ResultAccountIfValid(const QString& bank, const QString& account) {
@@ -683,14 +785,5 @@ QString ResultAccountIfValid(const QString& bank, const QString& account) {
 }
 
 QString ResultIdNumber(const QString& text) { return Text(FormatBizNo(Bytes(text.trimmed()))); }
-
-void ReadTransferResult(TransferResultForm form, RecvContext& ctx, const RecvFile& file) {
-  QFile f(file.path);
-  if (!f.open(QIODevice::ReadOnly)) refuse(QStringLiteral("파일을 열 수 없습니다 (%1)").arg(f.errorString()));
-  const QByteArray data = f.readAll();
-  f.close();
-  std::vector<Block> blocks = Parser(form, ctx.loginId).parse(data);
-  Applier(form, ctx, file).apply(blocks);
-}
 
 }  // namespace orvan

@@ -7,6 +7,7 @@
 
 #include "transfer/TfmTrans.h"
 #include "recvtest.h"
+#include "forms/forms.h"
 #include "transfer/transferforms.h"
 #include "vanoperator.h"
 
@@ -112,23 +113,52 @@ TEST_F(LocalOperatorTest, SentBatchAnsweredWithTwoRefusedLinesEndsReceived) {
   EXPECT_EQ(view.figure(1, QStringLiteral("미   처   리"), 1), FormatWon(60000));
 }
 
-// Every form the operator answers is read back by the program's reader.
+// Every fund-transfer form the program writes, with a bank that takes it:
+// the operator answers it and the program's reader reads the answer back,
+// or the form is registered as one the operator leaves unanswered.
 struct RoundTrip {
-  const char* bank;
+  QString form;
+  QString bank;
   bool chk100;
 };
+
+std::vector<RoundTrip> writtenForms() {
+  // Banks of the delivered bank table, so their BankCode row carries Chk100.
+  const char* banks[] = {"26", "32", "20", "04", "05", "81", "45", "22", "24", "21", "03", "07",
+                         "11", "12", "06", "23", "25", "27", "31", "34", "35", "37", "39", "48", "71", "88"};
+  std::vector<RoundTrip> out;
+  for (const SendForm& f : SendForms()) {
+    if (f.business != QLatin1String("transfer") || !f.writer) continue;
+    const bool chk100 = f.when.bankFlags.contains(QStringLiteral("Chk100"));
+    for (const char* bank : banks)
+      if (SendFormFor(f.business, {QLatin1String(bank), {{QStringLiteral("Chk100"), chk100}}}) == &f) {
+        out.push_back({f.name, QLatin1String(bank), chk100});
+        break;
+      }
+  }
+  return out;
+}
 
 class OperatorRoundTripTest : public LocalOperatorTest, public ::testing::WithParamInterface<RoundTrip> {};
 
 TEST_P(OperatorRoundTripTest, AnswerReadsBackWithTheRefusals) {
   const RoundTrip& c = GetParam();
-  institution(3, c.bank, "FRTEST", QStringLiteral("급여 기관"));
-  waitingBatch(17, 3, c.bank, c.chk100);
-  const QByteArray send = sendFile(17, c.bank);
+  const QByteArray bank = c.bank.toLatin1();
+  institution(3, bank.constData(), "FRTEST", QStringLiteral("급여 기관"));
+  waitingBatch(17, 3, bank.constData(), c.chk100);
+  const QByteArray send = sendFile(17, bank.constData());
   ASSERT_TRUE(dm_->MarkSent());
   QStringList problems;
   const std::vector<vanop::AnsweredBlock> blocks = vanop::AnswerSendFile(send, refuse2And4(), &problems);
+  const SendForm* form = SendFormByName(c.form);
+  if (!form->unanswered.isEmpty()) {
+    EXPECT_TRUE(blocks.empty());
+    EXPECT_EQ(problems, QStringList{QStringLiteral("FS0003: 은행 %1의 %2").arg(c.bank, form->unanswered)});
+    return;
+  }
   ASSERT_EQ(blocks.size(), 1u) << problems.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(blocks[0].sentForm, c.form);
+  EXPECT_TRUE(form->answeredBy.contains(blocks[0].answerForm)) << blocks[0].answerForm.toStdString();
   EXPECT_EQ(blocks[0].batchId, 17);
   EXPECT_EQ(blocks[0].kigwanId, 3);
   put(QStringLiteral("FRTEST"), blocks[0].result);
@@ -138,12 +168,12 @@ TEST_P(OperatorRoundTripTest, AnswerReadsBackWithTheRefusals) {
   EXPECT_EQ(line(17, 4).codeH, QStringLiteral("0003"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, OperatorRoundTripTest,
-                         ::testing::Values(RoundTrip{"26", false}, RoundTrip{"32", true}, RoundTrip{"20", false},
-                                           RoundTrip{"04", false}, RoundTrip{"05", false}, RoundTrip{"81", false}),
-                         [](const auto& info) {
-                           return std::string("bank") + info.param.bank + (info.param.chk100 ? "_100" : "");
-                         });
+INSTANTIATE_TEST_SUITE_P(Forms, OperatorRoundTripTest, ::testing::ValuesIn(writtenForms()), [](const auto& info) {
+  std::string n = info.param.form.toStdString() + "_bank" + info.param.bank.toStdString();
+  for (char& ch : n)
+    if (ch == '.') ch = '_';
+  return n;
+});
 
 TEST_F(LocalOperatorTest, AnswerIsTheSendBlockWithTheBanksResultFields) {
   const QByteArray start = Rec({{"S", 1}, {"A2", 2}, {"C123456789", 10}, {"26", 2}, {"261210", 6}, {"261210", 6},

@@ -4,6 +4,7 @@
 
 #include "common/paths.h"
 #include "db/schema.h"
+#include "forms/forms.h"
 #include "recvtest.h"
 
 using namespace orvan;
@@ -22,20 +23,20 @@ QByteArray defaultAnswer() {
               {"0000000", 7}, {"0000000000000", 13}, {Sp(10), 10}});
 }
 
-// A reader plugged into a rule for the length of one test; the rule's own
+// A reader plugged into a form for the length of one test; the form's own
 // reader comes back afterwards.
 class PluggedReader {
  public:
-  PluggedReader(const char* rule, RecvReader reader) : rule_(rule) {
-    for (const RecvKind& k : RecvRoutingTable())
-      for (const RecvRule& r : k.rules)
-        if (qstrcmp(r.id, rule) == 0) saved_ = r.reader;
-    EXPECT_TRUE(SetRecvReader(rule, std::move(reader)));
+  PluggedReader(const char* form, RecvReader reader) : form_(QString::fromLatin1(form)) {
+    const ReceivedForm* f = ReceivedFormByName(form_);
+    EXPECT_NE(f, nullptr) << form;
+    if (f) saved_ = f->reader;
+    EXPECT_TRUE(SetFormReader(form_, std::move(reader)));
   }
-  ~PluggedReader() { SetRecvReader(rule_, saved_); }
+  ~PluggedReader() { SetFormReader(form_, saved_); }
 
  private:
-  const char* rule_;
+  QString form_;
   RecvReader saved_;
 };
 
@@ -106,7 +107,7 @@ TEST_F(RecvTest, NameInquiryGoesFirstAsBank20AndIsKeptUntilItCanBeRead) {
   institution(3, "20", "FR020", QStringLiteral("급여 기관"));
   sentBatch(17, 3, "20", 2, 1);
   std::vector<RecvFile> seen;
-  PluggedReader bank20("transfer.bank202224", [&](RecvContext&, const RecvFile& f) { seen.push_back(f); });
+  PluggedReader bank20("transfer.bank20", [&](RecvContext&, const RecvFile& f) { seen.push_back(f); });
   put(QStringLiteral("FR020"), defaultAnswer());
   put(QStringLiteral("FB790"), defaultAnswer());
   run();
@@ -128,9 +129,9 @@ TEST_F(RecvTest, RoutingByFirstLineAndBank) {
   };
   const QByteArray line98(98, 'S'), line78(78, 'S');
   const Case cases[] = {
-      {"45", line98, "transfer.bank45-100"}, {"45", line78, "transfer.default80"}, {"26", line98, "transfer.standard100"},
-      {"22", line78, "transfer.bank202224"}, {"21", line78, "transfer.bank21"},    {"06", line78, "transfer.bank06"},
-      {"03", line78, "transfer.bank03"},     {"12", line78, "transfer.bank1112"},  {"07", line78, "transfer.bank07"},
+      {"45", line98, "transfer.savings100"}, {"45", line78, "transfer.general80"}, {"26", line98, "transfer.general100"},
+      {"22", line78, "transfer.bank20"},     {"21", line78, "transfer.bank21"},    {"06", line78, "transfer.general80"},
+      {"03", line78, "transfer.bank03"},     {"12", line78, "transfer.nacf"},      {"07", line78, "transfer.bank07"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.bank) + " " + c.rule);
@@ -150,7 +151,7 @@ TEST_F(RecvTest, EachFileIsOneTransaction) {
   sentBatch(17, 3, "26", 2, 1);
   // A reader that writes and then fails leaves nothing behind; the next
   // file still goes in.
-  PluggedReader failing("transfer.default80", [](RecvContext& ctx, const RecvFile& f) {
+  PluggedReader failing("transfer.general80", [](RecvContext& ctx, const RecvFile& f) {
     if (f.name == QLatin1String("FR031")) {
       ExecSql(ctx.dm.db(), QStringLiteral("UPDATE Trans SET State = 3"));
       throw DbError(DbError::Engine, QStringLiteral("disk I/O error"));
@@ -185,7 +186,7 @@ TEST_F(RecvTest, LaterBusinessesPlugIntoTheirRule) {
   EXPECT_TRUE(report_.status.contains(QStringLiteral("수납신청 자료 처리중입니다.")));
   ASSERT_EQ(report_.rows.size(), 1u);
   EXPECT_EQ(report_.rows[0].Kind, 2);
-  EXPECT_FALSE(SetRecvReader("no.such.rule", {}));
+  EXPECT_FALSE(SetFormReader(QStringLiteral("no.such.form"), {}));
 }
 
 TEST_F(RecvTest, NewCmsLayoutOnlyWhenTheCmsTableStandsOnABank07Batch) {
@@ -243,7 +244,7 @@ TEST_F(RecvTest, AFileAppliedButNotArchivedIsNotAppliedAgain) {
   institution(3, "26", "FR026", QStringLiteral("급여 기관"));
   sentBatch(17, 3, "26", 2, 1);
   int applied = 0;
-  PluggedReader counting("transfer.default80", [&](RecvContext& ctx, const RecvFile&) {
+  PluggedReader counting("transfer.general80", [&](RecvContext& ctx, const RecvFile&) {
     ++applied;
     ExecSql(ctx.dm.db(), QStringLiteral("UPDATE Trans SET Comment = coalesce(Comment, '') || 'r' WHERE ID = 17"));
   });

@@ -256,10 +256,6 @@ const BadCase kBad[] = {
        return f;
      },
      "CP949"},
-    {"no batch by content",
-     []() -> QByteArray { return default80Header("  ", "     ").replace(15, 12, "261201261201") + default80File().mid(80); },
-     "결과에 맞는 송신된 자금이체 의뢰가 없습니다"},
-    {"unknown batch", []() -> QByteArray { return default80Header("03", "00099") + default80File().mid(80); }, "의뢰번호 99"},
     {"unknown institution", []() -> QByteArray { return default80Header("44", "00017") + default80File().mid(80); }, "기관번호 44"},
 };
 
@@ -295,6 +291,169 @@ INSTANTIATE_TEST_SUITE_P(Files, BadResultTest, ::testing::ValuesIn(kBad), [](con
     if (ch == ' ') ch = '_';
   return n;
 });
+
+// The file with the line numbers of its data records replaced.
+QByteArray withLineIds(QByteArray file, int recordLength, int pos, std::initializer_list<const char*> ids) {
+  int r = 1;
+  for (const char* id : ids) {
+    const int width = int(qstrlen(id));
+    file.replace(r * (recordLength + 2) + pos - 1, width, id);
+    ++r;
+  }
+  return file;
+}
+
+// A result for a batch the database does not hold (sent from another
+// installation, or from before a restore) is kept: the batch and its lines
+// are created from the file. Where lines are created in the file's order
+// they are numbered 1, 2, 3; where they carry their own numbers they keep
+// them. The same file for a batch held but never sent is refused.
+struct CreatedCase {
+  const char* name;
+  int kigwanId;
+  const char* bank;
+  const char* recvName;
+  QByteArray (*file)();
+  std::vector<int> lineIds;  // of the created lines, in the file's order
+};
+
+const CreatedCase kCreated[] = {
+    {"default80", 3, "26", "FR026",
+     [] { return withLineIds(default80File(), 78, 63, {"0000000007", "0000000008", "0000000009"}); }, {1, 2, 3}},
+    {"standard100", 9, "32", "FR100",
+     [] { return withLineIds(standard100File(), 98, 90, {"000000021", "000000022", "000000023"}); }, {21, 22, 23}},
+    {"bank20", 4, "20", "FR020", [] { return withLineIds(bank20File(), 78, 73, {"000031", "000032", "000033"}); },
+     {31, 32, 33}},
+    {"bank04", 6, "04", "FR004", bank04File, {1, 2, 3}},
+    {"bank05", 7, "05", "FR005", bank05File, {1, 2, 3}},
+    {"bank21plain", 5, "21", "FR021",
+     [] { return withLineIds(bank21PlainFile(), 78, 63, {"0000000004", "0000000005", "0000000006"}); }, {1, 2, 3}},
+    {"bank21grouped", 5, "21", "FR021", [] { return withLineIds(bank21GroupedFile(), 78, 74, {"00041", "00042", "00043"}); },
+     {41, 42, 43}},
+};
+
+class CreatedOnReceiptTest : public RecvTest, public ::testing::WithParamInterface<CreatedCase> {};
+
+TEST_P(CreatedOnReceiptTest, UnheldBatchIsCreatedAndAnUnsentOneRefused) {
+  const CreatedCase& c = GetParam();
+  ScopedClock clock(QDateTime(QDate(2026, 12, 11), QTime(9, 30, 5)));
+  institution(c.kigwanId, c.bank, c.recvName, QStringLiteral("급여 기관"));
+  const QString name = QString::fromLatin1(c.recvName);
+
+  // Held but waiting to be sent: not the batch this answers.
+  sentBatch(17, c.kigwanId, c.bank, /*state=*/1);
+  put(name, c.file());
+  const QString before = snapshot();
+  RecvRunSummary s = run();
+  EXPECT_EQ(s.kept, 1);
+  EXPECT_EQ(snapshot(), before);
+  ASSERT_EQ(report_.refused.size(), 1);
+  EXPECT_TRUE(report_.refused[0].contains(QStringLiteral("송신된 의뢰가 아닙니다 (상태 송신대기)")))
+      << report_.refused[0].toStdString();
+  EXPECT_TRUE(inRecv(name));
+
+  // Not held at all: created.
+  sql(QStringLiteral("DELETE FROM TranSub"));
+  sql(QStringLiteral("DELETE FROM Trans"));
+  s = run();
+  EXPECT_EQ(s.applied, 1);
+  EXPECT_TRUE(report_.errors.isEmpty()) << report_.errors.join(QLatin1Char('\n')).toStdString();
+  QSqlQuery b = sql(QStringLiteral("SELECT ID, KiGwanID, State, Comment, SendName, RecvName, CorCode, BankID FROM Trans"));
+  ASSERT_TRUE(b.next());
+  EXPECT_EQ(b.value(0).toInt(), 17);
+  EXPECT_EQ(b.value(1).toInt(), c.kigwanId);
+  EXPECT_EQ(b.value(2).toInt(), 3);
+  EXPECT_EQ(b.value(3).toString(), QStringLiteral("수신시 생성"));
+  // The institution's own values stand over what the bank echoed.
+  EXPECT_EQ(b.value(4).toString(), QStringLiteral("FS%1").arg(c.kigwanId, 4, 10, QLatin1Char('0')));
+  EXPECT_EQ(b.value(5).toString(), name);
+  EXPECT_EQ(b.value(6).toString(), QStringLiteral("C123456789"));
+  EXPECT_EQ(b.value(7).toString(), QString::fromLatin1(c.bank));
+  EXPECT_FALSE(b.next());
+  EXPECT_EQ(totals(17), (std::vector<qint64>{3, 3, 60000, 2, 40000, 1, 20000, 3, 60000}));
+
+  QSqlQuery l = sql(QStringLiteral("SELECT ID, TrsWon, CodeG, CodeH, MiWon, State, RecvDate, BankNo FROM TranSub "
+                                   "WHERE TransID = 17 ORDER BY TrsWon"));
+  std::vector<int> ids;
+  while (l.next()) {
+    ids.push_back(l.value(0).toInt());
+    const bool refused = l.value(1).toLongLong() == 20000;
+    EXPECT_EQ(l.value(2).toString(), refused ? QStringLiteral("N") : QStringLiteral("Y"));
+    EXPECT_EQ(l.value(3).toString(), refused ? QStringLiteral("0001") : QStringLiteral("0000"));
+    EXPECT_EQ(l.value(4).toLongLong(), refused ? 20000 : 0);
+    EXPECT_EQ(l.value(5).toInt(), 3);
+    EXPECT_EQ(l.value(6).toString(), QStringLiteral("2026-12-11"));
+    EXPECT_TRUE(l.value(7).toString().startsWith(QStringLiteral("1002"))) << l.value(7).toString().toStdString();
+  }
+  EXPECT_EQ(ids, c.lineIds);
+  ASSERT_EQ(report_.rows.size(), 1u);
+  EXPECT_EQ(report_.rows[0].KiGwanName, QStringLiteral("급여 기관"));
+  EXPECT_EQ(report_.rows[0].Count, 3);
+  EXPECT_FALSE(inRecv(name));
+
+  // Fetched again, the answer finds the batch it created: nothing doubles.
+  put(name, c.file());
+  EXPECT_EQ(run().applied, 1);
+  EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Trans")).toInt(), 1);
+  EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM TranSub")).toInt(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, CreatedOnReceiptTest, ::testing::ValuesIn(kCreated),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Blank identifiers and no batch of that content: the batch is created
+// under the institution of the bank and company code, with a new key and
+// the transfer date the match used.
+TEST_F(RecvTest, UnmatchedContentCreatesTheBatchUnderANewKey) {
+  institution(3, "26", "FR026", QStringLiteral("급여 기관"));
+  put(QStringLiteral("FR026"), default80Header("  ", "     ").replace(15, 6, "000000") + default80File().mid(80));
+  run();
+  EXPECT_TRUE(report_.errors.isEmpty()) << report_.errors.join(QLatin1Char('\n')).toStdString();
+  QSqlQuery b = sql(QStringLiteral("SELECT ID, KiGwanID, TrsDate, Comment FROM Trans"));
+  ASSERT_TRUE(b.next());
+  EXPECT_EQ(b.value(0).toInt(), dm_->keyGen().lastKey());
+  EXPECT_EQ(b.value(1).toInt(), 3);
+  EXPECT_EQ(b.value(2).toString(), QStringLiteral("2026-12-10"));  // the end date: the transfer date was zeros
+  EXPECT_EQ(b.value(3).toString(), QStringLiteral("수신시 생성"));
+  EXPECT_FALSE(b.next());
+  EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(ID) FROM (SELECT ID FROM TranSub ORDER BY ID)")).toString(),
+            QStringLiteral("1,2,3"));
+
+  // Found again by its content, not created twice.
+  put(QStringLiteral("FR026"), default80Header("  ", "     ").replace(15, 6, "000000") + default80File().mid(80));
+  run();
+  EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Trans")).toInt(), 1);
+  EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM TranSub")).toInt(), 3);
+}
+
+// The number the answer names belongs to another institution's batch: the
+// created batch takes a new key, says so, and is found under the bank's
+// number when the answer comes again.
+TEST_F(RecvTest, CreatedBatchWhoseNumberIsTakenGetsANewKey) {
+  institution(3, "26", "FR026", QStringLiteral("급여 기관"));
+  institution(8, "26", "FR099", QStringLiteral("다른 기관"), "OTHER");
+  sentBatch(17, 8, "26");
+  put(QStringLiteral("FR026"), default80File());
+  run();
+  const int key = dm_->keyGen().lastKey();
+  ASSERT_NE(key, 17);
+  EXPECT_EQ(scalar(QStringLiteral("SELECT KiGwanID FROM Trans WHERE ID = ?"), {key}).toInt(), 3);
+  EXPECT_TRUE(scalar(QStringLiteral("SELECT Comment FROM Trans WHERE ID = ?"), {key}).toString().startsWith(
+      QStringLiteral("수신시 생성")));
+  EXPECT_EQ(totals(key), (std::vector<qint64>{3, 3, 60000, 2, 40000, 1, 20000, 3, 60000}));
+  ASSERT_EQ(report_.errors.size(), 1);
+  EXPECT_TRUE(report_.errors[0].contains(QStringLiteral("의뢰번호 17은(는) 다른 자금이체 의뢰가 쓰고 있어")) &&
+              report_.errors[0].contains(QStringLiteral("%1번으로 만들었습니다").arg(key)))
+      << report_.errors[0].toStdString();
+  // The other institution's batch is untouched.
+  EXPECT_EQ(totals(17)[0], 2);
+
+  put(QStringLiteral("FR026"), default80File());
+  run();
+  EXPECT_TRUE(report_.errors.isEmpty()) << report_.errors.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Trans")).toInt(), 2);
+  EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM TranSub WHERE TransID = ?"), {key}).toInt(), 3);
+}
 
 TEST_F(RecvTest, TruncatedFileStaysAndIsProcessedOnceWhenWhole) {
   institution(3, "26", "FR026", QStringLiteral("급여 기관"));

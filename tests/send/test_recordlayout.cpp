@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "forms/forms.h"
 #include "send/nehead.h"
 #include "send/recordlayout.h"
 #include "transfer/transferforms.h"
@@ -24,13 +25,14 @@ TEST(RecordLayout, EveryWrittenLayoutTilesItsRecord) {
   ASSERT_GE(all.size(), 20u);
   for (const RecordLayout* l : all) EXPECT_EQ(CheckTiling(*l), QString()) << l->name;
   // Each form's records all have the form's length.
-  for (TransferForm f : {TransferForm::General100, TransferForm::Savings100, TransferForm::General80,
-                         TransferForm::Bank20, TransferForm::Bank04, TransferForm::Bank05, TransferForm::Bank81}) {
+  for (const QString& f : {kFormGeneral100, kFormSavings100, kFormGeneral80, kFormBank20, kFormBank04, kFormBank05,
+                           kFormBank81}) {
     const TransferLayouts& l = LayoutsOf(f);
     ASSERT_NE(l.start, nullptr);
-    EXPECT_EQ(l.start->length, InfoOf(f).recordLength);
-    EXPECT_EQ(l.end->length, InfoOf(f).recordLength);
-    for (const auto& d : l.data) EXPECT_EQ(d.layout->length, InfoOf(f).recordLength);
+    const int length = SendFormByName(f)->recordLength;
+    EXPECT_EQ(l.start->length, length);
+    EXPECT_EQ(l.end->length, length);
+    for (const auto& d : l.data) EXPECT_EQ(d.layout->length, length);
   }
 }
 
@@ -136,7 +138,7 @@ TEST(RecordLayout, AValueMissingFromTheRecordIsAFault) {
 
 TEST(RecordLayout, ParsesARecordBackByTheSameDescription) {
   // The 100-byte data record as a reader sees it.
-  const RecordLayout& data = *LayoutsOf(TransferForm::General100).data.front().layout;
+  const RecordLayout& data = *LayoutsOf(kFormGeneral100).data.front().layout;
   QByteArray rec;
   ASSERT_TRUE(FormatRecord(data,
                            values({{"BankID", QStringLiteral("04")},
@@ -167,7 +169,7 @@ TEST(RecordLayout, ParsesARecordBackByTheSameDescription) {
   EXPECT_FALSE(ParsedRecord(data, rec.left(50)).literalsMatch());
   EXPECT_TRUE(ParsedRecord(data, rec.left(50)).bytes("ID").isEmpty());
 
-  const RecordLayout& start = *LayoutsOf(TransferForm::General80).start;
+  const RecordLayout& start = *LayoutsOf(kFormGeneral80).start;
   const QByteArray s = "SB2CORP01    26240315240318" + QByteArray(51, ' ');
   EXPECT_EQ(ParsedRecord(start, s).date("TrsDate"), QDate(2024, 3, 15));
   EXPECT_EQ(ParsedRecord(start, s).date("TrsEndDate"), QDate(2024, 3, 18));

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "forms/forms.h"
 #include "platform/cp949.h"
 #include "transfer/transferforms.h"
 #include "testsupport.h"
@@ -76,7 +77,7 @@ struct FormCase {
   const char* name;
   const char* bank;
   std::function<void(TransferBatch&)> setup;
-  TransferForm form;
+  QString form;
   QByteArray head, start;
   QList<QByteArray> data;  // empty: not compared
   QByteArray end;          // empty: not compared
@@ -100,7 +101,7 @@ std::vector<FormCase> formCases() {
          b.bank["Chk100"] = true;
          b.bank["ChkJumin"] = true;
        },
-       TransferForm::General100,
+       kFormGeneral100,
        header("ORVAN01", "0000000500"),  // 3 x 100 + 200
        "S" "B2" "Y" + CORP + "26" "20240315" "20240318" + ACC + PASS + "123" + LB6 + VAN6 + "07" "000123" +
            cp("급여이체") + B(12),
@@ -116,7 +117,7 @@ std::vector<FormCase> formCases() {
          b.bank["Chk100"] = true;
          b.master["CodeA"] = "F";
        },
-       TransferForm::General100,
+       kFormGeneral100,
        {},
        "S" "C2" "Y" + CORP + "05" "20240315" "20240318" + ACC + PASS + "123" + LB6 + VAN6 + "07" "000123" "SALARY" +
            B(14),
@@ -125,7 +126,7 @@ std::vector<FormCase> formCases() {
        {}},
       {"100-byte savings bank", "45",
        [](TransferBatch& b) { b.bank["Chk100"] = true; },
-       TransferForm::Savings100,
+       kFormSavings100,
        header("ORVAN01", "0000000500"),
        "S" "B2" + CORP + "45" "240315" "240318" + ACC + PASS + "112" + LB4 + B(6) + "07" "00123" + B(28),
        // Full width: A -> Ａ, 1 -> １, each then cut to the input's even length.
@@ -138,7 +139,7 @@ std::vector<FormCase> formCases() {
        "E" "0000005" "0000003" "0000001787050" + Z(40) + "BK123456" + B(22)},
       {"80-byte general, send version 1", "26",
        [](TransferBatch& b) { b.bank["SENDVERSION"] = "1"; },
-       TransferForm::General80,
+       kFormGeneral80,
        header("ORVAN01", "0000000400"),  // 3 x 80 + 160
        "S" "B2" + CORP + "26" "240315" "240318" + ACC + PASS + "123" + LB4 + VAN6 + "07" "00123" + B(8),
        {"D" "04" + ACC1 + "40" "00001500000" "15" + B(15) + "NB-001" + B(8) + "0000000001" + cp("홍길") + "E1",
@@ -147,7 +148,7 @@ std::vector<FormCase> formCases() {
        "E" "0000005" "0000003" "0000001787050" + Z(40) + "BK123456" + cp("비")},
       {"bank 20, login BK02405", "20",
        [](TransferBatch& b) { b.loginId = QStringLiteral("BK02405"); },
-       TransferForm::Bank20,
+       kFormBank20,
        header("BK02405", "0000000400"),
        "S" "B2" + CORP + "20" "240315" "240318" + ACC + PASS + "123" + LB4 + VAN6 + B(8) + "07" "00123",
        {"D" "04" + ACC1 + "40" "00001500000" "15" + B(15) + "8001011234567 " + B(10) + "000001",
@@ -156,7 +157,7 @@ std::vector<FormCase> formCases() {
        "E" "0000005" "0000003" "0000001787050" + B(40) + "000019" + cp("비고")},
       {"bank 22, other login, send version 1", "22",
        [](TransferBatch& b) { b.bank["SENDVERSION"] = "1"; },
-       TransferForm::Bank20,
+       kFormBank20,
        {},
        {},
        {"D" "04" + ACC1 + "40" "00001500000" "15" + B(15) + B(10) + "NB001" + B(9) + "000001",
@@ -165,7 +166,7 @@ std::vector<FormCase> formCases() {
        {}},
       {"bank 04", "04",
        [](TransferBatch&) {},
-       TransferForm::Bank04,
+       kFormBank04,
        header("ORVAN01", "0000000400"),
        "S" "B2" + CORP + "04" "20240315" "20240318" + ACC + PASS + "123" + LB4 + VAN6 + B(4) + "07" "00123",
        // Code 0j compares as 0J: the passbook text goes out shifted, "1급여 " -> SO １ 급여 full-width blank SI.
@@ -175,14 +176,14 @@ std::vector<FormCase> formCases() {
        "E" "0000005" "00003" "00001787050" + Z(48) + "BK12" + B(2)},
       {"bank 05, CodeA F", "05",
        [](TransferBatch& b) { b.master["CodeA"] = "F"; },
-       TransferForm::Bank05,
+       kFormBank05,
        header("ORVAN01", "0000000400"),
        "S" "C2" + CORP + "05" "240315" "240318" + ACC + PASS + "123" + LB4 + VAN6 + "SALARY  " + "07" "00123",
        {"D" "04" + ACC1 + "40" "00001500000" "15" + B(15) + "8001011234567" + B(11) + cp("홍길") + "E1"},
        "E" "0000005" "0000003" "0000001787050" + Z(40) + "BK123456" + cp("비")},
       {"bank 05, CodeA B, send version 1", "05",
        [](TransferBatch& b) { b.bank["SENDVERSION"] = "1"; },
-       TransferForm::Bank05,
+       kFormBank05,
        {},
        "S" "B2" + CORP + "05" "240315" "240318" + ACC + PASS + "123" + LB4 + VAN6 + cp("급여이체") + "07" "00123",
        {"D" "04" + ACC1 + "40" "00001500000" "15" + B(15) + "NB001" + B(19) + cp("홍길") + "E1",
@@ -190,7 +191,7 @@ std::vector<FormCase> formCases() {
        {}},
       {"bank 81, send version 1", "81",
        [](TransferBatch& b) { b.bank["SENDVERSION"] = "1"; },
-       TransferForm::Bank81,
+       kFormBank81,
        header("ORVAN01", "0000000400"),
        "S" "B2" + CORP + "81" "240315" "240318" + ACC + "5829    " + "123" + LB4 + VAN6 + "07" "00123" + B(8),
        {"D" "04" + ACC1 + "40" "00001500000" "15" + B(15) + "NB001" + B(9) + "0000000001" + cp("홍길") + "E1",
@@ -217,24 +218,27 @@ TEST(TransferForms, WriterTableChoosesTheForm) {
   struct Case {
     const char* bank;
     bool chk100;
-    TransferForm form;
+    QString form;
   } cases[] = {
-      {"45", true, TransferForm::Savings100}, {"20", true, TransferForm::General100},
-      {"26", true, TransferForm::General100}, {"45", false, TransferForm::General80},
-      {"20", false, TransferForm::Bank20},    {"22", false, TransferForm::Bank20},
-      {"24", false, TransferForm::Bank20},    {"21", false, TransferForm::Bank21},
-      {"04", false, TransferForm::Bank04},    {"05", false, TransferForm::Bank05},
-      {"81", false, TransferForm::Bank81},    {"03", false, TransferForm::Bank03},
-      {"07", false, TransferForm::Bank07},    {"11", false, TransferForm::Nacf},
-      {"12", false, TransferForm::Nacf},      {"23", false, TransferForm::General80},
-      {"88", false, TransferForm::General80},
+      {"45", true, kFormSavings100}, {"20", true, kFormGeneral100},
+      {"26", true, kFormGeneral100}, {"45", false, kFormGeneral80},
+      {"20", false, kFormBank20},    {"22", false, kFormBank20},
+      {"24", false, kFormBank20},    {"21", false, kFormBank21},
+      {"04", false, kFormBank04},    {"05", false, kFormBank05},
+      {"81", false, kFormBank81},    {"03", false, kFormBank03},
+      {"07", false, kFormBank07},    {"11", false, kFormNacf},
+      {"12", false, kFormNacf},      {"23", false, kFormGeneral80},
+      {"88", false, kFormGeneral80},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(SelectTransferForm(QLatin1String(c.bank), c.chk100), c.form) << c.bank << " " << c.chk100;
-  for (TransferForm f : {TransferForm::Bank21, TransferForm::Bank03, TransferForm::Bank07, TransferForm::Nacf})
-    EXPECT_FALSE(InfoOf(f).built);
-  EXPECT_EQ(InfoOf(TransferForm::Bank07).recordLength, 178);
-  EXPECT_EQ(InfoOf(TransferForm::Nacf).recordLength, 198);
+  for (const Case& c : cases) {
+    const SendForm* form =
+        SendFormFor(QStringLiteral("transfer"), {QLatin1String(c.bank), {{QStringLiteral("Chk100"), c.chk100}}});
+    ASSERT_NE(form, nullptr) << c.bank;
+    EXPECT_EQ(form->name, c.form) << c.bank << " " << c.chk100;
+  }
+  for (const QString& f : {kFormBank21, kFormBank03, kFormBank07, kFormNacf}) EXPECT_FALSE(SendFormByName(f)->writer);
+  EXPECT_EQ(SendFormByName(kFormBank07)->recordLength, 178);
+  EXPECT_EQ(SendFormByName(kFormNacf)->recordLength, 198);
 }
 
 TEST(TransferForms, EveryFormByteExact) {
@@ -254,7 +258,7 @@ TEST(TransferForms, EveryFormByteExact) {
 
     const QList<QByteArray> recs = recordsOf(out);
     ASSERT_EQ(recs.size(), 6);
-    const int len = InfoOf(c.form).recordLength;
+    const int len = SendFormByName(c.form)->recordLength;
     EXPECT_EQ(recs[0].size(), 61);
     for (int i = 1; i < recs.size(); ++i) {
       EXPECT_EQ(recs[i].size(), len) << "record " << i;

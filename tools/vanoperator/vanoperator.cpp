@@ -43,27 +43,23 @@ qint64 numberIn(const QByteArray& record, const RecordLayout& layout, const char
   return ParsedRecord(layout, record).number(key).value_or(0);
 }
 
-// Which result form answers a send block, from its start record.
-std::optional<TransferResultForm> formOf(const QByteArray& start, QString& bank, QString* why) {
-  if (start.size() == 98) {
-    bank = QString::fromLatin1(start.mid(14, 2));
-    if (start.at(3) == 'Y') return TransferResultForm::Standard100;
-    *why = QStringLiteral("은행 %1의 100바이트 저축은행 양식은 답하지 않습니다").arg(bank);
-    return std::nullopt;
-  }
-  if (start.size() != 78) {
+// The form of a send block, from its start record, and the form its answer
+// is written in.
+const ReceivedForm* answerFormOf(const QByteArray& start, AnsweredBlock& out, QString* why) {
+  const SentBlockForm sent = SendFormOfBlock(start);
+  if (!sent.form) {
     *why = QStringLiteral("시작 레코드의 길이 %1은(는) 자금이체 양식이 아닙니다").arg(start.size());
-    return std::nullopt;
+    return nullptr;
   }
-  bank = QString::fromLatin1(start.mid(13, 2));
-  if (IsBank202224(bank)) return TransferResultForm::Bank202224;
-  if (IsBank04(bank)) return TransferResultForm::Bank04;
-  if (IsBank05(bank)) return TransferResultForm::Bank05;
-  if (IsBank21(bank) || IsBank03(bank) || IsBank07(bank) || IsNacf(bank)) {
-    *why = QStringLiteral("은행 %1의 자금이체 양식은 답하지 않습니다").arg(bank);
-    return std::nullopt;
+  out.bankId = sent.bankId;
+  out.sentForm = sent.form->name;
+  if (!sent.form->unanswered.isEmpty()) {
+    *why = QStringLiteral("은행 %1의 %2").arg(sent.bankId, sent.form->unanswered);
+    return nullptr;
   }
-  return TransferResultForm::Default80;
+  const ReceivedForm* answer = sent.recognised ? AnswerFormOf(*sent.form) : nullptr;
+  if (!answer) *why = QStringLiteral("은행 %1의 %2 양식에 답할 결과 양식이 없습니다").arg(sent.bankId, sent.form->name);
+  return answer;
 }
 
 std::optional<QByteArray> gunzip(const QByteArray& data) {
@@ -109,39 +105,42 @@ bool AnswerTransferBlock(const QByteArray& records, const AnswerOptions& options
     if (why) *why = QStringLiteral("시작 레코드와 끝 레코드가 없습니다");
     return false;
   }
-  const std::optional<TransferResultForm> form = formOf(recs.first(), out.bankId, &reason);
-  if (!form) {
+  const ReceivedForm* answer = answerFormOf(recs.first(), out, &reason);
+  if (!answer) {
     if (why) *why = reason;
     return false;
   }
-  out.form = *form;
-  const TransferResultLayouts& l = ResultLayoutsOf(*form);
+  out.answerForm = answer->name;
+  const FormRecords& r = answer->records;
+  const RecordLayout& headerLayout = *r.start.front();
+  const RecordLayout& lineLayout = *r.data.front();
+  const RecordLayout& trailerLayout = *r.end.front();
 
   QByteArray header = recs.first();
-  if (header.size() != l.length) {
+  if (header.size() != r.length) {
     if (why) *why = QStringLiteral("시작 레코드의 길이가 양식과 다릅니다");
     return false;
   }
   header[2] = header[1];  // the batch kind moves to byte 3 in the answer
-  out.kigwanId = int(numberIn(header, *l.header, "KiGwanID"));
-  out.batchId = numberIn(header, *l.header, "ID");
+  out.kigwanId = int(numberIn(header, headerLayout, "KiGwanID"));
+  out.batchId = numberIn(header, headerLayout, "ID");
   out.result = header + "\r\n";
 
   int place1 = 0;
   qint64 okWon = 0;
   for (int i = 1; i + 1 < recs.size(); ++i) {
     QByteArray rec = recs[i];
-    if (!rec.startsWith('D') || rec.size() != l.length) {
+    if (!rec.startsWith('D') || rec.size() != r.length) {
       if (why) *why = QStringLiteral("자료 레코드 %1의 형식이 양식과 다릅니다").arg(i + 1);
       return false;
     }
     ++place1;
-    const qint64 won = numberIn(rec, *l.line, "TrsWon");
+    const qint64 won = numberIn(rec, lineLayout, "TrsWon");
     const auto refusal = options.refusals.constFind(place1);
     const bool refused = refusal != options.refusals.constEnd();
-    place(rec, *l.line, "CodeG", refused ? "N" : "Y");
-    place(rec, *l.line, "CodeH", refused ? cp949::encode(refusal.value()) : QByteArray("0000"));
-    place(rec, *l.line, "MiWon", QByteArray::number(refused ? won : 0));
+    place(rec, lineLayout, "CodeG", refused ? "N" : "Y");
+    place(rec, lineLayout, "CodeH", refused ? cp949::encode(refusal.value()) : QByteArray("0000"));
+    place(rec, lineLayout, "MiWon", QByteArray::number(refused ? won : 0));
     ++out.lines;
     out.total += won;
     if (refused) {
@@ -154,18 +153,18 @@ bool AnswerTransferBlock(const QByteArray& records, const AnswerOptions& options
   }
 
   QByteArray trailer = recs.last();
-  if (trailer.size() != l.length) {
+  if (trailer.size() != r.length) {
     if (why) *why = QStringLiteral("끝 레코드의 길이가 양식과 다릅니다");
     return false;
   }
-  place(trailer, *l.trailer, "Count", QByteArray::number(out.lines));
-  place(trailer, *l.trailer, "Total", QByteArray::number(out.total));
-  place(trailer, *l.trailer, "OkCnt", QByteArray::number(out.lines - out.refused));
-  place(trailer, *l.trailer, "OkWon", QByteArray::number(okWon));
-  place(trailer, *l.trailer, "FailCnt", QByteArray::number(out.refused));
-  place(trailer, *l.trailer, "FailWon", QByteArray::number(out.refusedWon));
-  place(trailer, *l.trailer, "FailCnt2", "0");
-  place(trailer, *l.trailer, "FailWon2", "0");
+  place(trailer, trailerLayout, "Count", QByteArray::number(out.lines));
+  place(trailer, trailerLayout, "Total", QByteArray::number(out.total));
+  place(trailer, trailerLayout, "OkCnt", QByteArray::number(out.lines - out.refused));
+  place(trailer, trailerLayout, "OkWon", QByteArray::number(okWon));
+  place(trailer, trailerLayout, "FailCnt", QByteArray::number(out.refused));
+  place(trailer, trailerLayout, "FailWon", QByteArray::number(out.refusedWon));
+  place(trailer, trailerLayout, "FailCnt2", "0");
+  place(trailer, trailerLayout, "FailWon2", "0");
   out.result += trailer + "\r\n";
   return true;
 }

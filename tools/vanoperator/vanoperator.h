@@ -2,8 +2,10 @@
 // A local VAN operator for the embedded mailbox: it answers every
 // fund-transfer block the user sent with the bank's result file, all lines
 // accepted or chosen lines refused with an error code, and leaves the
-// answers in the login's inbox for the next receive. The answers are
-// written in the positions the program's result readers use.
+// answers in the login's inbox for the next receive. The form registry
+// says which form a block is and in which form the bank answers it; the
+// answer is written in that form's records, as the program's readers read
+// them.
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -11,7 +13,7 @@
 #include <functional>
 #include <vector>
 
-#include "transfer/transferresults.h"
+#include "forms/forms.h"
 
 namespace orvan::vanop {
 
@@ -26,15 +28,16 @@ struct AnsweredBlock {
   QString bankId;    // the batch's bank
   int kigwanId = -1;
   qint64 batchId = -1;
-  TransferResultForm form = TransferResultForm::Default80;
+  QString sentForm;    // the form registry's name of the block's form
+  QString answerForm;  // of the form the answer is written in
   int lines = 0, refused = 0;
   qint64 total = 0, refusedWon = 0;
   QByteArray result;  // S, D..., E records with CR LF
 };
 
 // Answers the records of one block (after its header line). False, with the
-// reason, for a block the operator does not answer (a form without a result
-// reader, a damaged block).
+// reason, for a block the operator does not answer (a form registered as
+// unanswered or without a result reader, a damaged block).
 bool AnswerTransferBlock(const QByteArray& records, const AnswerOptions& options, AnsweredBlock& out, QString* why);
 
 // Every block of a send file; what cannot be answered is described in `problems`.
