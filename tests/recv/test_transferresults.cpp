@@ -257,6 +257,19 @@ const BadCase kBad[] = {
      },
      "CP949"},
     {"unknown institution", []() -> QByteArray { return default80Header("44", "00017") + default80File().mid(80); }, "기관번호 44"},
+    // N(13): an exponent read as a number once let a forged total through.
+    {"amount with an exponent",
+     []() -> QByteArray {
+       QByteArray f = default80File();
+       return f.replace(4 * 80 + 15, 13, "00000006e+004");
+     },
+     "16번째 바이트부터 13바이트 '00000006e+004'이(가) 금액이 아닙니다"},
+    {"signed amount",
+     []() -> QByteArray {
+       QByteArray f = default80File();
+       return f.replace(80 + 20, 11, "-0000010000");
+     },
+     "금액이 아닙니다"},
 };
 
 class BadResultTest : public RecvTest, public ::testing::WithParamInterface<BadCase> {};
@@ -485,6 +498,22 @@ TEST_F(RecvTest, UnreadableBatchNumberRefusesTheFile) {
   EXPECT_TRUE(report_.refused.first().contains(QStringLiteral("74번째 바이트부터 5바이트 '00A17'이(가) 숫자가 아닙니다")))
       << report_.refused.first().toStdString();
   EXPECT_TRUE(inRecv(QStringLiteral("FR020")));
+}
+
+// The file named by one institution may not write into the batches of
+// another, even one the company also has.
+TEST_F(RecvTest, AHeaderOfAnotherInstitutionThanTheFilesIsRefused) {
+  institution(3, "26", "FR026", QStringLiteral("급여 기관"));
+  institution(5, "26", "FR031", QStringLiteral("다른 기관"));
+  sentBatch(17, 5, "26");
+  put(QStringLiteral("FR026"), default80Header("05", "00017") + default80File().mid(80));
+  const QString before = snapshot();
+  const RecvRunSummary s = run();
+  EXPECT_EQ(s.kept, 1);
+  EXPECT_EQ(snapshot(), before);
+  ASSERT_EQ(report_.refused.size(), 1);
+  EXPECT_TRUE(report_.refused[0].contains(QStringLiteral("기관번호 5의 자료는 이 파일(FR026)을 받는 기관의 자료가 아닙니다")))
+      << report_.refused[0].toStdString();
 }
 
 TEST_F(RecvTest, OnlyASentBatchTakesAnAnswer) {
