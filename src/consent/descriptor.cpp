@@ -37,12 +37,7 @@ BusinessDescriptor describe() {
 
 // The banks' answers to the consent requests; not read yet, so such files
 // are kept.
-void registerForms() {
-  ReceivedForm result;
-  result.name = QStringLiteral("consent.result");
-  result.kind = QStringLiteral("consent");
-  RegisterReceivedForm(result);
-}
+void registerForms() { RegisterPlannedResult(QStringLiteral("consent.result"), QStringLiteral("consent")); }
 
 const FormRegistration formRegistration(registerForms);
 const BusinessRegistration registration(describe);

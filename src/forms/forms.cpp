@@ -134,4 +134,21 @@ bool SetFormReader(const QString& name, RecvReader reader) {
   return false;
 }
 
+void RegisterPlannedForm(const QString& name, const QString& business, const QString& kind, int recordLength) {
+  SendForm send;
+  send.name = name;
+  send.business = business;
+  send.recordLength = recordLength;
+  send.answeredBy = {name};
+  RegisterSendForm(send);
+  RegisterPlannedResult(name, kind);
+}
+
+void RegisterPlannedResult(const QString& name, const QString& kind) {
+  ReceivedForm result;
+  result.name = name;
+  result.kind = kind;
+  RegisterReceivedForm(result);
+}
+
 }  // namespace orvan

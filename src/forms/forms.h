@@ -86,6 +86,13 @@ struct ReceivedForm {
 void RegisterSendForm(SendForm form);
 void RegisterReceivedForm(ReceivedForm form);
 
+// A form of a business whose writer and reader are not built yet: one form
+// for every bank, sent and answered under the same name, whose files are
+// recognised and kept.
+void RegisterPlannedForm(const QString& name, const QString& business, const QString& kind, int recordLength);
+// A kind of received file recognised but not read yet.
+void RegisterPlannedResult(const QString& name, const QString& kind);
+
 // A business folder defines one of these at namespace scope.
 struct FormRegistration {
   explicit FormRegistration(void (*registerForms)()) { registerForms(); }

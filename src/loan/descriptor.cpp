@@ -20,18 +20,7 @@ BusinessDescriptor describe() {
 
 // One form for every bank, sent and answered alike; the results are not
 // read yet, so such files are kept.
-void registerForms() {
-  SendForm send;
-  send.name = QStringLiteral("loan.standard");
-  send.business = QStringLiteral("loan");
-  send.recordLength = 148;
-  send.answeredBy = {send.name};
-  RegisterSendForm(send);
-  ReceivedForm result;
-  result.name = send.name;
-  result.kind = QStringLiteral("loan");
-  RegisterReceivedForm(result);
-}
+void registerForms() { RegisterPlannedForm(QStringLiteral("loan.standard"), QStringLiteral("loan"), QStringLiteral("loan"), 148); }
 
 const FormRegistration formRegistration(registerForms);
 const BusinessRegistration registration(describe);

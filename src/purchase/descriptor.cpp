@@ -42,20 +42,8 @@ BusinessDescriptor describe() {
 // header, and the card companies' information, which only comes in. Neither
 // is read yet, so such files are kept.
 void registerForms() {
-  SendForm send;
-  send.name = QStringLiteral("purchase.transfer");
-  send.business = QStringLiteral("purchase");
-  send.recordLength = 198;
-  send.answeredBy = {send.name};
-  RegisterSendForm(send);
-  ReceivedForm result;
-  result.name = send.name;
-  result.kind = QStringLiteral("purchase");
-  RegisterReceivedForm(result);
-  ReceivedForm companies;
-  companies.name = QStringLiteral("company.information");
-  companies.kind = QStringLiteral("company");
-  RegisterReceivedForm(companies);
+  RegisterPlannedForm(QStringLiteral("purchase.transfer"), QStringLiteral("purchase"), QStringLiteral("purchase"), 198);
+  RegisterPlannedResult(QStringLiteral("company.information"), QStringLiteral("company"));
 }
 
 const FormRegistration formRegistration(registerForms);

@@ -20,18 +20,7 @@ BusinessDescriptor describe() {
 
 // One form for every bank, sent and answered alike; the results are not
 // read yet, so such files are kept.
-void registerForms() {
-  SendForm send;
-  send.name = QStringLiteral("receivable.standard");
-  send.business = QStringLiteral("receivable");
-  send.recordLength = 148;
-  send.answeredBy = {send.name};
-  RegisterSendForm(send);
-  ReceivedForm result;
-  result.name = send.name;
-  result.kind = QStringLiteral("receivable");
-  RegisterReceivedForm(result);
-}
+void registerForms() { RegisterPlannedForm(QStringLiteral("receivable.standard"), QStringLiteral("receivable"), QStringLiteral("receivable"), 148); }
 
 const FormRegistration formRegistration(registerForms);
 const BusinessRegistration registration(describe);

@@ -19,18 +19,7 @@ BusinessDescriptor describe() {
 
 // One form for every bank, sent and answered alike; the results are not
 // read yet, so such files are kept.
-void registerForms() {
-  SendForm send;
-  send.name = QStringLiteral("trade.information");
-  send.business = QStringLiteral("trade");
-  send.recordLength = 78;
-  send.answeredBy = {send.name};
-  RegisterSendForm(send);
-  ReceivedForm result;
-  result.name = send.name;
-  result.kind = QStringLiteral("trade");
-  RegisterReceivedForm(result);
-}
+void registerForms() { RegisterPlannedForm(QStringLiteral("trade.information"), QStringLiteral("trade"), QStringLiteral("trade"), 78); }
 
 const FormRegistration formRegistration(registerForms);
 const BusinessRegistration registration(describe);
