@@ -46,6 +46,7 @@
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "widgets/businesswindows.h"
+#include "widgets/helpwindow.h"
 
 namespace orvan {
 namespace {
@@ -167,6 +168,7 @@ void TfmMain::buildStartPanel() {
     fixedButtons_[name] = b;
   }
   fixedButtons_[QStringLiteral("btnOnline")]->hide();
+  connect(fixedButtons_[QStringLiteral("btnOnline")], &QAbstractButton::clicked, this, [this] { StartTerminalProgram(); });
   connect(fixedButtons_[QStringLiteral("btnCommSend")], &QAbstractButton::clicked, this, [this] { commSend(1); });
   connect(fixedButtons_[QStringLiteral("btnCommRecv")], &QAbstractButton::clicked, this, [this] { commSend(2); });
   connect(fixedButtons_[QStringLiteral("btnCommSendRecv")], &QAbstractButton::clicked, this, [this] { commSend(3); });
@@ -212,9 +214,8 @@ void TfmMain::BuildMenus() {
   addItem(comm, QStringLiteral("itmRecv"), QStringLiteral("수 신"), [this] { commSend(2); });
   addItem(comm, QStringLiteral("itmReRecv"), QStringLiteral("선택 수신 (재수신)"), [this] { commSend(4); });
   addItem(comm, QStringLiteral("itmRecvList"), QStringLiteral("수신리스트  보기"), [] { EdiGetResultReceive(); });
-  QAction* online = addItem(comm, QStringLiteral("itmOnline"), QStringLiteral("온라인 (PC 뱅킹)"));
-  online->setVisible(false);
-  online->setEnabled(false);
+  // Shown and working: the only way to the terminal program.
+  addItem(comm, QStringLiteral("itmOnline"), QStringLiteral("온라인 (PC 뱅킹)"), [this] { StartTerminalProgram(); });
   addItem(comm, QStringLiteral("itmResultView"), QStringLiteral("송수신 결과 보기"), [] { EdiResultReceive(); });
   addItem(comm, QStringLiteral("itmHistory"), QStringLiteral("송수신 내역 조회"))->setVisible(false);
   addItem(comm, QStringLiteral("itmNacf"), QStringLiteral("농협이체상황조회"));
@@ -265,11 +266,9 @@ void TfmMain::BuildMenus() {
 
   QMenu* etc = newMenu(MainMenu, QStringLiteral(" 기 타 "), QStringLiteral("mnuEtc"));
   addItem(etc, QStringLiteral("itmAbout"), QStringLiteral("이 프로그램은..."));
-  QAction* help = addItem(etc, QStringLiteral("itmHelp"), QStringLiteral("도움말"), [] {
-    if (!QFile::exists(paths().applicationDir + QStringLiteral("Orvan.hlp"))) InfoBox(QStringLiteral("도움말 파일이 없습니다."));
-  });
-  help->setVisible(false);
-  help->setShortcut(QKeySequence(Qt::Key_F1));
+  // Shown: a hidden action is disabled, and its F1 would never fire.
+  addItem(etc, QStringLiteral("itmHelp"), QStringLiteral("도움말"), [this] { ShowHelp(); })
+      ->setShortcut(QKeySequence(Qt::Key_F1));
   addItem(etc, QStringLiteral("itmConsentTemplate"), QStringLiteral("자동이체신청(예:엑셀파일)"));
   addItem(etc, QStringLiteral("itmMemo"), QStringLiteral("메모 파일 보기"));
   addItem(etc, QStringLiteral("itmNotice"), QStringLiteral("공지 사항 보기"), showNotice);
@@ -287,7 +286,7 @@ void TfmMain::BuildMenus() {
   addItem(scomm, QStringLiteral("itmSubRecv"), QStringLiteral("수신"))->setEnabled(false);
   addItem(scomm, QStringLiteral("itmSubReRecv"), QStringLiteral("선택 수신 (재수신)"))->setEnabled(false);
   addItem(scomm, QStringLiteral("itmSubRecvList"), QStringLiteral("수신리스트  보기"))->setEnabled(false);
-  addItem(scomm, QStringLiteral("itmSubOnline"), QStringLiteral("온라인 (PC 뱅킹)"))->setVisible(false);
+  addItem(scomm, QStringLiteral("itmSubOnline"), QStringLiteral("온라인 (PC 뱅킹)"), [this] { StartTerminalProgram(); });
   addItem(scomm, QStringLiteral("itmSubResultView"), QStringLiteral("송수신 결과 보기"), [] { EdiResultReceive(); });
   addItem(scomm, QStringLiteral("itmSubHistory"), QStringLiteral("송수신 내역 조회"))->setVisible(false);
   addItem(scomm, QStringLiteral("itmSubNacf"), QStringLiteral("농협이체상황조회"));
@@ -320,8 +319,8 @@ void TfmMain::BuildMenus() {
 
   QMenu* setc = newMenu(SubMainMenu, QStringLiteral(" 기 타 "), QStringLiteral("mnuSubEtc"));
   addItem(setc, QStringLiteral("itmSubAbout"), QStringLiteral("이 프로그램은..."));
-  QAction* shelp = addItem(setc, QStringLiteral("itmSubHelp"), QStringLiteral("도움말"));
-  shelp->setVisible(false);
+  addItem(setc, QStringLiteral("itmSubHelp"), QStringLiteral("도움말"), [this] { ShowHelp(); })
+      ->setShortcut(QKeySequence(Qt::Key_F1));
   addItem(setc, QStringLiteral("itmSubMemo"), QStringLiteral("메모 파일 보기"));
   addItem(setc, QStringLiteral("itmSubNotice"), QStringLiteral("공지 사항 보기"), showNotice);
   addItem(setc, QStringLiteral("itmSubInfo"), QStringLiteral("사용 환경 정보"));
@@ -396,45 +395,43 @@ void TfmMain::BuildStartButtons() {
                                                 {QStringLiteral("btnCommSendRecv"), QStringLiteral("MainCommSendRecv")},
                                                 {QStringLiteral("btnOnline"), QStringLiteral("MainOnline")},
                                                 {QStringLiteral("btnExit"), QStringLiteral("MainExit")}};
-  // Every picture is taken before anything is placed, so a damaged bundle
-  // leaves the panel as it was.
-  QStringList names{QStringLiteral("MainBackground")};
-  for (const Business& b : list) names << b.hotPicture << b.normalPicture;
-  for (const auto& f : fixed) names << f.second + QLatin1Char('1') << f.second + QLatin1Char('2');
-  QHash<QString, QImage> pics;
+  // Buttons are placed one by one as their pictures come; a picture that
+  // cannot be had stops there, keeping the buttons placed before it.
   PictureBundle bundle;
   bool ok = bundle.load(paths().applicationDir);
-  for (const QString& name : names) {
-    if (!ok) break;
-    pics[name] = bundle.picture(name);
-    ok = !pics[name].isNull();
-  }
-  bundle.unload();
-  if (!ok) {
-    InfoBox(kBundleMissing);
-    return;
-  }
-
-  MainBackground->setPixmap(QPixmap::fromImage(pics[QStringLiteral("MainBackground")]));
+  auto take = [&](const QString& name) {
+    QImage img = ok ? bundle.picture(name) : QImage();
+    if (img.isNull()) ok = false;
+    return img;
+  };
+  const QImage background = take(QStringLiteral("MainBackground"));
+  if (ok) MainBackground->setPixmap(QPixmap::fromImage(background));
   int n = 0;
   for (const Business& b : list) {
+    const QImage hot = take(b.hotPicture), normal = take(b.normalPicture);
+    if (!ok) break;
     auto* btn = new TStartButton(b.caption, canvas_);
     btn->setObjectName(QStringLiteral("btnBusiness%1").arg(b.code));
     btn->selectionCode = b.code;
     btn->setGeometry(PlaceStartButton(n++));
-    btn->setPictures(pics[b.hotPicture], pics[b.normalPicture]);
+    btn->setPictures(hot, normal);
     btn->setToolTip(b.caption);
     const int code = b.code;
     connect(btn, &QAbstractButton::clicked, this, [this, code] { SelectBusiness(code); });
     btn->show();
     businessButtons_ << btn;
   }
+  // The fixed buttons follow the business buttons there are, so none lies
+  // on another; they take their pictures only while the bundle serves.
   for (const auto& [name, picture] : fixed) {
     TStartButton* btn = fixedButtons_.value(name);
     btn->setGeometry(name == QLatin1String("btnExit") ? ExitButtonPlace() : PlaceStartButton(n++));
-    btn->setPictures(pics[picture + QLatin1Char('1')], pics[picture + QLatin1Char('2')]);
+    const QImage hot = take(picture + QLatin1Char('1')), normal = take(picture + QLatin1Char('2'));
+    if (ok) btn->setPictures(hot, normal);
     btn->raise();
   }
+  bundle.unload();
+  if (!ok) InfoBox(kBundleMissing);
 }
 
 void TfmMain::ShowBusinessSelection() {
@@ -638,6 +635,44 @@ void TfmMain::SyncMenuToChildren() {
   if (!child) openKind_.clear();
   if (child != showingSub_) switchMenuBar(child);
   stack_->setCurrentWidget(child ? static_cast<QWidget*>(mdi_) : startPage_);
+  // The frame's close entry is greyed while a business window is open: the
+  // frame closes only after it. Changing the flags hides a shown window.
+  if (closeEntryEnabled() == child) {
+    const bool shown = isVisible();
+    setWindowFlag(Qt::WindowCloseButtonHint, !child);
+    if (shown) show();
+  }
+}
+
+void TfmMain::StartTerminalProgram() {
+  setEnabled(false);
+  const bool started = RunAndWait(TerminalProgramPath(), {}, [this] {
+    repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  });
+  setEnabled(true);
+  if (!started) InfoBox(QStringLiteral("온라인 통신 모듈 호출에 실패했습니다."));
+}
+
+void TfmMain::ShowHelp() {
+  const QString file = HelpFilePath();
+  if (!QFile::exists(file)) {
+    InfoBox(QStringLiteral("도움말 파일이 없습니다."));
+    return;
+  }
+  auto* help = qobject_cast<HelpWindow*>(help_.data());
+  if (!help) {
+    help = new HelpWindow(this);
+    help->setAttribute(Qt::WA_DeleteOnClose);
+    help_ = help;
+  }
+  if (!help->showFile(file)) {
+    InfoBox(QStringLiteral("도움말 파일이 없습니다."));
+    return;
+  }
+  help->show();
+  help->raise();
+  help->activateWindow();
 }
 
 bool TfmMain::FormCloseQuery() {

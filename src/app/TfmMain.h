@@ -58,6 +58,10 @@ class TfmMain : public QMainWindow {
   void ShowBusinessSelection();
   // The first start after an upgrade: an automatic and a user backup.
   void BackupAfterUpgrade();
+  // "온라인 (PC 뱅킹)": the terminal program, the frame disabled until it ends.
+  void StartTerminalProgram();
+  // "도움말" (F1): the user guide in the help window.
+  void ShowHelp();
 
   // State for the commands and their tests.
   qint32 businessMask() const { return businessMask_; }
@@ -76,6 +80,9 @@ class TfmMain : public QMainWindow {
   const QStringList& corCodeList() const { return CorCodeList; }
   const QStringList& bankIdList() const { return BankIdList; }
   QAction* action(const QString& objectName) const;
+  QWidget* helpWindow() const { return help_; }
+  // The frame's own close entry; greyed while a business window is open.
+  bool closeEntryEnabled() const { return windowFlags().testFlag(Qt::WindowCloseButtonHint); }
 
  Q_SIGNALS:
   void databaseClosed();
@@ -124,6 +131,7 @@ class TfmMain : public QMainWindow {
   QList<TStartButton*> businessButtons_;
   QMap<QString, TStartButton*> fixedButtons_;
   QString openKind_;
+  QPointer<QWidget> help_;
 
   QNetworkAccessManager* net_ = nullptr;
   QPointer<QNetworkReply> noticeReply_;

@@ -67,6 +67,27 @@ bool keepAsking(const QString& text) { return AskButtons(text, Ok | Cancel, Canc
 
 }  // namespace
 
+StartChecks MachineStartChecks() {
+  const QString dataManager = paths().applicationDir + QStringLiteral("Velmarc");
+  return {[dataManager] { return IsProcessRunning(dataManager); }, [] { return IsSecondInstance(); }};
+}
+
+bool PassStartChecks(InstanceLock& lock, const StartChecks& checks) {
+  if (lock.heldElsewhere()) return false;
+  while (checks.dataManagerRunning && checks.dataManagerRunning()) {
+    if (!keepAsking(QStringLiteral("이 프로그램은 자료관리 프로그램과 같이 사용할 수 없습니다.\r\r자료관리 "
+                                   "프로그램을 종료시켜 주십시오.")))
+      return false;
+  }
+  while (checks.secondCopyRunning && checks.secondCopyRunning()) {
+    if (!keepAsking(QStringLiteral("이 프로그램이 중복 실행되었습니다.\r\r하나만 제외하고 모두 종료시켜 주십시오.")))
+      return false;
+  }
+  if (!ConfirmProgramPassword()) return false;
+  // Another copy may have got past its password meanwhile; it goes on alone.
+  return lock.tryLock();
+}
+
 int RunOrvan(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Orvan"));
@@ -76,21 +97,8 @@ int RunOrvan(int argc, char** argv) {
   InstallGuiServices();
   InitProgramSettings();
 
-  // Another copy past its start-up holds the lock: end without a word.
   InstanceLock instance(QStringLiteral("Orvan"));
-  if (!instance.tryLock()) return 0;
-
-  const QString dataManager = paths().applicationDir + QStringLiteral("Velmarc");
-  while (IsProcessRunning(dataManager)) {
-    if (!keepAsking(QStringLiteral("이 프로그램은 자료관리 프로그램과 같이 사용할 수 없습니다.\r\r자료관리 "
-                                   "프로그램을 종료시켜 주십시오.")))
-      return 0;
-  }
-  while (IsSecondInstance()) {
-    if (!keepAsking(QStringLiteral("이 프로그램이 중복 실행되었습니다.\r\r하나만 제외하고 모두 종료시켜 주십시오.")))
-      return 0;
-  }
-  if (!ConfirmProgramPassword()) return 0;
+  if (!PassStartChecks(instance, MachineStartChecks())) return 0;
 
   auto* splash = new Splash;
   splash->show();

@@ -27,8 +27,12 @@ BatchSearchDialog::BatchSearchDialog(TFbDM& dm, DbTable& batches, const QString&
   kigwan_ = new QComboBox(this);
   bank_ = new QComboBox(this);
   kigwan_->addItem(QString());
+  // Only the business's own institutions: another work kind's never owns
+  // one of these batches, and its ID may repeat one of this kind's.
   QSqlQuery q(dm.db());
-  if (q.exec(QStringLiteral("SELECT KiGwanName, KiGwanID FROM KiGwan ORDER BY Part, KiGwanID")))
+  q.prepare(QStringLiteral("SELECT KiGwanName, KiGwanID FROM KiGwan WHERE Part = ? ORDER BY KiGwanID"));
+  q.addBindValue(part_);
+  if (q.exec())
     while (q.next()) kigwan_->addItem(q.value(0).toString(), q.value(1));
   int row = 0;
   auto place = [&](const QString& caption, QWidget* box) {

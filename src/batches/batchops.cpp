@@ -7,6 +7,7 @@
 #include <QSqlRecord>
 
 #include "business/business.h"
+#include "common/calendar.h"
 #include "common/messages.h"
 #include "common/wait.h"
 #include "db/accountno.h"
@@ -189,6 +190,17 @@ bool BatchOperations::residentNumbersToBirthDates(int batchId) {
   return true;
 }
 
+QDate CopyTransferDate(QString* note) {
+  const QDate today = Today();
+  const QDate day = BusinessDayFrom(today);
+  if (note)
+    *note = day == today ? QString()
+                         : QStringLiteral("오늘은 은행 영업일이 아니므로 복사한 자료의 이체일자를 다음 영업일인 %1(으)로 "
+                                          "하였습니다.")
+                               .arg(day.toString(QStringLiteral("yyyy-MM-dd")));
+  return day;
+}
+
 CopyOutcome BatchOperations::copy(int batchId, bool failedOnly) {
   CopyOutcome out;
   const QString master = business_.masterTable, lineTable = business_.lineTable;
@@ -201,7 +213,8 @@ CopyOutcome BatchOperations::copy(int batchId, bool failedOnly) {
       return out;
     }
   }
-  const QDate today = Today();
+  QString dateNote;
+  const QDate today = CopyTransferDate(&dateNote);
   auto copiedState = [&](int source) {
     if (failedOnly) return 1;
     return rules_.copiedState ? rules_.copiedState(source) : (source < 2 ? source : 1);
@@ -275,8 +288,10 @@ CopyOutcome BatchOperations::copy(int batchId, bool failedOnly) {
     rules_.afterLinesChanged(dm_);
   dm_.FlushAllTables();
   CloseWait();
-  if (out.copied)
+  if (out.copied) {
+    if (!dateNote.isEmpty()) notes[-1] = dateNote;
     for (const auto& [order, text] : notes) InfoBox(text);
+  }
   return out;
 }
 

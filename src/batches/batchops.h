@@ -83,6 +83,12 @@ class BatchOperations {
   const BatchRules& rules_;
 };
 
+// The transfer date of a batch a copy makes today: today, or the next
+// business day when banks do not work today (a save refuses a holiday, and
+// a copy must not go out dated on one). `note` receives the sentence that
+// tells the user, empty when the date is today.
+QDate CopyTransferDate(QString* note = nullptr);
+
 // Line numbers of a batch: a running counter seeded from the highest stored
 // line number, so that lines started before earlier ones are stored never
 // share a number.

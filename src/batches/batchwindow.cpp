@@ -94,7 +94,6 @@ void BatchWindow::build(const GridSpec& spec) {
   edPass_->setObjectName(QStringLiteral("edPass"));
   edPass_->setEchoMode(QLineEdit::Password);
   edPass_->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));  // '*'
-  edPass_->setMaxLength(8);
   bind(cbKiGwan_, QStringLiteral("KiGwanID"));
   bind(edPass_, QStringLiteral("Pass"));
   buildHeader(*g, *box);
@@ -104,11 +103,15 @@ void BatchWindow::build(const GridSpec& spec) {
   orders_ = spec.orders;
   connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, &BatchWindow::TitleClick);
   connect(grid_, &QTableView::doubleClicked, this, [this] { GridDblClick(); });
+  // A move in the grid (click, arrow keys) moves the table, whose change runs
+  // the current-batch handlers; only the grid's own echo of a move made
+  // from the table is ignored.
   connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& i) {
     if (syncing_ || !i.isValid() || entering()) return;
-    syncing_ = true;
-    batches_.moveTo(i.row());
-    syncing_ = false;
+    if (i.row() == batches_.recNo())
+      syncGridToTable();  // the table raises nothing for the row it is on
+    else
+      batches_.moveTo(i.row());
   });
   connect(&batches_, &DbTable::currentChanged, this, [this] {
     if (!entering()) syncGridToTable();
@@ -132,12 +135,19 @@ void BatchWindow::build(const GridSpec& spec) {
   batches_.onDataChange = [this](DbTable&) {
     if (!entering()) syncGridToTable();
   };
+  // first() is silent when the table already stands on its first row; the
+  // header, the code lists and the grid must show it all the same.
   if (!batches_.isEmpty()) batches_.first();
   RestoreGridLayout(grid_, section_);
+  syncGridToTable();
   setBrowse();
 }
 
-void BatchWindow::bind(QWidget* box, const QString& column) { bound_ << qMakePair(box, column); }
+void BatchWindow::bind(QWidget* box, const QString& column) {
+  bound_ << qMakePair(box, column);
+  // A Korean letter takes two of the column's bytes: the box counts bytes.
+  if (auto* edit = qobject_cast<QLineEdit*>(box)) LimitToColumn(edit, batches_, column);
+}
 
 void BatchWindow::place(QGridLayout& layout, int row, int column, const QString& caption, QWidget* box, int span) {
   layout.addWidget(new QLabel(caption, box->parentWidget()), row, column);
@@ -310,22 +320,27 @@ bool BatchWindow::Save(bool fromButton) {
       if (column == check.field) box->setFocus();
     return false;
   }
+  QWidget* current = nullptr;
   try {
     for (const auto& [box, column] : bound_) {
+      current = box;
       if (auto* code = qobject_cast<ComboCodeBox*>(box))
-        batches_.setValue(column, code->code());
+        batches_.setTypedValue(column, code->code());
       else if (auto* combo = qobject_cast<QComboBox*>(box))
-        batches_.setValue(column, combo->currentData());
+        batches_.setTypedValue(column, combo->currentData());
       else if (auto* date = qobject_cast<DateBox*>(box))
-        batches_.setValue(column, date->date());
+        batches_.setTypedValue(column, date->date());
       else if (auto* edit = qobject_cast<QLineEdit*>(box))
-        batches_.setValue(column, edit->text());
+        batches_.setTypedValue(column, edit->text());
     }
+    current = nullptr;
     for (int i = 0; i < copied.size(); ++i) batches_.setValue(copied[i], institution.value(i + 1));
     batches_.post();
   } catch (const DbError& e) {
-    InfoBox(e.kind() == DbError::RequiredMissing ? QStringLiteral("필수 입력 항목을 입력하지 않았습니다.")
-                                                 : QStringLiteral("잘못 입력하셨습니다\r입력한 데이타를 확인하여 주십시오."));
+    InfoBox(e.kind() == DbError::TooLong           ? e.text()
+            : e.kind() == DbError::RequiredMissing ? QStringLiteral("필수 입력 항목을 입력하지 않았습니다.")
+                                                   : QStringLiteral("잘못 입력하셨습니다\r입력한 데이타를 확인하여 주십시오."));
+    if (e.kind() == DbError::TooLong && current) current->setFocus();
     return false;
   }
   saved(fromButton);

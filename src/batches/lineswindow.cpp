@@ -85,11 +85,13 @@ void LinesWindow::build(const GridSpec& spec) {
   orders_ = spec.orders;
   connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, &LinesWindow::TitleClick);
   connect(grid_, &QTableView::doubleClicked, this, [this] { GridDblClick(); });
+  // As in the batch window: a move in the grid runs the current-line rules.
   connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& i) {
     if (syncing_ || !i.isValid() || entering()) return;
-    syncing_ = true;
-    lines_.moveTo(i.row());
-    syncing_ = false;
+    if (i.row() == lines_.recNo())
+      syncGridToTable();
+    else
+      lines_.moveTo(i.row());
   });
   connect(&lines_, &DbTable::currentChanged, this, [this] { syncGridToTable(); });
   connect(grid_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { gridScrolled(); });
@@ -111,16 +113,19 @@ void LinesWindow::build(const GridSpec& spec) {
     if (!entering()) showLine();
   };
   if (!lines_.isEmpty()) lines_.first();
+  syncGridToTable();
   setBrowse();
   counter_.seed(ops_, batchId_);
   RestoreGridLayout(grid_, section_);
   resize(1040, 660);
 }
 
-QLineEdit* LinesWindow::addEdit(QWidget& parent, const QString& field, int maxLength, bool display) {
+QLineEdit* LinesWindow::addEdit(QWidget& parent, const QString& field, int limit, bool display) {
   auto* e = new QLineEdit(&parent);
   e->setObjectName(QStringLiteral("ed") + field);
-  if (maxLength > 0) e->setMaxLength(maxLength);
+  // Limited by what the column holds, not by characters: a Korean letter
+  // takes two of its bytes.
+  if (!display) LimitToColumn(e, lines_, field, limit, isMoney(field) ? badAmountText : QString());
   e->setReadOnly(display);
   if (display) {
     e->setFocusPolicy(Qt::NoFocus);
@@ -129,7 +134,6 @@ QLineEdit* LinesWindow::addEdit(QWidget& parent, const QString& field, int maxLe
   if (isMoney(field)) e->setAlignment(Qt::AlignRight);
   edits_.insert(field, e);
   editOrder_ << field;
-  maxLengths_.insert(field, e->maxLength());
   return e;
 }
 
@@ -225,12 +229,11 @@ void LinesWindow::showLine() {
       e->setText(any ? lines_.text(it.key()) : QString());
       continue;
     }
-    // An amount box takes its digits while typing; shown with separators
-    // the amount would be cut to fit and a later save would store a tenth.
+    // An amount box takes its digits while typing and shows separators
+    // otherwise; either way the whole stored amount, however long.
     const QVariant v = lines_.value(it.key());
     const bool has = any && v.isValid() && !v.isNull();
     const bool typing = entering() && !e->isReadOnly();
-    e->setMaxLength(typing ? maxLengths_.value(it.key()) : 32767);
     e->setText(!has ? QString() : typing ? QString::number(v.toLongLong()) : FormatMoney(v.toLongLong()));
   }
   if (bankNames_)
@@ -312,9 +315,22 @@ bool LinesWindow::BtnSaveClick() {
   if (!on("BtnSave") || !entering()) return false;
   if (QWidget* f = focusWidget()) f->clearFocus();  // the active box gives up its text
   QVariantHash values;
-  for (auto it = edits_.cbegin(); it != edits_.cend(); ++it)
-    if (!it.value()->isReadOnly())
-      values.insert(it.key(), isMoney(it.key()) ? QVariant(TextToAmount(it.value()->text())) : QVariant(it.value()->text()));
+  for (auto it = edits_.cbegin(); it != edits_.cend(); ++it) {
+    if (it.value()->isReadOnly()) continue;
+    if (!isMoney(it.key())) {
+      values.insert(it.key(), it.value()->text());
+      continue;
+    }
+    // Letters, fractions and what no amount holds are refused, not read
+    // as 0 or rounded.
+    const std::optional<qint64> amount = EnteredAmount(it.value()->text());
+    if (!amount) {
+      InfoBox(badAmountText);
+      focusField(it.key());
+      return false;
+    }
+    values.insert(it.key(), *amount);
+  }
   const EntryCheck check = checkLine(values);
   if (!check.ok()) {
     if (!check.message.isEmpty()) InfoBox(check.message);
@@ -322,12 +338,19 @@ bool LinesWindow::BtnSaveClick() {
     return false;
   }
   const bool wasNew = lines_.state() == DbTable::Insert;
+  QString field;
   try {
-    for (auto it = values.cbegin(); it != values.cend(); ++it) lines_.setValue(it.key(), it.value());
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+      field = it.key();
+      lines_.setTypedValue(it.key(), it.value());
+    }
+    field.clear();
     lines_.post();
   } catch (const DbError& e) {
-    InfoBox(e.kind() == DbError::RequiredMissing ? QStringLiteral("필수 입력 항목을 입력하지 않았습니다.")
-                                                 : QStringLiteral("잘못 입력하셨습니다\r입력한 데이타를 확인하여 주십시오."));
+    InfoBox(e.kind() == DbError::TooLong           ? e.text()
+            : e.kind() == DbError::RequiredMissing ? QStringLiteral("필수 입력 항목을 입력하지 않았습니다.")
+                                                   : QStringLiteral("잘못 입력하셨습니다\r입력한 데이타를 확인하여 주십시오."));
+    if (e.kind() == DbError::TooLong) focusField(field);
     return false;
   }
   dm_.FlushAllTables();

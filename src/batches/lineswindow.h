@@ -71,9 +71,11 @@ class LinesWindow : public TfmFB_Enter {
   virtual void buildHeader(QGridLayout& layout, QWidget& box) = 0;
   // Items of the right-click menu after the toolbar's.
   virtual void addMenuItems(QMenu&) {}
-  // A box bound to a column; a display box is never typed into. The first
-  // typed box takes the focus of a new or edited line.
-  QLineEdit* addEdit(QWidget& parent, const QString& field, int maxLength, bool display = false);
+  // A box bound to a column; a display box is never typed into. A typed box
+  // holds what its column holds, at most `limit` bytes (digits for an
+  // amount) when given. The first typed box takes the focus of a new or
+  // edited line.
+  QLineEdit* addEdit(QWidget& parent, const QString& field, int limit, bool display = false);
   // The bank code box with the list of bank names that fills it.
   QWidget* addBankBoxes(QWidget& parent, const QString& field);
   // A code box with the list of the batch bank's codes of a kind that fills it.
@@ -81,6 +83,9 @@ class LinesWindow : public TfmFB_Enter {
   // What the box shows while its text is edited and after.
   void reformat(QLineEdit* box, std::function<QString(const QString&)> editing, std::function<QString(const QString&)> done);
   static void place(QGridLayout& layout, int row, int column, const QString& caption, QWidget* box);
+
+  // What a refused amount is answered with.
+  QString badAmountText = QStringLiteral("이체금액이 적절하지 않습니다.");
 
   virtual void newLineDefaults() {}
   // After the lines window's copy of a line took over the rules' columns.
@@ -124,7 +129,6 @@ class LinesWindow : public TfmFB_Enter {
   QMap<QString, QString> orders_;
   QMap<QString, QLineEdit*> edits_;
   QStringList editOrder_;
-  QMap<QString, int> maxLengths_;
   QList<QPair<ComboCodeBox*, QString>> codeLists_;
   QMap<QObject*, QPair<std::function<QString(const QString&)>, std::function<QString(const QString&)>>> formats_;
   QComboBox* bankNames_ = nullptr;

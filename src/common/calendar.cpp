@@ -321,6 +321,14 @@ bool IsHoliday(const QDate& date) {
   return false;
 }
 
+QDate BusinessDayFrom(const QDate& date) {
+  QDate d = date;
+  // The longest run of bank holidays (a lunar new year next to a weekend
+  // and a substitute day) is far below a month.
+  for (int i = 0; d.isValid() && i < 31 && IsHoliday(d); ++i) d = d.addDays(1);
+  return d;
+}
+
 int DaysBetween(const QDate& date, const QDate& reference) {
   return static_cast<int>(reference.daysTo(date));
 }

@@ -26,6 +26,8 @@ void FreeHolidayLists();
 bool HolidayListsLoaded();
 
 bool IsHoliday(const QDate& date);
+// The date itself when banks work on it, else the next day they do.
+QDate BusinessDayFrom(const QDate& date);
 
 // Days from `reference` to `date`; positive when `date` is later.
 int DaysBetween(const QDate& date, const QDate& reference);

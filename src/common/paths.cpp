@@ -67,6 +67,15 @@ void PublishDirectories(const QString& send, const QString& recv, const QString&
   g_paths.scriptDir = WithSeparator(script);
 }
 
+QString TerminalProgramPath() {
+  const QString kept =
+      IniFile(paths().iniPath).readString(QStringLiteral("General"), QStringLiteral("TerminalProgram")).trimmed();
+  if (kept.isEmpty()) return paths().terminalProgram;
+  return QDir::isAbsolutePath(kept) ? kept : paths().applicationDir + kept;
+}
+
+QString HelpFilePath() { return paths().applicationDir + QStringLiteral("Orvan.hlp"); }
+
 QString NoticeFilePath() { return g_paths.noticeFile; }
 bool NoticeFileExists() { return QFile::exists(NoticeFilePath()); }
 

@@ -38,6 +38,13 @@ void InitPaths(const QString& applicationDir, const QString& executableName = QS
 // Publishes the communication directories (each gets one trailing "/").
 void PublishDirectories(const QString& send, const QString& recv, const QString& result, const QString& script);
 
+// The terminal program ("온라인 (PC 뱅킹)"): the path kept in section General,
+// key TerminalProgram, of the ini file (relative to the application folder
+// when not absolute), else the one beside the program.
+QString TerminalProgramPath();
+// The help file: the user guide beside the program.
+QString HelpFilePath();
+
 QString NoticeFilePath();
 bool NoticeFileExists();
 

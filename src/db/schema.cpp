@@ -491,6 +491,15 @@ int fastByteLength(const QString& text) {
 }
 }  // namespace
 
+int ByteLength(const QString& text) { return fastByteLength(text); }
+
+QString TooLongMessage(const Column& c) {
+  const QString limit = QStringLiteral("%1 바이트(한글 %2 자)까지 입력할 수 있습니다.").arg(c.size).arg(c.size / 2);
+  // Without a heading the name of the column means nothing to the user; the
+  // focus shows the box.
+  return c.heading.isEmpty() ? limit : c.heading + QStringLiteral(" 항목에는 ") + limit;
+}
+
 QString CutToBytes(const QString& text, int n) {
   if (n <= 0) return text;
   int len = fastByteLength(text);

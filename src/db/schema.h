@@ -55,7 +55,7 @@ struct TableDef {
 // or a missing required value from other faults, as their messages differ.
 class DbError : public std::runtime_error {
  public:
-  enum Kind { Engine, KeyViolation, RequiredMissing, BadValue };
+  enum Kind { Engine, KeyViolation, RequiredMissing, BadValue, TooLong };
   DbError(Kind kind, const QString& text) : std::runtime_error(text.toStdString()), kind_(kind) {}
   Kind kind() const { return kind_; }
   QString text() const { return QString::fromStdString(what()); }
@@ -100,5 +100,9 @@ QVariant ToStored(const Column& c, const QVariant& value);
 QVariant FromStored(const Column& c, const QVariant& stored);
 // A text shortened to at most n CP949 bytes without splitting a character.
 QString CutToBytes(const QString& text, int n);
+// The CP949 length of a text.
+int ByteLength(const QString& text);
+// What the user is told when a text does not fit its column.
+QString TooLongMessage(const Column& c);
 
 }  // namespace orvan

@@ -619,6 +619,24 @@ void DbTable::setValue(const QString& name, const QVariant& v) {
   setValue(i, v);
 }
 
+bool DbTable::fits(const QString& name, const QVariant& v) const {
+  const int i = col(name);
+  if (i < 0 || i >= columnCount()) return true;
+  const Column& c = columns_[i];
+  if (c.type != ColType::Text || c.size <= 0 || !v.isValid() || v.isNull()) return true;
+  QString t = v.toString();
+  qsizetype end = t.size();
+  while (end > 0 && t.at(end - 1) == QLatin1Char(' ')) --end;
+  t.truncate(end);
+  return ByteLength(t) <= c.size;
+}
+
+void DbTable::setTypedValue(const QString& name, const QVariant& v) {
+  const int i = col(name);
+  if (i >= 0 && i < columnCount() && !fits(name, v)) throw DbError(DbError::TooLong, TooLongMessage(columns_[i]));
+  setValue(name, v);
+}
+
 void DbTable::checkRequired(const Row& r) const {
   for (int i = 0; i < columnCount(); ++i)
     if (columns_[i].required && columns_[i].type != ColType::AutoInc && isBlank(r.v[i]))

@@ -133,6 +133,14 @@ class DbTable : public QObject {
   // (text cut at its size, see ToStored). Throws DbError.
   void setValue(const QString& name, const QVariant& v);
   void setValue(int index, const QVariant& v);
+  // A value the user typed into a window: as setValue, but a text longer
+  // than its column throws DbError (TooLong, with the message for the user)
+  // instead of being cut, so that nothing is stored other than was shown.
+  // Values the program composes itself go through setValue.
+  void setTypedValue(const QString& name, const QVariant& v);
+  // Whether the text fits its column as it is (trailing blanks aside);
+  // values of other columns always do.
+  bool fits(const QString& name, const QVariant& v) const;
   // Writes the edit buffer. Throws DbError (KeyViolation, RequiredMissing,
   // Engine); the buffer then stays, as the editors keep the entry open.
   void post();

@@ -95,4 +95,11 @@ InstanceLock::~InstanceLock() = default;
 bool InstanceLock::tryLock() { return lock_->tryLock(0); }
 bool InstanceLock::isLocked() const { return lock_->isLocked(); }
 
+bool InstanceLock::heldElsewhere() {
+  if (lock_->isLocked()) return false;
+  if (!lock_->tryLock(0)) return lock_->error() == QLockFile::LockFailedError;
+  lock_->unlock();
+  return false;
+}
+
 }  // namespace orvan

@@ -33,6 +33,8 @@ class InstanceLock {
   ~InstanceLock();
   bool tryLock();
   bool isLocked() const;
+  // True when another holder has it now; this one does not take it.
+  bool heldElsewhere();
 
  private:
   std::unique_ptr<QLockFile> lock_;

@@ -63,7 +63,6 @@ void TfmTrans::buildHeader(QGridLayout& g, QWidget& box) {
   cbCodeB_ = new ComboCodeBox(&box);
   cbCodeA_ = new ComboCodeBox(&box);
   edComment_ = new QLineEdit(&box);
-  edComment_->setMaxLength(100);
   const QList<QPair<QWidget*, QString>> boxes = {{edTrsDate_, QStringLiteral("TrsDate")}, {edTrsEndDate_, QStringLiteral("TrsEndDate")},
                                                  {cbCodeB_, QStringLiteral("CodeB")},     {cbCodeA_, QStringLiteral("CodeA")},
                                                  {edComment_, QStringLiteral("Comment")}};

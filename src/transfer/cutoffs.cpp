@@ -28,7 +28,10 @@ bool waitingBatchToday(const QSqlDatabase& db, const QString& bank, const QStrin
 }  // namespace
 
 bool SameDayCutoffOk(int kind, const QSqlDatabase& db) {
-  const QTime now = Now().time();
+  // Whole seconds: the cut-off blocks from 16:00:01, so 16:00:00 and any
+  // fraction of it still pass.
+  const QTime exact = Now().time();
+  const QTime now(exact.hour(), exact.minute(), exact.second());
   if (kind == 3) {
     if (now > QTime(16, 0, 0) && waitingBatchToday(db, QStringLiteral("03"), {})) {
       PlainBox(QStringLiteral(

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "business/business.h"
+#include "common/messages.h"
 #include "common/wait.h"
 #include "db/fbdm.h"
 #include "db/sqlstatement.h"
@@ -23,7 +24,9 @@ BatchRules transferRules() {
                   {QStringLiteral("TxTotWon"), QStringLiteral("Sum(TrsWon)")}};
   r.resultColumn = QStringLiteral("CodeG");
   r.unprocessedCode = QStringLiteral("N");
-  r.failedCondition = QStringLiteral("coalesce(CodeG, '') <> '' AND CodeG <> 'Y'");
+  // '1' is processed as well as 'Y' (the result view and the report count
+  // both as done): copying it would send the transfer a second time.
+  r.failedCondition = QStringLiteral("coalesce(CodeG, '') NOT IN ('', 'Y', '1')");
   r.residentColumn = QStringLiteral("Jumin");
   r.copiedBatchColumns = {QStringLiteral("KiGwanID"), QStringLiteral("CodeA"),    QStringLiteral("CorCode"),
                           QStringLiteral("BankID"),   QStringLiteral("Pass"),     QStringLiteral("BankNo"),
@@ -110,7 +113,8 @@ bool BatchFromGroup(TFbDM& dm, int groupId) {
   g.finish();
   BatchOperations ops = TransferOperations(dm);
   DbTable& batch = ops.batches();
-  const QDate today = Today();
+  QString dateNote;
+  const QDate today = CopyTransferDate(&dateNote);
   ShowWait(QStringLiteral("그룹 자료를 복사하고 있습니다."));
   const bool ok = ops.inTransaction([&] {
     const int newId = dm.NextKey(TransferBusiness().keySequence);
@@ -146,6 +150,7 @@ bool BatchFromGroup(TFbDM& dm, int groupId) {
   if (ok) CalcBackCode(dm);
   dm.FlushAllTables();
   CloseWait();
+  if (ok && !dateNote.isEmpty()) InfoBox(dateNote);
   return ok;
 }
 

@@ -5,8 +5,12 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QSqlQuery>
 #include <QTextEdit>
+#include <QTimer>
+#include <QValidator>
 #include <algorithm>
 
 #include "common/conversions.h"
@@ -15,6 +19,7 @@
 #include "common/userinput.h"
 #include "common/wait.h"
 #include "db/accountno.h"
+#include "db/schema.h"
 #include "db/table.h"
 
 namespace orvan {
@@ -90,7 +95,94 @@ bool readsAsAmount(const QString& text) {
   return true;
 }
 
+constexpr int kAmountDigits = 15;
+
+// How many characters a change put in: what lies between the common start
+// and the common end of the two texts.
+qsizetype inserted(const QString& before, const QString& after) {
+  qsizetype head = 0;
+  while (head < before.size() && head < after.size() && before[head] == after[head]) ++head;
+  qsizetype tail = 0;
+  while (tail < before.size() - head && tail < after.size() - head &&
+         before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+    ++tail;
+  return after.size() - head - tail;
+}
+
+// Refuses, as it is typed or pasted, a text its column cannot hold. A
+// length limit of the line edit would cut a paste without a word; this
+// leaves the box as it was.
+class ColumnValidator : public QValidator {
+ public:
+  ColumnValidator(QLineEdit* box, bool amount, int limit, QString refusal)
+      : QValidator(box), box_(box), amount_(amount), limit_(limit), refusal_(std::move(refusal)), shown_(box->text()) {
+    // While a change is validated the box already holds it; what it showed
+    // before is kept here (set by the program or typed and accepted).
+    connect(box, &QLineEdit::textChanged, this, [this](const QString& t) { shown_ = t; });
+  }
+
+  State validate(QString& input, int&) const override {
+    if (fitsLimit(input)) return Acceptable;
+    // One key too many simply does nothing, as at any length limit; a paste
+    // or a longer run is told why. The box is told after it put its text
+    // back, and once however often it asks.
+    if (inserted(shown_, input) > 1 && !pending_) {
+      pending_ = true;
+      QPointer<ColumnValidator> self(const_cast<ColumnValidator*>(this));
+      QTimer::singleShot(0, box_, [self] {
+        if (!self) return;
+        self->pending_ = false;
+        InfoBox(self->refusal_);
+      });
+    }
+    return Invalid;
+  }
+
+ private:
+  bool fitsLimit(const QString& input) const {
+    if (!amount_) return ByteLength(input) <= limit_;
+    if (input.size() > limit_) return false;
+    for (QChar c : input)
+      if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    return true;
+  }
+
+  QLineEdit* box_;
+  bool amount_;
+  int limit_;
+  QString refusal_;
+  QString shown_;
+  mutable bool pending_ = false;
+};
+
 }  // namespace
+
+void TfmFB_Enter::LimitToColumn(QLineEdit* box, const DbTable& table, const QString& field, int limit,
+                                const QString& refusal) {
+  const int c = table.col(field);
+  if (!box || c < 0 || c >= table.columnCount()) return;
+  const Column& column = table.columns()[c];
+  const bool amount = column.type == ColType::Money;
+  if (!amount && (column.type != ColType::Text || column.size <= 0)) {
+    if (limit > 0) box->setMaxLength(limit);
+    return;
+  }
+  const int n = amount ? (limit > 0 ? std::min(limit, kAmountDigits) : kAmountDigits)
+                       : (limit > 0 ? std::min(limit, column.size) : column.size);
+  Column shown = column;
+  shown.size = n;
+  box->setMaxLength(32767);  // the validator limits; a length limit would cut
+  box->setValidator(new ColumnValidator(box, amount, n,
+                                        !refusal.isEmpty() ? refusal
+                                        : amount           ? QStringLiteral("금액이 적절하지 않습니다.")
+                                                           : TooLongMessage(shown)));
+}
+
+std::optional<qint64> TfmFB_Enter::EnteredAmount(const QString& text) {
+  if (text.trimmed().isEmpty()) return qint64(0);
+  if (!readsAsAmount(text)) return std::nullopt;
+  return TextToAmount(text);
+}
 
 std::vector<int> TfmFB_Enter::SelectedRows(const QAbstractItemView* grid) {
   std::vector<int> rows;

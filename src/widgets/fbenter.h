@@ -3,9 +3,11 @@
 // (Shift+Enter backwards), as the users of data-entry screens expect.
 // Grids and memos keep their Enter.
 #include <QWidget>
+#include <optional>
 #include <vector>
 
 class QAbstractItemView;
+class QLineEdit;
 
 namespace orvan {
 
@@ -33,6 +35,18 @@ class TfmFB_Enter : public QWidget {
                                    const QString& accountField = QStringLiteral("BankNo"));
   // The table rows selected in the grid, in ascending order.
   static std::vector<int> SelectedRows(const QAbstractItemView* grid);
+
+  // Limits a box to what the column holds, as the user types or pastes: a
+  // text to the column's CP949 bytes (or `limit` bytes when fewer), an
+  // amount to digits of whole won (`limit` digits, else 15). What does not
+  // fit is refused, never cut, so the box shows what will be stored; a
+  // refused paste is answered with `refusal` (a text column's own message
+  // when empty). Text set by the program (a stored value) is shown whole.
+  static void LimitToColumn(QLineEdit* box, const DbTable& table, const QString& field, int limit = 0,
+                            const QString& refusal = {});
+  // Whole won as typed: digits with optional thousands separators, at most
+  // 15 of them; nothing when the text is anything else. An empty text is 0.
+  static std::optional<qint64> EnteredAmount(const QString& text);
 
  protected:
   // Key preview: sees the key before the control with the focus does.

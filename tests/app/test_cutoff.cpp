@@ -40,6 +40,7 @@ TEST_F(SameDayCutoff, ByBankKindAndTime) {
     bool ok;
   } cases[] = {
       {"03 at 16:00:00 passes", 1, QStringLiteral("A"), today, 1, 3, QTime(16, 0, 0), true},
+      {"03 at 16:00:00.999 passes", 1, QStringLiteral("A"), today, 1, 3, QTime(16, 0, 0, 999), true},
       {"03 at 16:00:01 blocks", 1, QStringLiteral("A"), today, 1, 3, QTime(16, 0, 1), false},
       {"03 dated tomorrow passes", 1, QStringLiteral("A"), today.addDays(1), 1, 3, QTime(17, 0, 0), true},
       {"03 already sent passes", 1, QStringLiteral("A"), today, 2, 3, QTime(17, 0, 0), true},

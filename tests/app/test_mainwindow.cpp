@@ -1,5 +1,13 @@
 #include <QAction>
 #include <QCheckBox>
+#include <QDirIterator>
+#include <QLibraryInfo>
+#include <QLineEdit>
+#include <QProcess>
+#include <QResource>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTextBlock>
 #include <QCloseEvent>
 #include <QPushButton>
 #include <QApplication>
@@ -16,6 +24,7 @@
 #include <zip.h>
 
 #include "app/TfmMain.h"
+#include "app/program.h"
 #include "widgets/businesswindows.h"
 #include "business/business.h"
 #include "app/startbutton.h"
@@ -24,7 +33,10 @@
 #include "comm/ediconfig.h"
 #include "db/dbtest.h"
 #include "maint/TfmPrgConfig.h"
+#include "widgets/helpwindow.h"
 #include "platform/clock.h"
+#include "platform/inifile.h"
+#include "platform/process.h"
 #include "platform/registry.h"
 #include "testsupport.h"
 
@@ -145,12 +157,12 @@ TEST_F(MainWindowTest, EveryBusinessAndTheFixedMenus) {
   EXPECT_EQ(entries(w->mainMenu().menu(QStringLiteral(" 통 신 "))),
             (QStringList{QStringLiteral("송수신"), QStringLiteral("송 신"), QStringLiteral("수 신"),
                          QStringLiteral("선택 수신 (재수신)"), QStringLiteral("수신리스트  보기"),
-                         QStringLiteral("온라인 (PC 뱅킹) (off) (hidden)"), QStringLiteral("송수신 결과 보기"),
+                         QStringLiteral("온라인 (PC 뱅킹)"), QStringLiteral("송수신 결과 보기"),
                          QStringLiteral("송수신 내역 조회 (hidden)"), QStringLiteral("농협이체상황조회")}));
   EXPECT_EQ(entries(w->subMainMenu().menu(QStringLiteral(" 통 신 "))),
             (QStringList{QStringLiteral("송수신 (off)"), QStringLiteral("송신 (off)"), QStringLiteral("수신 (off)"),
                          QStringLiteral("선택 수신 (재수신) (off)"), QStringLiteral("수신리스트  보기 (off)"),
-                         QStringLiteral("온라인 (PC 뱅킹) (hidden)"), QStringLiteral("송수신 결과 보기"),
+                         QStringLiteral("온라인 (PC 뱅킹)"), QStringLiteral("송수신 결과 보기"),
                          QStringLiteral("송수신 내역 조회 (hidden)"), QStringLiteral("농협이체상황조회")}));
   QStringList codes = entries(w->mainMenu().menu(QStringLiteral("코드설정")));
   EXPECT_EQ(codes.first(), QStringLiteral("출금동의 등록/해지"));
@@ -181,11 +193,11 @@ TEST_F(MainWindowTest, EveryBusinessAndTheFixedMenus) {
                          QStringLiteral("통신 환경 설정"), QStringLiteral("사용 환경 설정 (off)"),
                          QStringLiteral("프린터 설정 (hidden)")}));
   EXPECT_EQ(entries(w->mainMenu().menu(QStringLiteral(" 기 타 "))),
-            (QStringList{QStringLiteral("이 프로그램은..."), QStringLiteral("도움말 (hidden)"),
+            (QStringList{QStringLiteral("이 프로그램은..."), QStringLiteral("도움말"),
                          QStringLiteral("자동이체신청(예:엑셀파일)"), QStringLiteral("메모 파일 보기"),
                          QStringLiteral("공지 사항 보기"), QStringLiteral("사용 환경 정보")}));
   EXPECT_EQ(entries(w->subMainMenu().menu(QStringLiteral(" 기 타 "))),
-            (QStringList{QStringLiteral("이 프로그램은..."), QStringLiteral("도움말 (hidden)"),
+            (QStringList{QStringLiteral("이 프로그램은..."), QStringLiteral("도움말"),
                          QStringLiteral("메모 파일 보기"), QStringLiteral("공지 사항 보기"),
                          QStringLiteral("사용 환경 정보")}));
 }
@@ -317,6 +329,20 @@ TEST_F(MainWindowTest, Screenshots) {
   w->grab().save(dir + QStringLiteral("/main_child.png"));
   w->CloseActiveChild();
   RegisterBusinessWindow(QStringLiteral("Trans"), real);
+  // The shipped user guide in its window.
+  QFile::copy(stage + QStringLiteral("/Orvan.hlp"), home() + QStringLiteral("Orvan.hlp"));
+  QDir(home()).mkpath(QStringLiteral("Help"));
+  for (const QFileInfo& f : QDir(stage + QStringLiteral("/Help")).entryInfoList(QDir::Files))
+    QFile::copy(f.absoluteFilePath(), home() + QStringLiteral("Help/") + f.fileName());
+  w->ShowHelp();
+  ASSERT_NE(w->helpWindow(), nullptr);
+  QApplication::processEvents();
+  w->helpWindow()->grab().save(dir + QStringLiteral("/help_window.png"));
+  auto* help = static_cast<HelpWindow*>(w->helpWindow());
+  help->searchBox()->setText(QStringLiteral("거래인"));
+  help->findNext();
+  QApplication::processEvents();
+  help->grab().save(dir + QStringLiteral("/help_window_lines.png"));
 }
 
 TEST_F(MainWindowTest, FirstStartAfterAnUpgradeBacksUpTwice) {
@@ -342,4 +368,187 @@ TEST_F(MainWindowTest, FirstStartAfterAnUpgradeBacksUpTwice) {
   QSqlQuery q(dm_->db());
   ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM BankCode")) && q.next());
   EXPECT_GT(q.value(0).toInt(), 0);
+}
+
+TEST_F(MainWindowTest, CloseEntryIsGreyedWhileABusinessWindowIsOpen) {
+  const BusinessWindowFactory real = BusinessWindowFactoryOf(QStringLiteral("Trans"));
+  RegisterBusinessWindow(QStringLiteral("Trans"), [](TFbDM*, QWidget*) { return new Placeholder(nullptr); });
+  auto w = start(1);
+  w->show();
+  EXPECT_TRUE(w->closeEntryEnabled());
+  w->SelectBusiness(1);
+  ASSERT_NE(w->activeChild(), nullptr);
+  EXPECT_FALSE(w->closeEntryEnabled());
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_TRUE(w->CloseActiveChild());
+  QApplication::processEvents();
+  EXPECT_TRUE(w->closeEntryEnabled());
+  EXPECT_TRUE(w->isVisible());
+  RegisterBusinessWindow(QStringLiteral("Trans"), real);
+}
+
+// A missing picture stops the panel there: the buttons placed before it
+// stay, with their pictures, and the fixed buttons follow them.
+TEST_F(MainWindowTest, AMissingStartPictureKeepsTheButtonsPlacedBeforeIt) {
+  if (stage.isEmpty()) GTEST_SKIP() << "no staged folder";
+  const QString rcc = QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + QStringLiteral("/rcc");
+  if (!QFile::exists(rcc)) GTEST_SKIP() << "no resource compiler";
+  // The staged bundle again, without the CMS button's hot picture.
+  ASSERT_TRUE(QResource::registerResource(stage + QStringLiteral("/ZuDezuzu.rcc"), QStringLiteral("/probe")));
+  const QString src = home() + QStringLiteral("pictures/");
+  QDir().mkpath(src);
+  QString qrc = QStringLiteral("<RCC><qresource prefix=\"/\">");
+  for (QDirIterator it(QStringLiteral(":/probe")); it.hasNext();) {
+    const QString name = QFileInfo(it.next()).fileName();
+    if (name == QLatin1String("MainCMS1")) continue;
+    ASSERT_TRUE(QFile::copy(it.filePath(), src + name));
+    qrc += QStringLiteral("<file alias=\"%1\">pictures/%1</file>").arg(name);
+  }
+  QResource::unregisterResource(stage + QStringLiteral("/ZuDezuzu.rcc"), QStringLiteral("/probe"));
+  qrc += QStringLiteral("</qresource></RCC>");
+  QFile q(home() + QStringLiteral("partial.qrc"));
+  ASSERT_TRUE(q.open(QIODevice::WriteOnly));
+  q.write(qrc.toUtf8());
+  q.close();
+  ASSERT_EQ(QProcess::execute(rcc, {QStringLiteral("-binary"), QStringLiteral("--no-compress"), q.fileName(),
+                                    QStringLiteral("-o"), home() + QStringLiteral("ZuDezuzu.rcc")}),
+            0);
+
+  auto w = start(1 + 2 + 4);  // fund transfers, CMS, trade
+  ASSERT_EQ(w->businessButtons().size(), 1);
+  EXPECT_EQ(w->businessButtons()[0]->selectionCode, 1);
+  EXPECT_EQ(w->businessButtons()[0]->geometry(), PlaceStartButton(0));
+  EXPECT_TRUE(w->businessButtons()[0]->hasPictures());
+  EXPECT_EQ(w->fixedButton(QStringLiteral("btnCommSend"))->geometry(), PlaceStartButton(1));
+  EXPECT_EQ(w->fixedButton(QStringLiteral("btnCommSendRecv"))->geometry(), PlaceStartButton(3));
+  EXPECT_EQ(prompter_.texts(), QStringList{QStringLiteral("ZuDezuzu.dll 파일이 없거나 사용할 수 없습니다.")});
+}
+
+// "온라인 (PC 뱅킹)" runs the terminal program kept in the settings in its own
+// folder, the frame disabled until it ends; a program that cannot start is
+// reported.
+TEST_F(MainWindowTest, TerminalProgramIsStartedAndWaitedFor) {
+  QDir(home()).mkpath(QStringLiteral("Term"));
+  const QString program = home() + QStringLiteral("Term/stand-in.sh");
+  QFile f(program);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("#!/bin/sh\npwd > ran.txt\nsleep 0.4\n");
+  f.close();
+  f.setPermissions(f.permissions() | QFileDevice::ExeUser);
+  ASSERT_TRUE(IniFile(paths().iniPath).writeString(QStringLiteral("General"), QStringLiteral("TerminalProgram"),
+                                                   QStringLiteral("Term/stand-in.sh")));
+  EXPECT_EQ(TerminalProgramPath(), program);
+  auto w = start(1);
+  w->show();
+  bool disabledMeanwhile = false;
+  QTimer probe;
+  QObject::connect(&probe, &QTimer::timeout, [&] { disabledMeanwhile = disabledMeanwhile || !w->isEnabled(); });
+  probe.start(50);
+  w->action(QStringLiteral("itmOnline"))->trigger();
+  probe.stop();
+  EXPECT_TRUE(disabledMeanwhile);
+  EXPECT_TRUE(w->isEnabled());
+  EXPECT_TRUE(prompter_.shown().empty());
+  QFile ran(home() + QStringLiteral("Term/ran.txt"));
+  ASSERT_TRUE(ran.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QFileInfo(QString::fromLocal8Bit(ran.readAll().trimmed())).canonicalFilePath(),
+            QFileInfo(home() + QStringLiteral("Term")).canonicalFilePath());
+
+  IniFile(paths().iniPath).writeString(QStringLiteral("General"), QStringLiteral("TerminalProgram"),
+                                       QStringLiteral("Term/missing"));
+  w->action(QStringLiteral("itmOnline"))->trigger();
+  EXPECT_EQ(prompter_.texts(), QStringList{QStringLiteral("온라인 통신 모듈 호출에 실패했습니다.")});
+  EXPECT_TRUE(w->isEnabled());
+}
+
+TEST_F(MainWindowTest, F1OpensTheHelpFileOrSaysThereIsNone) {
+  auto w = start(1);
+  w->show();
+  QApplication::setActiveWindow(w.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+  QTest::keyClick(w.get(), Qt::Key_F1);
+  EXPECT_EQ(prompter_.texts(), QStringList{QStringLiteral("도움말 파일이 없습니다.")});
+  EXPECT_EQ(w->helpWindow(), nullptr);
+
+  QFile hlp(HelpFilePath());
+  ASSERT_TRUE(hlp.open(QIODevice::WriteOnly));
+  hlp.write(QStringLiteral("<html><head><meta charset=\"utf-8\"><title>사용 설명서</title></head>"
+                           "<body><h1>시작하기</h1><p>자금이체</p></body></html>")
+                .toUtf8());
+  hlp.close();
+  prompter_.clear();
+  QTest::keyClick(w.get(), Qt::Key_F1);
+  ASSERT_NE(w->helpWindow(), nullptr);
+  EXPECT_TRUE(w->helpWindow()->isVisible());
+  EXPECT_EQ(w->helpWindow()->windowTitle(), QStringLiteral("도움말 - 사용 설명서"));
+  auto* help = static_cast<HelpWindow*>(w->helpWindow());
+  EXPECT_TRUE(help->browser()->toPlainText().contains(QStringLiteral("시작하기")));
+  EXPECT_TRUE(prompter_.shown().empty());
+}
+
+// The guide shipped beside the program: Korean, the fund-transfer road, and
+// every picture it shows is there.
+TEST_F(MainWindowTest, ShippedUserGuideShowsWholeInTheHelpWindow) {
+  if (stage.isEmpty()) GTEST_SKIP() << "no staged folder";
+  HelpWindow help;
+  ASSERT_TRUE(help.showFile(stage + QStringLiteral("/Orvan.hlp")));
+  const QString text = help.browser()->toPlainText();
+  for (const char* heading : {"처음 시작", "자금이체", "거래인", "송신", "수신", "결과"})
+    EXPECT_TRUE(text.contains(QString::fromUtf8(heading))) << heading;
+  QTextDocument* doc = help.browser()->document();
+  int pictures = 0;
+  for (QTextBlock b = doc->begin(); b != doc->end(); b = b.next()) {
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+      const QTextCharFormat fmt = it.fragment().charFormat();
+      if (!fmt.isImageFormat()) continue;
+      ++pictures;
+      const QString name = fmt.toImageFormat().name();
+      const QVariant img = help.browser()->loadResource(QTextDocument::ImageResource, QUrl(name));
+      EXPECT_TRUE(img.isValid() && !img.value<QByteArray>().isEmpty()) << name.toStdString();
+    }
+  }
+  EXPECT_GE(pictures, 5);
+  help.searchBox()->setText(QStringLiteral("불능 자료"));
+  EXPECT_TRUE(help.findNext());
+}
+
+// The single-copy lock is taken after the password: a copy past its start-up
+// ends a later one silently; one still at its password box does not.
+TEST_F(MainWindowTest, StartChecksTakeTheSingleCopyLockAfterThePassword) {
+  const QString name = QStringLiteral("OrvanStartTest%1").arg(QCoreApplication::applicationPid());
+  int secondCopies = 0;
+  const StartChecks checks{[] { return false; }, [&] { return secondCopies-- > 0; }};
+  {
+    InstanceLock running(name);
+    ASSERT_TRUE(running.tryLock());
+    InstanceLock me(name);
+    EXPECT_FALSE(PassStartChecks(me, checks));
+    EXPECT_TRUE(prompter_.shown().empty());
+    EXPECT_TRUE(prompter_.inputs().empty());
+  }
+  // Another copy runs but has not taken the lock: asked, then the password.
+  secondCopies = 1;
+  prompter_.answer(Ok).type(QString());
+  InstanceLock me(name);
+  EXPECT_TRUE(PassStartChecks(me, checks));
+  EXPECT_EQ(prompter_.texts(),
+            QStringList{QStringLiteral("이 프로그램이 중복 실행되었습니다.\r\r하나만 제외하고 모두 종료시켜 주십시오.")});
+  EXPECT_EQ(prompter_.inputs().size(), 1u);
+  EXPECT_TRUE(me.isLocked());
+  InstanceLock later(name);
+  EXPECT_TRUE(later.heldElsewhere());
+
+  // Giving up at the question or at the password leaves the lock to others.
+  InstanceLock other(QStringLiteral("%1b").arg(name));
+  secondCopies = 1;
+  prompter_.clear();
+  prompter_.answer(Cancel);
+  EXPECT_FALSE(PassStartChecks(other, checks));
+  EXPECT_TRUE(prompter_.inputs().empty());
+  WriteProgramPassword(QStringLiteral("pw"));
+  prompter_.clear();
+  prompter_.type(QStringLiteral("a")).type(QStringLiteral("b")).type(QStringLiteral("c"));
+  EXPECT_FALSE(PassStartChecks(other, checks));
+  EXPECT_FALSE(other.isLocked());
+  EXPECT_FALSE(InstanceLock(QStringLiteral("%1b").arg(name)).heldElsewhere());
 }

@@ -28,8 +28,11 @@ TEST_F(BatchScreenshots, BatchAndLinesWindows) {
   addLine(10, 3, QStringLiteral("20"), QStringLiteral("123-456789-012"), 987654321, 0, {}, 0,
           QStringLiteral("123-45-67890"), QStringLiteral("이영희"));
   addLine(11, 1, QStringLiteral("04"), QStringLiteral("123-45-6789-012"), 500000, 3, QStringLiteral("Y"));
+  addLine(11, 2, QStringLiteral("20"), QStringLiteral("123-456789-012"), 250000, 3, QStringLiteral("N"), 250000, {},
+          QStringLiteral("박민수"));
   sql(QStringLiteral("UPDATE Trans SET TxTotCnt = 3, TxTotWon = 992304321 WHERE ID = 10"));
-  sql(QStringLiteral("UPDATE Trans SET TxTotCnt = 1, TxTotWon = 500000 WHERE ID = 11"));
+  sql(QStringLiteral("UPDATE Trans SET TxTotCnt = 2, TxTotWon = 750000, TotCnt = 2, TotWon = 750000, OkCnt = 1, "
+                     "OkWon = 500000, FailCnt = 1, FailWon = 250000 WHERE ID = 11"));
   reload();
   {
     TfmTrans w(*dm_);
@@ -41,6 +44,14 @@ TEST_F(BatchScreenshots, BatchAndLinesWindows) {
     QApplication::processEvents();
     EXPECT_TRUE(w.grab().save(dir + QStringLiteral("/trans_batches_entry.png")));
     w.BtnCancelClick();
+  }
+  // The result view of the received batch, as the user guide shows it.
+  ASSERT_TRUE(dm_->tblTrans().locate({QStringLiteral("ID")}, {11}));
+  {
+    TfmTransRes r(*dm_);
+    r.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(r.grab().save(dir + QStringLiteral("/trans_results.png")));
   }
   ASSERT_TRUE(dm_->tblTrans().locate({QStringLiteral("ID")}, {10}));
   TfmTranSub s(*dm_);

@@ -1,6 +1,7 @@
 // The fund-transfer batch window and its lines window, driven offscreen as a
 // user would: buttons, keys and entries, with the scripted prompter answering.
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QHeaderView>
@@ -937,6 +938,294 @@ TEST_F(TransWindowTest, TheMainWindowOpensItAsItsTransferWindow) {
     QApplication::processEvents();
     EXPECT_EQ(main.activeChild(), nullptr);
   }
+}
+
+// ---------------------------------------------------------------- the grids drive the windows
+
+// The user moves with the mouse and the arrow keys; the header, the button
+// rules and the code lists follow every move, from the first batch on.
+TEST_F(TransWindowTest, GridMovesRunTheCurrentBatchHandlers) {
+  sql(QStringLiteral("INSERT INTO FBCodes (BankID, Kind, ID, Name) VALUES ('04', 'A', 'K', '국민 전용')"));
+  addBatch(10, QStringLiteral("04"), 2, today(), QStringLiteral("K"), QStringLiteral("보낸 배치"));
+  addBatch(11, QStringLiteral("05"), 1, today(), QStringLiteral("C"), QStringLiteral("대기 배치"));
+  addBatch(12, QStringLiteral("20"), 3, today(), QStringLiteral("C"), QStringLiteral("받은 배치"));
+  reload();
+  auto w = open();
+  QTableView* grid = w->grid();
+  auto codeListHas = [&](const QString& code) { return w->codeABox()->findData(code) >= 0; };
+  // Opened: the first batch is the grid's current row and the header's.
+  EXPECT_EQ(grid->currentIndex().row(), 0);
+  EXPECT_EQ(w->commentBox()->text(), QStringLiteral("보낸 배치"));
+  EXPECT_TRUE(codeListHas(QStringLiteral("K")));
+  EXPECT_EQ(w->codeABox()->code(), QStringLiteral("K"));
+  EXPECT_FALSE(enabled(*w, "BtnEdit"));
+
+  struct Step {
+    const char* how;
+    std::function<void()> move;
+    int id;
+    const char* comment;
+    bool edit, result, bank04Codes;
+  } steps[] = {
+      {"click on the second row",
+       [&] { QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 1)).center()); },
+       11, "대기 배치", true, true, false},
+      {"arrow down", [&] { QTest::keyClick(grid, Qt::Key_Down); }, 12, "받은 배치", false, true, false},
+      {"arrow up twice",
+       [&] {
+         QTest::keyClick(grid, Qt::Key_Up);
+         QTest::keyClick(grid, Qt::Key_Up);
+       },
+       10, "보낸 배치", false, true, true},
+  };
+  grid->setFocus();
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.how);
+    st.move();
+    QApplication::processEvents();
+    EXPECT_EQ(dm_->tblTrans().toInt(QStringLiteral("ID")), st.id);
+    EXPECT_EQ(w->commentBox()->text(), QString::fromUtf8(st.comment));
+    EXPECT_EQ(enabled(*w, "BtnEdit"), st.edit);
+    EXPECT_EQ(enabled(*w, "BtnResult"), st.result);
+    EXPECT_TRUE(enabled(*w, "BtnDelete"));
+    EXPECT_EQ(codeListHas(QStringLiteral("K")), st.bank04Codes);
+  }
+  // On the sent batch Edit stays off, by key and by button.
+  QTest::keyClick(w.get(), Qt::Key_E, Qt::ControlModifier);
+  w->BtnEditClick();
+  EXPECT_FALSE(w->entering());
+}
+
+TEST_F(TransWindowTest, GridMovesRunTheCurrentLineRules) {
+  addBatch(10, QStringLiteral("05"), 2);
+  addLine(10, 1, QStringLiteral("04"), QStringLiteral("123-45-6789-012"), 100, 2, {}, 0, {}, QStringLiteral("보낸이"));
+  addLine(10, 2, QStringLiteral("04"), QStringLiteral("123-45-6789-012"), 200, 1, {}, 0, {}, QStringLiteral("대기이"));
+  addLine(10, 3, QStringLiteral("04"), QStringLiteral("123-45-6789-012"), 300, 0, {}, 0, {}, QStringLiteral("불가이"));
+  reload();
+  TfmTranSub s(*dm_);
+  s.show();
+  QApplication::processEvents();
+  QTableView* grid = s.grid();
+  auto on = [&](const char* b) { return s.commands()->button(QString::fromLatin1(b))->isEnabled(); };
+  EXPECT_EQ(grid->currentIndex().row(), 0);
+  EXPECT_EQ(s.edit(QStringLiteral("ExName"))->text(), QStringLiteral("보낸이"));
+  EXPECT_FALSE(on("BtnEdit"));
+  EXPECT_FALSE(on("BtnDelete"));
+
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 2)).center());
+  EXPECT_EQ(s.edit(QStringLiteral("ExName"))->text(), QStringLiteral("대기이"));
+  EXPECT_EQ(s.edit(QStringLiteral("TrsWon"))->text(), QStringLiteral("200"));
+  EXPECT_TRUE(on("BtnEdit"));
+  EXPECT_TRUE(on("BtnCopy"));
+  grid->setFocus();
+  QTest::keyClick(grid, Qt::Key_Down);
+  EXPECT_EQ(s.edit(QStringLiteral("ExName"))->text(), QStringLiteral("불가이"));
+  EXPECT_TRUE(on("BtnEdit"));
+  QTest::keyClick(grid, Qt::Key_Up);
+  QTest::keyClick(grid, Qt::Key_Up);
+  EXPECT_EQ(s.edit(QStringLiteral("ExName"))->text(), QStringLiteral("보낸이"));
+  EXPECT_FALSE(on("BtnEdit"));
+  s.BtnEditClick();
+  EXPECT_FALSE(s.entering());
+}
+
+// ---------------------------------------------------------------- copies and search
+
+TEST_F(TransWindowTest, FailedLinesCopyTakesOnlyLinesTheBankDidNotProcess) {
+  addBatch(10, QStringLiteral("05"), 3);
+  addLine(10, 1, QStringLiteral("04"), QStringLiteral("123-45-6789-012"), 1000, 3, QStringLiteral("Y"));
+  addLine(10, 2, QStringLiteral("04"), QStringLiteral("123-45-6789-012"), 2000, 3, QStringLiteral("1"));
+  addLine(10, 3, QStringLiteral("04"), QStringLiteral("123-45-6789-012"), 3000, 3, QStringLiteral("E012"));
+  reload();
+  auto w = open();
+  w->CopyFailedClick();
+  const int copy = 2;
+  EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(ID || ':' || TrsWon) FROM TranSub WHERE TransID = ?"), {copy}).toString(),
+            QStringLiteral("3:3000"));
+  EXPECT_EQ(batchValue(copy, QStringLiteral("TxTotCnt")).toInt(), 1);
+  EXPECT_EQ(batchValue(copy, QStringLiteral("TxTotWon")).toLongLong(), 3000);
+}
+
+// A copy made when banks do not work is dated the next day they do, and the
+// user is told; on a business day nothing is said.
+TEST_F(TransWindowTest, CopiesMadeOnAHolidayAreDatedTheNextBusinessDay) {
+  sql(QStringLiteral("INSERT INTO GBank (GName, ID, KiGwanID, CodeA, BankID, State, TxTotCnt, TxTotWon) VALUES "
+                     "('월급', 5, 1, 'C', '05', 1, 0, 0)"));
+  addBatch(50, QStringLiteral("05"), 3);  // beyond the keys the copies take
+  addLine(50, 1, QStringLiteral("04"), QStringLiteral("123-45-6789-012"), 1000, 3, QStringLiteral("N"));
+  reload();
+  struct Case {
+    QDate day;
+    QString dated;
+  } cases[] = {
+      {QDate(2026, 12, 13), QStringLiteral("2026-12-14")},  // Sunday
+      {QDate(2026, 12, 25), QStringLiteral("2026-12-28")},  // Christmas, a Friday
+      {QDate(2026, 12, 14), QStringLiteral("2026-12-14")},  // a business day
+  };
+  auto w = open();
+  int id = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.day.toString(Qt::ISODate).toStdString());
+    clock_.set(QDateTime(c.day, QTime(10, 0)));
+    const QString note = c.day.toString(Qt::ISODate) == c.dated
+                             ? QString()
+                             : QStringLiteral("오늘은 은행 영업일이 아니므로 복사한 자료의 이체일자를 다음 영업일인 %1(으)로 하였습니다.")
+                                   .arg(c.dated);
+    for (int kind = 0; kind < 3; ++kind) {
+      ASSERT_TRUE(dm_->tblTrans().locate({QStringLiteral("ID")}, {50}));
+      prompter_.clear();
+      if (kind == 0) w->CopyAllClick();
+      if (kind == 1) w->CopyFailedClick();
+      if (kind == 2) w->groupMenu()->actions()[0]->trigger();
+      ++id;
+      EXPECT_EQ(batchValue(id, QStringLiteral("TrsDate")).toString(), c.dated) << kind;
+      EXPECT_EQ(batchValue(id, QStringLiteral("TrsEndDate")).toString(), c.dated) << kind;
+      EXPECT_EQ(prompter_.texts(), note.isEmpty() ? QStringList{} : QStringList{note}) << kind;
+    }
+  }
+}
+
+// The copy's prefix is the program's own: the remark is cut to the column
+// at a whole letter rather than refused.
+TEST_F(TransWindowTest, CopyPrefixCutsAFullRemarkAtAWholeLetter) {
+  const QString remark(50, QChar(0xBE44));  // 100 bytes, the whole column
+  addBatch(10, QStringLiteral("05"), 1, today(), QStringLiteral("C"), remark);
+  reload();
+  auto w = open();
+  w->CopyAllClick();
+  // "전체 자료 복사 - " takes 17 bytes; 41 letters of the remark fit after it.
+  EXPECT_EQ(batchValue(2, QStringLiteral("Comment")).toString(), QStringLiteral("전체 자료 복사 - ") + remark.left(41));
+}
+
+TEST_F(TransWindowTest, SearchOffersOnlyTheBusinesssInstitutions) {
+  addInstitution(2, QStringLiteral("CMS 본사"), QStringLiteral("20"), QStringLiteral("1"), QStringLiteral("002"),
+                 QStringLiteral("2"));
+  addInstitution(3, QStringLiteral("지점"), QStringLiteral("20"), QStringLiteral("1"), QStringLiteral("002"));
+  reload();
+  TfmFindTrs f(*dm_, dm_->tblTrans());
+  QStringList names;
+  for (int i = 0; i < f.kiGwanBox()->count(); ++i) names << f.kiGwanBox()->itemText(i);
+  EXPECT_EQ(names, (QStringList{QString(), QStringLiteral("본사"), QStringLiteral("지점")}));
+}
+
+// ---------------------------------------------------------------- what the user typed stays whole
+
+// Types letter by letter as a keyboard (or an input method's commit) does;
+// the test library's key clicks know ASCII only.
+void typeText(QWidget* box, const QString& text) {
+  for (QChar ch : text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+    QApplication::sendEvent(box, &press);
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+    QApplication::sendEvent(box, &release);
+  }
+}
+
+// Text boxes count the column's CP949 bytes as the user types: a Korean
+// letter takes two. What is shown is what is stored.
+TEST_F(TransWindowTest, TextBoxesHoldWhatTheirColumnsHold) {
+  addBatch(10, QStringLiteral("05"), 1);
+  reload();
+  const QString name11 = QStringLiteral("가나다라마바사아자차카");  // 11 letters, 22 bytes
+  const QString remark60 = QString(60, QChar(0xD55C));         // 60 letters, 120 bytes
+  {
+    auto w = open();
+    w->BtnEditClick();
+    QLineEdit* comment = w->commentBox();
+    comment->clear();
+    comment->setFocus();
+    typeText(comment, remark60);
+    EXPECT_EQ(comment->text(), remark60.left(50));
+    // A box set beside the typing (as a paste would be) is refused at the save.
+    comment->setText(remark60);
+    w->passBox()->setText(QStringLiteral("1234"));
+    prompter_.clear();
+    EXPECT_FALSE(w->Save(false));
+    EXPECT_EQ(prompter_.lastText(), QStringLiteral("100 바이트(한글 50 자)까지 입력할 수 있습니다."));
+    EXPECT_TRUE(w->entering());
+    EXPECT_EQ(batchValue(10, QStringLiteral("Comment")).toString(), QString());
+    comment->setText(remark60.left(50));
+    EXPECT_TRUE(w->Save(false));
+    EXPECT_EQ(batchValue(10, QStringLiteral("Comment")).toString(), remark60.left(50));
+  }
+  withLines([&](TfmTranSub& s) {
+    s.BtnInsertClick();
+    typeLine(s, QStringLiteral("04"), QStringLiteral("123456789012"), QStringLiteral("1000"));
+    QLineEdit* holder = s.edit(QStringLiteral("ExName"));
+    holder->clear();
+    holder->setFocus();
+    typeText(holder, name11);
+    EXPECT_EQ(holder->text(), name11.left(5));
+    // Pasted whole: refused with a word, the box as it was.
+    QApplication::clipboard()->setText(name11);
+    holder->clear();
+    holder->paste();
+    QApplication::processEvents();
+    EXPECT_TRUE(holder->text().isEmpty());
+    EXPECT_EQ(prompter_.lastText(), QStringLiteral("예금주명 항목에는 10 바이트(한글 5 자)까지 입력할 수 있습니다."));
+    holder->setText(name11);
+    prompter_.clear();
+    EXPECT_FALSE(s.BtnSaveClick());
+    EXPECT_EQ(prompter_.lastText(), QStringLiteral("예금주명 항목에는 10 바이트(한글 5 자)까지 입력할 수 있습니다."));
+    EXPECT_EQ(count(QStringLiteral("TranSub")), 0);
+    holder->setText(name11.left(5));
+    EXPECT_TRUE(s.BtnSaveClick()) << prompter_.lastText().toStdString();
+  });
+  auto w = open();
+  w->BtnYouClick();
+  EXPECT_EQ(scalar(QStringLiteral("SELECT ExName FROM TranSub WHERE TransID = 10")).toString(), name11.left(5));
+}
+
+// Amount boxes take digits of whole won: letters, fractions, "inf" and
+// amounts beyond the box are refused as typed or pasted and at the save;
+// a stored amount wider than the box is shown and kept whole.
+TEST_F(TransWindowTest, AmountBoxesTakeWholeWonOnly) {
+  addBatch(10, QStringLiteral("05"), 1);
+  addLine(10, 1, QStringLiteral("04"), QStringLiteral("123-45-6789-012"), 12345678901LL, 1);
+  reload();
+  withLines([&](TfmTranSub& s) {
+    QLineEdit* won = s.edit(QStringLiteral("TrsWon"));
+    // Opened for editing, the 11-digit amount is neither cut nor changed.
+    EXPECT_EQ(won->text(), QStringLiteral("12,345,678,901"));
+    s.BtnEditClick();
+    EXPECT_EQ(won->text(), QStringLiteral("12345678901"));
+    EXPECT_TRUE(s.BtnSaveClick()) << prompter_.lastText().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT TrsWon FROM TranSub WHERE ID = 1")).toLongLong(), 12345678901LL);
+
+    s.BtnInsertClick();
+    typeLine(s, QStringLiteral("04"), QStringLiteral("123456789012"), QString());
+    won->setFocus();
+    typeText(won, QStringLiteral("1a2.3e4"));
+    EXPECT_EQ(won->text(), QStringLiteral("1234"));
+    won->clear();
+    typeText(won, QStringLiteral("123456789012"));
+    EXPECT_EQ(won->text(), QStringLiteral("1234567890"));
+    for (const char* pasted : {"1000.6", "inf", "12345678901234567890", "abc"}) {
+      SCOPED_TRACE(pasted);
+      won->setText(QStringLiteral("77"));
+      prompter_.clear();
+      QApplication::clipboard()->setText(QString::fromLatin1(pasted));
+      won->selectAll();
+      won->paste();
+      QApplication::processEvents();
+      EXPECT_EQ(won->text(), QStringLiteral("77"));
+      EXPECT_EQ(prompter_.lastText(), QStringLiteral("이체금액이 적절하지 않습니다."));
+    }
+    // Whatever reaches the box beside the typing is refused at the save.
+    for (const char* typed : {"abc", "1000.6", "inf", "12345678901234567890", "-5"}) {
+      SCOPED_TRACE(typed);
+      won->setText(QString::fromLatin1(typed));
+      prompter_.clear();
+      EXPECT_FALSE(s.BtnSaveClick());
+      EXPECT_EQ(prompter_.lastText(), QStringLiteral("이체금액이 적절하지 않습니다."));
+      EXPECT_TRUE(s.entering());
+    }
+    s.BtnCancelClick();
+  });
+  auto w = open();
+  w->BtnYouClick();
+  EXPECT_EQ(count(QStringLiteral("TranSub")), 1);
+  EXPECT_EQ(scalar(QStringLiteral("SELECT TrsWon FROM TranSub")).toLongLong(), 12345678901LL);
 }
 
 }  // namespace

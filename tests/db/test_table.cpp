@@ -143,6 +143,45 @@ TEST_F(TableTest, TextIsStoredCutAtItsSizeInBytes) {
   EXPECT_EQ(l.text(QStringLiteral("ExName")), QStringLiteral("홍길동홍길"));
 }
 
+// What a window hands over as typed is stored whole or refused; nothing is
+// cut on the way.
+TEST_F(TableTest, TypedTextLongerThanItsColumnIsRefusedNotCut) {
+  addBatch(1, QStringLiteral("26"));
+  DbTable& l = dm_->tblTranSub();
+  l.append();
+  l.setValue(QStringLiteral("ID"), 1);
+  struct Case {
+    QString text;
+    bool fits;
+  } cases[] = {
+      {QStringLiteral("홍길동홍길"), true},         // 10 bytes
+      {QStringLiteral("홍길동홍길   "), true},      // trailing blanks are not stored
+      {QStringLiteral("홍길동홍길a"), false},       // 11 bytes
+      {QStringLiteral("가나다라마바사아자차카"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.toStdString());
+    l.setValue(QStringLiteral("ExName"), QStringLiteral("전"));
+    EXPECT_EQ(l.fits(QStringLiteral("ExName"), c.text), c.fits);
+    if (c.fits) {
+      l.setTypedValue(QStringLiteral("ExName"), c.text);
+      EXPECT_EQ(l.text(QStringLiteral("ExName")), c.text.trimmed());
+      continue;
+    }
+    try {
+      l.setTypedValue(QStringLiteral("ExName"), c.text);
+      ADD_FAILURE() << "accepted";
+    } catch (const DbError& e) {
+      EXPECT_EQ(e.kind(), DbError::TooLong);
+      EXPECT_EQ(e.text(), QStringLiteral("예금주명 항목에는 10 바이트(한글 5 자)까지 입력할 수 있습니다."));
+    }
+    EXPECT_EQ(l.text(QStringLiteral("ExName")), QStringLiteral("전"));
+  }
+  l.setTypedValue(QStringLiteral("TrsWon"), qint64(123456789012345));  // not a text: no byte limit
+  l.post();
+  EXPECT_EQ(scalar(QStringLiteral("SELECT TrsWon FROM TranSub")).toLongLong(), 123456789012345);
+}
+
 TEST_F(TableTest, ModelShowsDisplayTextsAndFollowsTheTable) {
   addBatch(1, QStringLiteral("26"));
   DbTable& t = dm_->tblTrans();
