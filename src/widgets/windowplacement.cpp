@@ -22,14 +22,17 @@ class Placement : public QObject {
     const Qt::WindowType type = w->windowType();
     if (type != Qt::Dialog && type != Qt::Window && type != Qt::Sheet) return false;
     w->setProperty(kPlaced, true);
-    // The main window places itself; so does a window without an owner.
+    // A window without an owner on show (the questions before the main
+    // window appears) goes to the middle of the screen.
     QWidget* owner = w->parentWidget() ? w->parentWidget()->window() : QApplication::activeWindow();
-    if (!owner || owner == w || !owner->isVisible()) return false;
-    const QScreen* screen = owner->screen();
+    if (owner == w) return false;
+    const bool overOwner = owner && owner->isVisible();
+    const QScreen* screen = overOwner ? owner->screen() : w->screen();
     const QRect available = screen ? screen->availableGeometry() : QRect();
+    if (!overOwner && !available.isValid()) return false;
     const QRect frame = w->frameGeometry();
     // The frame's margins are known only once shown; the client area moves by the same amount.
-    const QRect to = CentredWithin(frame, owner->frameGeometry(), available);
+    const QRect to = CentredWithin(frame, overOwner ? owner->frameGeometry() : available, available);
     w->move(w->pos() + (to.topLeft() - frame.topLeft()));
     return false;
   }

@@ -1,8 +1,8 @@
 #pragma once
 // Windows that open over the one they belong to: every dialog and every
 // window that runs modally opens, the first time it shows, centred on its
-// parent's window (a window without a parent: on the active window), kept
-// within that screen. The program installs it once; Qt places only real
+// parent's window (a window without a parent: on the active window; with
+// neither shown: on the screen), kept within that screen. The program installs it once; Qt places only real
 // QDialogs with a parent itself, and the lines windows are neither.
 class QRect;
 class QWidget;

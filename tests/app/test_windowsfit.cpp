@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QProcess>
+#include <QScreen>
 #include <QTableView>
 #include <gtest/gtest.h>
 
@@ -66,6 +67,7 @@ TEST_F(WindowsFitTest, AReopenedBatchWindowShowsWhatOrvanctlReceivedMeanwhile) {
 
   auto w = start();
   w->show();
+  w->FormShow();  // opens the table objects
   ASSERT_TRUE(w->OpenBusinessWindow(QStringLiteral("Trans")));
   EXPECT_EQ(shownState(*w), QStringLiteral("송신대기"));
   ASSERT_TRUE(w->CloseActiveChild());

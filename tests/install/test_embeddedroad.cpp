@@ -16,7 +16,7 @@ namespace {
 
 QString stageDir() { return qEnvironmentVariable("ORVAN_STAGE_DIR"); }
 
-struct Run {
+struct Ran {
   int rc = -1;
   QString out, err;
 };
@@ -33,12 +33,12 @@ class EmbeddedRoadTest : public ::testing::Test {
   }
   QString home() const { return dir_.path() + QLatin1Char('/'); }
 
-  Run run(const QString& program, const QStringList& args) {
+  Ran run(const QString& program, const QStringList& args) {
     QProcess p;
     p.setProcessEnvironment(env_);
     p.setWorkingDirectory(home());
     p.start(stageDir() + QLatin1Char('/') + program, args);
-    Run r;
+    Ran r;
     if (!p.waitForStarted(30000) || !p.waitForFinished(120000)) {
       ADD_FAILURE() << program.toStdString() << " did not run";
       return r;
@@ -100,10 +100,10 @@ class EmbeddedRoadTest : public ::testing::Test {
 TEST_F(EmbeddedRoadTest, AFreshFolderSendsAndReceivesThroughTheLocalOperator) {
   // The operator starts first, as `make run` starts it: on a fresh folder it
   // finds the same login the program will use.
-  Run op = run(QStringLiteral("vanoperator"), {});
+  Ran op = run(QStringLiteral("vanoperator"), {});
   ASSERT_EQ(op.rc, 0) << op.err.toStdString();
 
-  Run r = run(QStringLiteral("orvanctl"), {QStringLiteral("init")});
+  Ran r = run(QStringLiteral("orvanctl"), {QStringLiteral("init")});
   ASSERT_EQ(r.rc, 0) << r.out.toStdString() << r.err.toStdString();
   enterBatch();
 
@@ -137,7 +137,7 @@ TEST_F(EmbeddedRoadTest, AFailedSendPrintsTheTransportLibrarysReason) {
   Registry(home() + QStringLiteral("registry.json"))
       .writeString(QStringLiteral("Software\\Orvan.exe\\Tarsel32\\UserInfo"), QStringLiteral("LoginID"),
                    QStringLiteral("../up"));
-  const Run r = run(QStringLiteral("orvanctl"), {QStringLiteral("send")});
+  const Ran r = run(QStringLiteral("orvanctl"), {QStringLiteral("send")});
   EXPECT_EQ(r.rc, 1);
   EXPECT_TRUE(r.out.endsWith(QStringLiteral("송신 실패.\n"))) << r.out.toStdString();
   EXPECT_TRUE(r.err.contains(QStringLiteral("orvanctl: 사용자 ID \"../up\"는 쓸 수 없는 문자를 담고 있습니다")))

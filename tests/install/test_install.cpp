@@ -11,18 +11,18 @@
 namespace orvan::test {
 namespace {
 
-struct Run {
+struct Ran {
   int rc = -1;
   QString out, err;
 };
 
-Run run(const QString& program, const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
+Ran run(const QString& program, const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
         const QString& workingDir = {}) {
   QProcess p;
   p.setProcessEnvironment(env);
   if (!workingDir.isEmpty()) p.setWorkingDirectory(workingDir);
   p.start(program, args);
-  Run r;
+  Ran r;
   if (!p.waitForStarted(30000) || !p.waitForFinished(600000)) {
     r.err = program + QStringLiteral(" did not run: ") + p.errorString();
     return r;
@@ -70,7 +70,7 @@ class InstallTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(tmp_.isValid());
     prefix_ = tmp_.path() + QStringLiteral("/prefix");
-    const Run r = run(QStringLiteral("cmake"), {QStringLiteral("--install"), QStringLiteral(ORVAN_BUILD_DIR),
+    const Ran r = run(QStringLiteral("cmake"), {QStringLiteral("--install"), QStringLiteral(ORVAN_BUILD_DIR),
                                                 QStringLiteral("--prefix"), prefix_});
     ASSERT_EQ(r.rc, 0) << r.out.toStdString() << r.err.toStdString();
   }
@@ -96,7 +96,7 @@ TEST_F(InstallTest, TheInstalledProgramsKeepDataAndSettingsInTheUsersFolders) {
   const QStringList installed = tree(prefix_);
 
   // Started from anywhere, as from the desktop's menu.
-  Run r = run(orvanctl(), {QStringLiteral("init")}, user(), tmp_.path());
+  Ran r = run(orvanctl(), {QStringLiteral("init")}, user(), tmp_.path());
   ASSERT_EQ(r.rc, 0) << r.out.toStdString() << r.err.toStdString();
   const QString data = tmp_.path() + QStringLiteral("/home/data/Orvan/");
   const QString config = tmp_.path() + QStringLiteral("/home/config/Orvan/");
@@ -117,7 +117,8 @@ TEST_F(InstallTest, TheInstalledProgramsKeepDataAndSettingsInTheUsersFolders) {
   r = run(orvanctl(), {QStringLiteral("receive")}, user());
   EXPECT_EQ(r.rc, 1);
   EXPECT_TRUE(r.out.endsWith(QStringLiteral("수신할 파일이 없습니다\n"))) << r.out.toStdString() << r.err.toStdString();
-  EXPECT_TRUE(QDir(data + QStringLiteral("Mailbox/LOCAL")).exists());
+  // The library kept its log with the user's data.
+  EXPECT_TRUE(readText(data + QStringLiteral("Tarsel32.log")).contains(QStringLiteral("MAILBOX")));
 
   // Portable: ORVAN_HOME holds data and settings; the resources stay in the prefix.
   QProcessEnvironment portable = user();
@@ -145,7 +146,7 @@ TEST_F(InstallTest, TheInstalledProgramsKeepDataAndSettingsInTheUsersFolders) {
 TEST(Package, TheDebCarriesTheProgramsAndDeclaresItsDependencies) {
   QTemporaryDir tmp;
   ASSERT_TRUE(tmp.isValid());
-  Run r = run(QStringLiteral("cpack"), {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("-B"), tmp.path()},
+  Ran r = run(QStringLiteral("cpack"), {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("-B"), tmp.path()},
               QProcessEnvironment::systemEnvironment(), QStringLiteral(ORVAN_BUILD_DIR));
   ASSERT_EQ(r.rc, 0) << r.out.toStdString() << r.err.toStdString();
   const QStringList debs = QDir(tmp.path()).entryList({QStringLiteral("*.deb")}, QDir::Files);
