@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "common/paths.h"
+#include "comm/exchange.h"
 #include "platform/registry.h"
 
 namespace orvan::test {
@@ -143,6 +145,26 @@ TEST_F(EmbeddedRoadTest, AFailedSendPrintsTheTransportLibrarysReason) {
   EXPECT_TRUE(r.err.contains(QStringLiteral("orvanctl: 사용자 ID \"../up\"는 쓸 수 없는 문자를 담고 있습니다")))
       << r.err.toStdString();
   EXPECT_EQ(states(), (QList<int>{1, 1, 1}));
+}
+
+TEST_F(EmbeddedRoadTest, AScheduledExchangeNeverOverlapsAnother) {
+  ASSERT_EQ(run(QStringLiteral("orvanctl"), {QStringLiteral("init")}).rc, 0);
+  enterBatch();
+  InitPaths(home(), QStringLiteral("Orvan"));
+  {
+    ExchangeLock running;  // the window, or a run of the timer before
+    ASSERT_TRUE(running.tryLock());
+    for (const char* command : {"exchange", "send", "receive"}) {
+      const Ran r = run(QStringLiteral("orvanctl"), {QLatin1String(command)});
+      EXPECT_EQ(r.rc, 1) << command;
+      EXPECT_TRUE(r.err.contains(QStringLiteral("another exchange of ") + home() + QStringLiteral(" is running")))
+          << command << ": " << r.err.toStdString();
+    }
+    EXPECT_EQ(states(), (QList<int>{1, 1, 1}));  // nothing prepared or sent meanwhile
+  }
+  const Ran r = run(QStringLiteral("orvanctl"), {QStringLiteral("exchange")});
+  EXPECT_EQ(r.rc, 0) << r.out.toStdString() << r.err.toStdString();
+  EXPECT_EQ(states(), (QList<int>{2, 2, 2}));
 }
 
 }  // namespace
