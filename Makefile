@@ -6,7 +6,7 @@ export CCACHE_DIR ?= $(HOME)/.cache/ccache
 # Build folders side by side share the cache.
 export CCACHE_BASEDIR ?= $(CURDIR)
 
-.PHONY: all deps configure build run test test-sanitize fuzz bench clean
+.PHONY: all deps configure build run test test-sanitize fuzz bench clean install package
 
 all: build
 
@@ -25,6 +25,15 @@ build: configure
 run: build
 	@$(BUILD)/Orvan/vanoperator --watch 2 & op=$$!; \
 	$(BUILD)/Orvan/Orvan; rc=$$?; kill $$op 2>/dev/null; exit $$rc
+
+# Installs under PREFIX (DESTDIR is honoured as well).
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# A .deb of prefix /usr in $(BUILD)/.
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2

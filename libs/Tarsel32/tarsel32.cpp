@@ -9,6 +9,8 @@
 #include <QMessageBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cstring>
 #include <exception>
 #include <memory>
 
@@ -59,13 +61,19 @@ class ProgressWindow {
   QLabel* label_ = nullptr;
 };
 
+// Why the last call of this process ended as it did, for LastResultNote.
+QString g_lastNote;
+
 template <typename Body>
 int32_t guarded(Body body) {
+  g_lastNote.clear();
   try {
     return body();
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    g_lastNote = QStringLiteral("예기치 않은 오류: ") + QString::fromLocal8Bit(e.what());
     return kUnexpected;
   } catch (...) {
+    g_lastNote = QStringLiteral("예기치 않은 오류");
     return kUnexpected;
   }
 }
@@ -86,6 +94,7 @@ int32_t exchange(const char* programKey, Run run) {
     hooks.status = [&progress](const QString& text) { progress.show(text); };
     Exchange ex(keyOf(programKey), applicationDir(), hooks);
     const int32_t result = run(ex);
+    g_lastNote = ex.note();
     if (result < 0 && ex.config().ErrorCheck && CanShowWindows() && !ex.note().isEmpty())
       QMessageBox::warning(nullptr, QStringLiteral("송수신 오류"),
                            QStringLiteral("오류 코드 %1\n%2").arg(result).arg(ex.note()));
@@ -172,6 +181,16 @@ int32_t GetResultReceive(const char* programKey) {
           .exec();
     return count;
   });
+}
+
+int32_t LastResultNote(char* buffer, int32_t size) {
+  const QByteArray note = orvan::cp949::encode(g_lastNote);
+  if (buffer && size > 0) {
+    const int32_t n = std::min<int32_t>(size - 1, static_cast<int32_t>(note.size()));
+    std::memcpy(buffer, note.constData(), static_cast<size_t>(n));
+    buffer[n] = '\0';
+  }
+  return static_cast<int32_t>(note.size());
 }
 
 }  // extern "C"

@@ -33,7 +33,9 @@
 #include "common/paths.h"
 #include "widgets/pictures.h"
 #include "app/startbutton.h"
+#include "business/business.h"
 #include "business/startup.h"
+#include "db/table.h"
 #include "transfer/cutoffs.h"
 #include "maint/TfmBankCode.h"
 #include "maint/TfmCodes.h"
@@ -83,7 +85,7 @@ QMenu* TMenuSet::menu(const QString& title) const {
 TfmMain::TfmMain(TFbDM* dm, const QStringList& arguments, QWidget* parent)
     : QMainWindow(parent), dm_(dm), arguments_(arguments) {
   setObjectName(QStringLiteral("fmMain"));
-  setMinimumWidth(785);
+  setMinimumWidth(kMinimumWidth);
   resize(785, 580);
   setFont(QFont(QStringLiteral("굴림")));
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -398,7 +400,7 @@ void TfmMain::BuildStartButtons() {
   // Buttons are placed one by one as their pictures come; a picture that
   // cannot be had stops there, keeping the buttons placed before it.
   PictureBundle bundle;
-  bool ok = bundle.load(paths().applicationDir);
+  bool ok = bundle.load(paths().resourceDir);
   auto take = [&](const QString& name) {
     QImage img = ok ? bundle.picture(name) : QImage();
     if (img.isNull()) ok = false;
@@ -591,6 +593,31 @@ QWidget* TfmMain::activeChild() const {
 
 QString TfmMain::activeChildKind() const { return activeChild() ? openKind_ : QString(); }
 
+// orvanctl (a scheduled exchange, for one) may have changed the rows since
+// the table objects read them: a business window opens on what is stored now.
+void TfmMain::RefreshTablesOf(const QString& kind) {
+  if (!dm_) return;
+  for (const BusinessDescriptor& b : Businesses()) {
+    bool opens = false;
+    for (const BusinessEntry& e : b.entries) opens = opens || e.window == kind;
+    if (!opens) continue;
+    // Display fields and lookups computed from the old rows compute again.
+    DbTable::noteExternalWrite();
+    QStringList names{b.masterTable, b.lineTable};
+    names += b.refreshAfterReceive;
+    names.removeDuplicates();
+    for (const QString& name : names) {
+      if (name.isEmpty()) continue;
+      try {
+        DbTable& t = dm_->table(name);
+        if (t.isOpen()) t.refresh();
+      } catch (const DbError& e) {
+        ReportError(e);
+      }
+    }
+  }
+}
+
 bool TfmMain::OpenBusinessWindow(const QString& kind) {
   if (activeChild() && openKind_ == kind) return true;
   const BusinessWindowFactory factory = BusinessWindowFactoryOf(kind);
@@ -601,6 +628,7 @@ bool TfmMain::OpenBusinessWindow(const QString& kind) {
     if (!old->close()) return false;
     QCoreApplication::processEvents();
   }
+  RefreshTablesOf(kind);
   QWidget* w = factory(dm_, nullptr);
   if (!w) return false;
   w->setAttribute(Qt::WA_DeleteOnClose);
@@ -694,12 +722,45 @@ void TfmMain::FormClose() {
   if (noticeReply_) noticeReply_->abort();
 }
 
+namespace {
+const QString kLayoutKey = QStringLiteral("Software\\Orvan\\Layout");
+const QString kMainWindowValue = QStringLiteral("MainWindow");
+}  // namespace
+
+QSize TfmMain::DefaultSize(const QRect& available) {
+  // The widest business window (the fund-transfer batches with all their
+  // columns) needs about 1230 pixels; the frame leaves what it must to the
+  // screen's edges.
+  const QSize wanted(1240, 760);
+  return wanted.boundedTo(available.size() - QSize(16, 40)).expandedTo(QSize(kMinimumWidth, 0));
+}
+
+void TfmMain::PlaceOnScreen() {
+  const auto saved = Registry::user().readString(kLayoutKey, kMainWindowValue);
+  if (saved && restoreGeometry(QByteArray::fromBase64(saved->toLatin1()))) {
+    // A screen that is gone since must not hold the window out of reach.
+    for (const QScreen* screen : QGuiApplication::screens())
+      if (screen->availableGeometry().intersects(frameGeometry())) return;
+  }
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect available = screen->availableGeometry();
+  resize(DefaultSize(available));
+  move(available.center() - rect().center());
+}
+
+void TfmMain::SavePlacement() const {
+  Registry reg = Registry::user();
+  reg.writeString(kLayoutKey, kMainWindowValue, QString::fromLatin1(saveGeometry().toBase64()));
+}
+
 void TfmMain::closeEvent(QCloseEvent* event) {
   // While a business window is open the frame closes only after it.
   if (!mdi_->subWindowList().isEmpty() || !FormCloseQuery()) {
     event->ignore();
     return;
   }
+  SavePlacement();
   FormClose();
   event->accept();
 }

@@ -49,6 +49,8 @@ class TfmMain : public QMainWindow {
   // By the window key of a business entry; a business whose folder
   // registered no window does nothing when selected.
   bool OpenBusinessWindow(const QString& kind);
+  // Reads the table objects of the business that opens that window again.
+  void RefreshTablesOf(const QString& kind);
   bool CloseActiveChild();
   void SyncMenuToChildren();
   void LoadCodeLists();
@@ -62,6 +64,13 @@ class TfmMain : public QMainWindow {
   void StartTerminalProgram();
   // "도움말" (F1): the user guide in the help window.
   void ShowHelp();
+  // Where the window opens: as the user left it when that still lies on a
+  // screen, otherwise at the size that shows the business windows' columns
+  // (within the screen), centred. Its size and place are kept at close.
+  void PlaceOnScreen();
+  void SavePlacement() const;
+  static QSize DefaultSize(const QRect& available);
+  static constexpr int kMinimumWidth = 785;
 
   // State for the commands and their tests.
   qint32 businessMask() const { return businessMask_; }

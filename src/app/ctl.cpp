@@ -1,11 +1,38 @@
 #include "app/ctl.h"
 
 #include "common/calendar.h"
+#include "common/paths.h"
 #include "comm/exchange.h"
 
 #include "db/dbinit.h"
 
+#ifndef ORVAN_VERSION
+#define ORVAN_VERSION "0.0.0"
+#endif
+
 namespace orvan {
+namespace {
+
+bool isHelp(const QString& arg) {
+  return arg == QLatin1String("--help") || arg == QLatin1String("-h") || arg == QLatin1String("help");
+}
+
+void overview(QTextStream& s) {
+  s << "usage: orvanctl COMMAND [ARGUMENTS]\n"
+       "       orvanctl [COMMAND] --help\n"
+       "       orvanctl --version\n"
+       "\n"
+       "The operations of Orvan without windows, on the application folder\n"
+       "(" << paths().applicationDir << ").\n"
+       "\n"
+       "Commands:\n";
+  for (const CtlCommand& c : CtlCommands()) s << "  " << c.usage << '\n';
+  s << "\n"
+       "Exit status: 0 done, 1 failed, 2 usage error.\n"
+       "Environment: ORVAN_HOME keeps data and settings in that folder instead.\n";
+}
+
+}  // namespace
 
 const QList<CtlCommand>& CtlCommands() {
   static const QList<CtlCommand> commands = {
@@ -13,25 +40,38 @@ const QList<CtlCommand>& CtlCommands() {
       {"init", "init                  create or upgrade the database of the application folder", CtlInit},
       {"send", "send [--test] [--resend-uncertain | --uncertain-were-sent]\n                        prepare the send files of every ready batch and send them", CtlSend},
       {"receive", "receive [--test]      receive the waiting files and process them", CtlReceive},
+      {"exchange", "exchange              send, then receive; for scheduled runs (one at a time)", CtlExchange},
   };
   return commands;
 }
 
 int RunCtl(const QStringList& arguments, QTextStream& out, QTextStream& err) {
-  auto usage = [&] {
-    err << "usage: orvanctl COMMAND [ARGUMENTS]\n";
-    for (const CtlCommand& c : CtlCommands()) err << "  " << c.usage << '\n';
+  if (arguments.isEmpty()) {
+    overview(err);
     return 2;
-  };
-  if (arguments.isEmpty()) return usage();
-  for (const CtlCommand& c : CtlCommands()) {
-    if (arguments.first() == QLatin1String(c.name)) {
-      CtlContext ctx{arguments.mid(1), out, err};
-      return c.run(ctx);
-    }
   }
-  err << "orvanctl: unknown command " << arguments.first() << '\n';
-  return usage();
+  const QString& first = arguments.first();
+  if (isHelp(first)) {
+    overview(out);
+    return 0;
+  }
+  if (first == QLatin1String("--version")) {
+    out << "orvanctl " << ORVAN_VERSION << '\n';
+    return 0;
+  }
+  for (const CtlCommand& c : CtlCommands()) {
+    if (first != QLatin1String(c.name)) continue;
+    const QStringList rest = arguments.mid(1);
+    if (rest.contains(QLatin1String("--help")) || rest.contains(QLatin1String("-h"))) {
+      out << "usage: orvanctl " << c.usage << "\n\nExit status: 0 done, 1 failed, 2 usage error.\n";
+      return 0;
+    }
+    CtlContext ctx{rest, out, err};
+    return c.run(ctx);
+  }
+  err << "orvanctl: unknown command " << first << "\n\n";
+  overview(err);
+  return 2;
 }
 
 }  // namespace orvan

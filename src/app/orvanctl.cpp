@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
   QTextStream out(stdout);
   QTextStream err(stderr);
   try {
-    orvan::InitPaths(orvan::ResolveApplicationDir(), QStringLiteral("Orvan"));
+    orvan::InitPaths(orvan::ResolveInstallation(), QStringLiteral("Orvan"));
     // The same settings and directories as the program itself.
     orvan::InitProgramSettings();
     orvan::InstallReceiveProcessing();

@@ -11,6 +11,7 @@
 #include "common/messages.h"
 #include "common/paths.h"
 #include "widgets/pictures.h"
+#include "widgets/windowplacement.h"
 #include "common/userinput.h"
 #include "comm/ediconfig.h"
 #include "db/fbdm.h"
@@ -28,7 +29,7 @@ class Splash : public QLabel {
     setObjectName(QStringLiteral("Splash"));
     PictureBundle bundle;
     QImage img;
-    if (bundle.load(paths().applicationDir)) img = bundle.picture(QStringLiteral("Splash"));
+    if (bundle.load(paths().resourceDir)) img = bundle.picture(QStringLiteral("Splash"));
     if (img.isNull()) {
       InfoBox(kPictureBundleMissing);
       resize(480, 300);
@@ -93,8 +94,9 @@ int RunOrvan(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Orvan"));
   QApplication::setApplicationVersion(QStringLiteral(ORVAN_VERSION));
   QApplication::setWindowIcon(ProgramIcon());
-  InitPaths(ResolveApplicationDir(), QStringLiteral("Orvan"));
+  InitPaths(ResolveInstallation(), QStringLiteral("Orvan"));
   InstallGuiServices();
+  InstallWindowPlacement();
   InitProgramSettings();
 
   InstanceLock instance(QStringLiteral("Orvan"));
@@ -112,8 +114,7 @@ int RunOrvan(int argc, char** argv) {
   main.FormCreate();
   splash->hide();
   delete splash;
-  if (QScreen* screen = QGuiApplication::primaryScreen())
-    main.move(screen->availableGeometry().center() - main.rect().center());
+  main.PlaceOnScreen();
   main.show();
   return app.exec();
 }

@@ -117,7 +117,7 @@ void LinesWindow::build(const GridSpec& spec) {
   setBrowse();
   counter_.seed(ops_, batchId_);
   RestoreGridLayout(grid_, section_);
-  resize(1040, 660);
+  resize(1120, 660);  // every column with a whole account number
 }
 
 QLineEdit* LinesWindow::addEdit(QWidget& parent, const QString& field, int limit, bool display) {

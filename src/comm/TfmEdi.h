@@ -32,6 +32,7 @@ class TfmEdi : public QDialog, public TEdiReport {
   void ShowRecvInfoRemark(const TRecvInfo& info, const QString& remark) override;
   void ShowStatus(const QString& text) override;
   void ShowError(const QString& text) override;
+  void ShowFailure(const QString& text, const QString& reason) override { ShowError(FailureText(text, reason)); }
   void ClearRows();
 
   // The list of unconsented withdrawal lines; true when confirmed with OK
@@ -63,6 +64,7 @@ class TfmEdi : public QDialog, public TEdiReport {
 
   TFbDM& dm_;
   std::unique_ptr<TEdiSession> session_;
+  ExchangeLock lock_;  // held from the opening to the close
   bool opened_ = false;
   bool busy_ = false;
   bool statusError_ = false;

@@ -288,8 +288,26 @@ bool ApplyEdiConfig() {
   return true;
 }
 
+bool EdiOperatorIsMailbox() {
+  // The library keeps its choice of operator under its own key.
+  const QString backend = Registry::user()
+                              .readString(EdiLibraryKey() + QStringLiteral("\\Operator"), QStringLiteral("Backend"))
+                              .value_or(QString())
+                              .trimmed()
+                              .toUpper();
+  return backend.isEmpty() || backend == QLatin1String("MAILBOX");
+}
+
+bool EnsureMailboxLoginID() {
+  Registry reg = Registry::user();
+  if (!ReadEdiLoginID().trimmed().isEmpty()) return true;
+  if (!EdiOperatorIsMailbox() || !reg.keyExists(EdiUserInfoKey())) return false;
+  return reg.writeString(EdiUserInfoKey(), QStringLiteral("LoginID"), kDefaultMailboxLoginID);
+}
+
 bool InitProgramSettings() {
   InitEdiConfig();
+  EnsureMailboxLoginID();
   return ApplyEdiConfig();
 }
 

@@ -83,8 +83,18 @@ void InitEdiConfig();
 // be read or written, or a directory was refused: the caller must not
 // exchange files then.
 bool ApplyEdiConfig();
-// Paths are set (InitPaths) before; runs InitEdiConfig, then ApplyEdiConfig.
-// Orvan and orvanctl call it while they initialise.
+// The login ID a fresh installation gets for the embedded mailbox, so that
+// the first exchange and the local operator work without any set-up.
+inline const QString kDefaultMailboxLoginID = QStringLiteral("LOCAL");
+// True when the transport library delivers into the embedded mailbox (its
+// operator settings name no server).
+bool EdiOperatorIsMailbox();
+// With the embedded mailbox and no login ID, writes kDefaultMailboxLoginID;
+// a login of the user's stays. True when a login ID is set afterwards.
+bool EnsureMailboxLoginID();
+// Paths are set (InitPaths) before; runs InitEdiConfig, EnsureMailboxLoginID,
+// then ApplyEdiConfig. Orvan, orvanctl and vanoperator call it while they
+// initialise.
 bool InitProgramSettings();
 
 // The values published by ApplyEdiConfig.

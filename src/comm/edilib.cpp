@@ -8,6 +8,7 @@
 #include "common/paths.h"
 #include "comm/ediconfig.h"
 #include "platform/appdir.h"
+#include "platform/cp949.h"
 #include "platform/process.h"
 
 namespace orvan {
@@ -18,6 +19,7 @@ int g_result = 0;
 QString g_directory;
 std::unique_ptr<QLibrary> g_library;
 QString g_loadError;
+QString g_reason;
 
 using PlainEntry = int32_t (*)(const char*);
 using SendReceiveEntry = int32_t (*)(const char*, int32_t*, int32_t*);
@@ -26,7 +28,7 @@ QLibrary* library() {
   if (g_library && g_library->isLoaded()) return g_library.get();
   QStringList dirs;
   if (!g_directory.isEmpty()) dirs << WithSeparator(g_directory);
-  if (!paths().applicationDir.isEmpty()) dirs << paths().applicationDir;
+  if (!paths().libraryDir.isEmpty()) dirs << paths().libraryDir;
   dirs << WithSeparator(QFileInfo(ExecutablePath()).absolutePath());
   g_loadError.clear();
   for (const QString& dir : dirs) {
@@ -50,10 +52,31 @@ Fn entry(const char* name) {
   return lib ? reinterpret_cast<Fn>(lib->resolve(name)) : nullptr;
 }
 
+using NoteEntry = int32_t (*)(char*, int32_t);
+
+// Asked right after each call: the library keeps only its last note.
+void takeReason() {
+  g_reason.clear();
+  if (g_result >= 0) return;
+  if (!g_library || !g_library->isLoaded()) {
+    g_reason = g_loadError;
+    return;
+  }
+  auto fn = reinterpret_cast<NoteEntry>(g_library->resolve("LastResultNote"));
+  if (!fn) return;
+  const int32_t size = fn(nullptr, 0);
+  if (size <= 0) return;
+  QByteArray buffer(size + 1, '\0');
+  fn(buffer.data(), size + 1);
+  buffer.truncate(size);
+  g_reason = cp949::decode(buffer).trimmed();
+}
+
 bool call(int kind, const char* name) {
   g_kind = kind;
   auto fn = entry<PlainEntry>(name);
   g_result = fn ? fn(EdiProgramKey) : kEdiLibraryMissing;
+  takeReason();
   return g_result > 0;
 }
 
@@ -64,7 +87,10 @@ int LastEdiResult() { return g_result; }
 void ClearEdiResult() {
   g_kind = 0;
   g_result = 0;
+  g_reason.clear();
 }
+
+QString LastEdiReason() { return g_result < 0 ? g_reason : QString(); }
 
 QString EdiLibraryFileName() { return QStringLiteral("libTarsel32.so"); }
 
@@ -93,6 +119,7 @@ bool EdiSendReceive(bool& sendOk, bool& receiveOk) {
   auto fn = entry<SendReceiveEntry>("SendReceive");
   g_result = fn ? fn(EdiProgramKey, &sendResult, &receiveResult) : kEdiLibraryMissing;
   const bool overall = g_result > 0;
+  takeReason();
   if (!fn) sendResult = receiveResult = kEdiLibraryMissing;
   // 0 from the send side means the files prepared for it did not go out;
   // counting that as sent would mark the batches sent that the bank never got.

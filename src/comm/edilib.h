@@ -46,6 +46,11 @@ bool EdiSendReceive(bool& sendOk, bool& receiveOk);
 void EdiResultReceive();
 void EdiGetResultReceive();
 
+// The library's own words on why its last call failed (which setting is
+// missing, what the server answered); empty after a success, when the
+// library has nothing to add or offers no such entry point.
+QString LastEdiReason();
+
 // The text for LastEdiOperation and LastEdiResult.
 QString EdiResultMessage();
 QString EdiResultMessage(int kind, int code);

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSqlQuery>
 
 #include "common/files.h"
@@ -27,6 +28,29 @@ void reportLeftover(TEdiReport& report, const MovedLeftover& l) {
 }
 
 }  // namespace
+
+struct ExchangeLock::Impl {
+  QLockFile file{ExchangeLockPath()};
+};
+
+ExchangeLock::ExchangeLock() : d_(std::make_unique<Impl>()) {
+  // An exchange may run for many minutes; only a dead holder makes a lock stale.
+  d_->file.setStaleLockTime(0);
+}
+ExchangeLock::~ExchangeLock() = default;
+
+bool ExchangeLock::tryLock(QString* holder) {
+  if (d_->file.isLocked() || d_->file.tryLock(0)) return true;
+  if (holder) {
+    qint64 pid = 0;
+    QString host, app;
+    *holder = d_->file.getLockInfo(&pid, &host, &app) ? QStringLiteral("%1 (pid %2)").arg(app).arg(pid)
+                                                       : QStringLiteral("다른 프로그램");
+  }
+  return false;
+}
+
+QString ExchangeLockPath() { return paths().applicationDir + QStringLiteral("exchange.lock"); }
 
 QString EdiModeCaption(int mode) {
   switch (mode) {
@@ -290,7 +314,7 @@ bool TEdiSession::Communicate() {
           // Left in flight: the next send settles it from the transport log.
         }
       }
-      report_.ShowError(Caption + QStringLiteral(" 실패."));
+      report_.ShowFailure(Caption + QStringLiteral(" 실패."), LastEdiReason());
     }
   }
   if (Mode == kModeReceive || Mode == kModeReReceive) {
@@ -299,14 +323,14 @@ bool TEdiSession::Communicate() {
       if (TestMode)
         report_.ShowStatus(QStringLiteral("수신 처리할 파일이 없습니다."));
       else if (LastEdiResult() < 0)
-        report_.ShowError(EdiResultMessage());
+        report_.ShowFailure(EdiResultMessage(), LastEdiReason());
       else
         report_.ShowStatus(EdiResultMessage());
     }
   }
   // The send went out but the receive did not: say so beside the success.
   if (Mode == kModeSendReceive && s && sendRecorded_ && !r)
-    report_.ShowError(Caption + QStringLiteral(" 성공. 수신: ") + EdiResultMessage());
+    report_.ShowFailure(Caption + QStringLiteral(" 성공. 수신: ") + EdiResultMessage(), LastEdiReason());
   return Mode == kModeSend ? false : r;
 }
 

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 #include "platform/prompter.h"
 
@@ -102,9 +103,29 @@ class TEdiSession {
   QList<MovedLeftover> leftovers_;
 };
 
+// Held by every exchange of an application folder, from the send
+// preparation to the end of the receive processing, by the window and by
+// orvanctl alike: a scheduled run and the user's own never overlap. A lock
+// left by a process that died is taken over.
+class ExchangeLock {
+ public:
+  ExchangeLock();
+  ~ExchangeLock();
+  ExchangeLock(const ExchangeLock&) = delete;
+  ExchangeLock& operator=(const ExchangeLock&) = delete;
+  // False when another process holds it; who that is, in *holder.
+  bool tryLock(QString* holder = nullptr);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> d_;
+};
+QString ExchangeLockPath();
+
 struct CtlContext;
-// orvanctl send [--test] and orvanctl receive [--test].
+// orvanctl send [--test], orvanctl receive [--test] and orvanctl exchange.
 int CtlSend(CtlContext& ctx);
 int CtlReceive(CtlContext& ctx);
+int CtlExchange(CtlContext& ctx);
 
 }  // namespace orvan

@@ -6,6 +6,7 @@
 
 #include "common/ctlcommand.h"
 #include "common/paths.h"
+#include "comm/edilib.h"
 #include "comm/exchange.h"
 #include "db/fbdm.h"
 #include "platform/prompter.h"
@@ -15,15 +16,35 @@ namespace {
 
 class PrintingReport : public TEdiReport {
  public:
-  explicit PrintingReport(QTextStream& out) : out_(out) {}
+  PrintingReport(QTextStream& out, QTextStream& err) : out_(out), err_(err) {}
   void ShowRecvInfo(const TRecvInfo& info) override { ShowRecvInfoRemark(info, RecvInfoRemark(info)); }
   void ShowRecvInfoRemark(const TRecvInfo& info, const QString& remark) override {
+    if (RecvInfoIsProblem(info.Kind)) ++problems_;
     out_ << info.KiGwanName << '\t' << info.InfoName << '\t'
          << (info.Count < 0 ? QString() : QString::number(info.Count)) << '\t' << remark << '\n';
     out_.flush();
   }
-  void ShowStatus(const QString& text) override { line(text); }
-  void ShowError(const QString& text) override { line(text); }
+  // Send steps of businesses that share a checking text announce it each;
+  // the window shows it once, and so does the printout.
+  void ShowStatus(const QString& text) override {
+    if (text == lastStatus_) return;
+    lastStatus_ = text;
+    line(text);
+  }
+  void ShowError(const QString& text) override {
+    ++problems_;
+    lastStatus_.clear();
+    line(text);
+  }
+  // The status stays as the window shows it; the reason goes to the error
+  // output, where a scheduled run's log keeps it.
+  void ShowFailure(const QString& text, const QString& reason) override {
+    ShowError(text);
+    if (FailureText(text, reason) != text) {
+      err_ << "orvanctl: " << reason.trimmed() << '\n';
+      err_.flush();
+    }
+  }
 
  private:
   void line(const QString& text) {
@@ -31,6 +52,12 @@ class PrintingReport : public TEdiReport {
     out_.flush();
   }
   QTextStream& out_;
+  QTextStream& err_;
+  QString lastStatus_;
+
+ public:
+  // Errors shown and rows in red so far.
+  int problems_ = 0;
 };
 
 struct ExchangeArgs {
@@ -69,13 +96,14 @@ std::unique_ptr<TFbDM> openDatabase(CtlContext& ctx) {
   return std::make_unique<TFbDM>(paths().dataDir);
 }
 
-int exchange(CtlContext& ctx, int mode, const char* command) {
-  const ExchangeArgs args = parseArgs(ctx, command);
-  if (!args.ok) return 2;
-  std::unique_ptr<TFbDM> dm = openDatabase(ctx);
-  if (!dm) return 1;
-  PrintingReport report(ctx.out);
-  TEdiSession s(*dm, report, mode, args.test);
+bool lockExchange(CtlContext& ctx, ExchangeLock& lock) {
+  QString holder;
+  if (lock.tryLock(&holder)) return true;
+  ctx.err << "orvanctl: another exchange of " << paths().applicationDir << " is running: " << holder << '\n';
+  return false;
+}
+
+void answerQuestions(CtlContext& ctx, TEdiSession& s, const ExchangeArgs& args) {
   if (args.test) s.AskTestMode = [] { return true; };
   // A send that may already be at the bank goes again only when told so.
   s.AskUncertainSend = [&ctx, answer = args.uncertain](const QString& text) {
@@ -84,6 +112,18 @@ int exchange(CtlContext& ctx, int mode, const char* command) {
       ctx.err << "orvanctl: run again with --resend-uncertain or --uncertain-were-sent once you know\n";
     return answer;
   };
+}
+
+int exchange(CtlContext& ctx, int mode, const char* command) {
+  const ExchangeArgs args = parseArgs(ctx, command);
+  if (!args.ok) return 2;
+  ExchangeLock lock;
+  if (!lockExchange(ctx, lock)) return 1;
+  std::unique_ptr<TFbDM> dm = openDatabase(ctx);
+  if (!dm) return 1;
+  PrintingReport report(ctx.out, ctx.err);
+  TEdiSession s(*dm, report, mode, args.test);
+  answerQuestions(ctx, s, args);
 
   if (mode == kModeSend) {
     if (!s.CheckTransferDates() || !s.PrepareSendFiles()) return 1;
@@ -109,6 +149,44 @@ int exchange(CtlContext& ctx, int mode, const char* command) {
 }
 
 }  // namespace
+
+// Send, then receive, each as its own command would, under one lock. Nothing
+// to send or to receive is no failure here: a timer runs this whether or not
+// anything is waiting. The send is never retried blindly: a send left
+// uncertain stops it as it stops `orvanctl send`.
+int CtlExchange(CtlContext& ctx) {
+  if (!ctx.args.isEmpty()) {
+    ctx.err << "usage: orvanctl exchange\n";
+    return 2;
+  }
+  ExchangeLock lock;
+  if (!lockExchange(ctx, lock)) return 1;
+  std::unique_ptr<TFbDM> dm = openDatabase(ctx);
+  if (!dm) return 1;
+  PrintingReport report(ctx.out, ctx.err);
+  bool ok = true;
+  {
+    TEdiSession s(*dm, report, kModeSend, false);
+    answerQuestions(ctx, s, ExchangeArgs{});
+    // Unconsented collection lines wait for the user at the window.
+    if (s.CheckTransferDates() && s.PrepareSendFiles()) {
+      if (s.NeedsConsentConfirmation() && !FindUnconsentedLines(dm->db()).isEmpty()) {
+        report.ShowError(QStringLiteral("출금동의 안된 출금이체 자료가 있어 송신하지 않았습니다. 송신 창에서 확인하십시오."));
+      } else {
+        s.Communicate();
+        ok = s.sent() && s.sendRecorded();
+      }
+    }
+    ok = ok && report.problems_ == 0;
+  }
+  TEdiSession r(*dm, report, kModeReceive, false);
+  const int before = report.problems_;
+  if (r.Communicate())
+    ok = r.ProcessReceivedFiles(false) && ok;
+  else
+    ok = ok && report.problems_ == before && LastEdiResult() >= 0;
+  return ok ? 0 : 1;
+}
 
 int CtlSend(CtlContext& ctx) { return exchange(ctx, kModeSend, "send"); }
 int CtlReceive(CtlContext& ctx) { return exchange(ctx, kModeReceive, "receive"); }

@@ -46,4 +46,10 @@ bool RunReceiveProcessor(TFbDM& dm, TEdiReport& report) {
   return processor()(dm, report);
 }
 
+QString FailureText(const QString& text, const QString& reason) {
+  const QString r = reason.trimmed();
+  if (r.isEmpty() || text.contains(r)) return text;
+  return text + QStringLiteral(" 사유: ") + r;
+}
+
 }  // namespace orvan

@@ -32,7 +32,14 @@ class TEdiReport {
   virtual void ShowRecvInfoRemark(const TRecvInfo& info, const QString& /*remark*/) { ShowRecvInfo(info); }
   virtual void ShowStatus(const QString& text) = 0;
   virtual void ShowError(const QString& text) = 0;  // shown in red
+  // A failure with the transport library's reason for it; a report that has
+  // no room for reasons shows the text alone.
+  virtual void ShowFailure(const QString& text, const QString& /*reason*/) { ShowError(text); }
 };
+
+// The status line of a failure: the text, then the reason unless it says
+// nothing more.
+QString FailureText(const QString& text, const QString& reason);
 
 // The remark column of the window for a report.
 QString RecvInfoRemark(const TRecvInfo& info);

@@ -38,11 +38,24 @@ const Paths& paths() { return g_paths; }
 StartupFlags& flags() { return g_flags; }
 
 void InitPaths(const QString& applicationDir, const QString& executableName) {
+  Installation in;
+  in.programDir = in.libraryDir = in.resourceDir = in.dataDir = in.configDir = WithSeparator(applicationDir);
+  InitPaths(in, executableName);
+}
+
+void InitPaths(const Installation& installation, const QString& executableName) {
+  if (installation.installed) {
+    QDir().mkpath(installation.dataDir);
+    QDir().mkpath(installation.configDir);
+  }
   Paths p;
-  p.applicationDir = WithSeparator(applicationDir);
+  p.applicationDir = WithSeparator(installation.dataDir);
+  p.configDir = WithSeparator(installation.configDir);
+  p.libraryDir = WithSeparator(installation.libraryDir);
+  p.resourceDir = WithSeparator(installation.resourceDir);
   p.executableName = executableName;
   p.dataDir = p.applicationDir + QStringLiteral("Data/");
-  p.iniPath = p.applicationDir + executableName.section(QLatin1Char('.'), 0, 0) + QStringLiteral(".ini");
+  p.iniPath = p.configDir + executableName.section(QLatin1Char('.'), 0, 0) + QStringLiteral(".ini");
   p.terminalProgram = p.applicationDir + QStringLiteral("Lunaris/Lunaris");
   p.terminalIni = p.applicationDir + QStringLiteral("Lunaris/Lunaris.ini");
   p.sendDir = p.applicationDir + QStringLiteral("Send/");

@@ -3,12 +3,17 @@
 // once while the program initialises.
 #include <QString>
 
+#include "platform/appdir.h"
+
 namespace orvan {
 
 struct Paths {
-  QString applicationDir;   // with a trailing "/"
+  QString applicationDir;   // with a trailing "/": the user's data
   QString dataDir;          // applicationDir + "Data/"
-  QString iniPath;          // the executable's name with ".ini", beside it
+  QString configDir;        // the settings folder (the application folder unless installed)
+  QString libraryDir;       // the transport, account-number and upgrade libraries
+  QString resourceDir;      // the picture bundle
+  QString iniPath;          // configDir + the executable's name with ".ini"
   QString terminalProgram;  // applicationDir + "Lunaris/Lunaris"
   QString terminalIni;      // applicationDir + "Lunaris/Lunaris.ini"
   QString sendDir, recvDir, resultDir, scriptDir;  // published by the communication settings
@@ -34,7 +39,12 @@ StartupFlags& flags();
 // Sets every path from the application directory and the executable's name,
 // moves an old "Data/Orvan.ini" (relative to the current directory) over the
 // ini file keeping the password, and reads the ini switches.
+// Everything, the programs' own files included, is looked for in that one
+// folder.
 void InitPaths(const QString& applicationDir, const QString& executableName = QStringLiteral("Orvan"));
+// The programs' start-up: the folders of the installation (ResolveInstallation),
+// the data and settings folders created when missing.
+void InitPaths(const Installation& installation, const QString& executableName = QStringLiteral("Orvan"));
 // Publishes the communication directories (each gets one trailing "/").
 void PublishDirectories(const QString& send, const QString& recv, const QString& result, const QString& script);
 

@@ -1,5 +1,7 @@
 #include "platform/registry.h"
 
+#include "platform/appdir.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -189,9 +191,7 @@ bool putValue(const QString& file, const QString& key, const QString& name, cons
 QString Registry::defaultFilePath() {
   QString env = qEnvironmentVariable("ORVAN_REGISTRY");
   if (!env.isEmpty()) return env;
-  QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-  if (base.isEmpty()) base = QDir::homePath() + QLatin1String("/.config");
-  return base + QLatin1String("/Orvan/registry.json");
+  return ResolveInstallation().configDir + QLatin1String("registry.json");
 }
 
 Registry Registry::user() { return Registry(defaultFilePath()); }

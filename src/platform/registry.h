@@ -13,7 +13,8 @@ class Registry {
  public:
   enum class Type { None, String, Integer };
 
-  // The file of $ORVAN_REGISTRY, or $XDG_CONFIG_HOME/Orvan/registry.json.
+  // The file of $ORVAN_REGISTRY, or registry.json in the settings folder
+  // (the application folder; $XDG_CONFIG_HOME/Orvan when installed).
   static QString defaultFilePath();
   // The registry of the current user (the default file, resolved per call so
   // that a test may point ORVAN_REGISTRY elsewhere).

@@ -40,6 +40,8 @@ TfmTranSub::TfmTranSub(TFbDM& dm, QWidget* parent)
                    QStringLiteral("예금주명"), QStringLiteral("납부자"),   QStringLiteral("실명번호"), QStringLiteral("이체금액"),
                    QStringLiteral("수신일자"), QStringLiteral("구분자"),   QStringLiteral("불능사유")};
   grid.widths = {60, 60, 100, 124, 80, 100, 110, 110, 84, 80, 120};
+  // The longest account number (20 characters) shows whole.
+  grid.widths[3] = std::max(grid.widths[3], fontMetrics().horizontalAdvance(QStringLiteral("000-000000-00-000000")) + 16);
   grid.orders = {{QStringLiteral("BankName"), QStringLiteral("BankID")}, {QStringLiteral("TrsWon"), QStringLiteral("TrsWon")},
                  {QStringLiteral("RecvDate"), QStringLiteral("RecvDate")}, {QStringLiteral("Stat"), QStringLiteral("State")},
                  {QStringLiteral("GuBunJa"), QStringLiteral("Gubunja")}};

@@ -67,7 +67,10 @@ QString UpgradeResultMessage(int result) {
 
 bool BindUpgradeLibrary() {
   if (bound().scheduled) return true;
-  for (const QString& dir : QStringList{programDir() + QLatin1Char('/'), applicationDir()}) {
+  QStringList dirs{programDir() + QLatin1Char('/')};
+  if (!paths().libraryDir.isEmpty()) dirs << paths().libraryDir;
+  dirs << applicationDir();
+  for (const QString& dir : dirs) {
     // Stays loaded for the life of the program, as a load-time binding would.
     QLibrary lib(dir + QStringLiteral("Zandor.so"));
     if (!lib.load()) continue;

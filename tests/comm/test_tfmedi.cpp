@@ -280,6 +280,47 @@ TEST_F(EdiWindowTest, AFailedDateCheckLeavesOnlyClosing) {
   EXPECT_FALSE(w->isVisible());
 }
 
+TEST_F(EdiWindowTest, AFailedExchangeShowsTheLibrarysReasonAfterTheStatus) {
+  addBatch(1, "FB0001");
+  addLine(1, 1, 1500000);
+  struct Case {
+    int mode;
+    const char* status;
+  };
+  // The receive's own text (for the library's -10) misleads without the reason.
+  for (const Case& c : {Case{kModeSend, "송신 실패."}, Case{kModeReceive, "수신 자료 처리중 오류 발생"}}) {
+    SCOPED_TRACE(c.mode);
+    // A login that cannot name a mailbox folder: the library refuses and says why.
+    Registry::user().writeString(EdiUserInfoKey(), "LoginID", "../up");
+    auto w = open(c.mode);
+    if (c.mode == kModeSend) w->sendButton()->click();
+    EXPECT_EQ(w->statusLabel()->text(),
+              QString::fromUtf8(c.status) + QStringLiteral(" 사유: 사용자 ID \"../up\"는 쓸 수 없는 문자를 담고 있습니다"));
+    EXPECT_TRUE(w->statusIsError());
+  }
+  EXPECT_EQ(state("Trans", 1), 1);
+}
+
+TEST_F(EdiWindowTest, AnExchangeRunningElsewhereKeepsTheWindowFromStarting) {
+  addBatch(1, "FB0001");
+  addLine(1, 1, 1500000);
+  {
+    ExchangeLock other;  // a scheduled orvanctl exchange, say
+    ASSERT_TRUE(other.tryLock());
+    auto w = open(kModeSend);
+    EXPECT_TRUE(w->statusLabel()->text().startsWith(QStringLiteral("다른 송수신이 진행 중입니다"))) << w->statusLabel()->text().toStdString();
+    EXPECT_FALSE(w->sendButton()->isEnabled());
+    EXPECT_TRUE(files(paths().sendDir).isEmpty());  // nothing prepared under the other's feet
+    w->stopButton()->click();
+  }
+  auto w = open(kModeSend);
+  EXPECT_TRUE(w->sendButton()->isEnabled());
+  // While the window is open, orvanctl waits its turn.
+  ExchangeLock ctl;
+  QString holder;
+  EXPECT_FALSE(ctl.tryLock(&holder));
+}
+
 // --- A look at the real thing (runs when SCREENSHOT_DIR is set) --------------
 
 TEST_F(EdiWindowTest, Screenshots) {

@@ -3,10 +3,13 @@
 //
 //   drawpictures                      redraw resources/pictures/*.png and resources/ZuDezuzu.qrc
 //   drawpictures --sheet sheet.png    compose a contact sheet from resources/pictures
+//   drawpictures --icons DIR          draw the program's mark for the desktop's icon theme
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
 #include <QSaveFile>
 #include <QTextStream>
 #include <cstdio>
@@ -34,6 +37,25 @@ bool writeQrc(const QString& qrcPath, const QString& picturesDir, const QList<dr
   return f.commit();
 }
 
+// The program's mark as the program draws it for its title bars: a blue
+// tile with a white ring and an orange stroke, on a 32-unit grid.
+QImage programMark(int size) {
+  QImage img(size, size, QImage::Format_ARGB32);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  const qreal u = size / 32.0;
+  QPainterPath tile;
+  tile.addRoundedRect(QRectF(0, 0, size, size), 7 * u, 7 * u);
+  p.fillPath(tile, QColor(0x1f, 0x4e, 0x8c));
+  p.setPen(QPen(Qt::white, 3 * u));
+  p.drawEllipse(QRectF(7 * u, 7 * u, 18 * u, 18 * u));
+  p.setPen(QPen(QColor(0xf0, 0xa0, 0x30), 3 * u, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(QPointF(12 * u, 20 * u), QPointF(24 * u, 8 * u));
+  p.end();
+  return img;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -51,8 +73,20 @@ int main(int argc, char** argv) {
                                     QStringLiteral("png"));
   const QCommandLineOption fontsOpt(QStringLiteral("fonts"), QStringLiteral("Folder of the Nanum fonts."),
                                     QStringLiteral("dir"), QStringLiteral(ORVAN_FONTS_DIR));
-  args.addOptions({outOpt, qrcOpt, sheetOpt, fontsOpt});
+  const QCommandLineOption iconsOpt(QStringLiteral("icons"),
+                                    QStringLiteral("Draw the program's mark as orvan-SIZE.png into the folder instead."),
+                                    QStringLiteral("dir"));
+  args.addOptions({outOpt, qrcOpt, sheetOpt, fontsOpt, iconsOpt});
   args.process(app);
+
+  if (args.isSet(iconsOpt)) {
+    const QString dir = args.value(iconsOpt);
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+      const QString path = dir + QStringLiteral("/orvan-%1.png").arg(size);
+      if (!programMark(size).save(path, "PNG", 9)) return fail(QStringLiteral("cannot write ") + path);
+    }
+    return 0;
+  }
 
   QString error;
   if (!drawpictures::LoadFonts(args.value(fontsOpt), &error)) return fail(error);

@@ -3,7 +3,7 @@
 // Line N of every block is refused with CODE (default 0001); without
 // --watch it answers once and ends, with --watch it looks again every
 // SECONDS until it is stopped. The login ID defaults to the one of the
-// communication settings.
+// communication settings (on a fresh folder, the embedded mailbox's default).
 #include <QCoreApplication>
 #include <QTextStream>
 #include <QThread>
@@ -44,7 +44,13 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  InitPaths(ResolveApplicationDir(), QStringLiteral("Orvan"));
+  InitPaths(ResolveInstallation(), QStringLiteral("Orvan"));
+  // Started before the program on a fresh folder, it sets up the same
+  // settings the program would, so both agree on the mailbox's login.
+  if (login.isEmpty()) {
+    InitEdiConfig();
+    EnsureMailboxLoginID();
+  }
   const vanop::ResultNamer namer = vanop::NamerFromDatabase(paths().dataDir + QStringLiteral("Orvan.db"));
   bool told = false;
   for (;;) {

@@ -45,6 +45,11 @@ TARSEL32_API int32_t ReReceive(const char* programKey);
 TARSEL32_API int32_t ResultReceive(const char* programKey);
 /* Shows the files received by the exchanges the library remembers. */
 TARSEL32_API int32_t GetResultReceive(const char* programKey);
+/* Why the last call of this process ended as it did, in words (CP949),
+ * e.g. which setting is missing or what the operator's server answered;
+ * empty when it has nothing to add. Copies at most size - 1 bytes and a NUL
+ * into buffer (may be null) and returns the length of the whole text. */
+TARSEL32_API int32_t LastResultNote(char* buffer, int32_t size);
 
 #ifdef __cplusplus
 }

@@ -1,0 +1,171 @@
+// The road `make run` offers a new user, headless: the staged programs on a
+// fresh application folder, the local operator answering, and not one
+// setting made by hand.
+#include <QDir>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "common/paths.h"
+#include "comm/exchange.h"
+#include "platform/registry.h"
+
+namespace orvan::test {
+namespace {
+
+QString stageDir() { return qEnvironmentVariable("ORVAN_STAGE_DIR"); }
+
+struct Ran {
+  int rc = -1;
+  QString out, err;
+};
+
+class EmbeddedRoadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    // The settings live where the programs put them on their own: no
+    // registry file is named for them.
+    env_ = QProcessEnvironment::systemEnvironment();
+    env_.remove(QStringLiteral("ORVAN_REGISTRY"));
+    env_.insert(QStringLiteral("ORVAN_HOME"), home());
+  }
+  QString home() const { return dir_.path() + QLatin1Char('/'); }
+
+  Ran run(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.setProcessEnvironment(env_);
+    p.setWorkingDirectory(home());
+    p.start(stageDir() + QLatin1Char('/') + program, args);
+    Ran r;
+    if (!p.waitForStarted(30000) || !p.waitForFinished(120000)) {
+      ADD_FAILURE() << program.toStdString() << " did not run";
+      return r;
+    }
+    r.rc = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+  }
+
+  // The batch a user would have entered in the batch and lines windows.
+  void enterBatch() {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("road"));
+    db.setDatabaseName(home() + QStringLiteral("Data/Orvan.db"));
+    ASSERT_TRUE(db.open());
+    {
+      QSqlQuery q(db);
+      auto exec = [&](const QString& sql, const QVariantList& values) {
+        ASSERT_TRUE(q.prepare(sql)) << q.lastError().text().toStdString();
+        for (const QVariant& v : values) q.addBindValue(v);
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+      };
+      exec(QStringLiteral("INSERT INTO KiGwan (Part, KiGwanID, KiGwanName, BankID, RecvName, SendName) VALUES (?, ?, ?, ?, ?, ?)"),
+           {QStringLiteral("1"), 1, QStringLiteral("본사 급여"), QStringLiteral("25"), QStringLiteral("FB1102"),
+            QStringLiteral("FB0001")});
+      exec(QStringLiteral("INSERT INTO Trans (ID, KiGwanID, CodeA, CorCode, BankID, Pass, TrsDate, TrsEndDate, BankNo, "
+                          "TrsNo, CodeB, ReTrs, VANCODE, State, SendName, BCode) VALUES (1, 1, 'C', 'CORP01', '25', "
+                          "'pw12', '2026-12-14', '2026-12-14', '123-45-678901', '1', '2', '1', 'VELTA', 1, 'FB0001', "
+                          "'BCODE00001')"),
+           {});
+      for (int id : {1, 2})
+        exec(QStringLiteral("INSERT INTO TranSub (TransID, ID, BankId, BankNo, ExName, NapbuNo, TrsWon, State, CodeD, "
+                            "TrsDate, Ninja) VALUES (1, ?, '04', ?, ?, 'P001', ?, 1, '40', '14', ?)"),
+             {id, QStringLiteral("110-222-333%1").arg(id), QStringLiteral("홍길동"), 1000 * id, QStringLiteral("급여")});
+    }
+    db.close();
+  }
+
+  QList<int> states() {
+    QList<int> out;
+    {
+      QSqlDatabase db = QSqlDatabase::database(QStringLiteral("road"));
+      EXPECT_TRUE(db.open());
+      QSqlQuery q(db);
+      EXPECT_TRUE(q.exec(QStringLiteral("SELECT State FROM Trans WHERE ID = 1 UNION ALL "
+                                        "SELECT State FROM TranSub WHERE TransID = 1")));
+      while (q.next()) out << q.value(0).toInt();
+      db.close();
+    }
+    return out;
+  }
+
+  void TearDown() override { QSqlDatabase::removeDatabase(QStringLiteral("road")); }
+
+  QTemporaryDir dir_;
+  QProcessEnvironment env_;
+};
+
+TEST_F(EmbeddedRoadTest, AFreshFolderSendsAndReceivesThroughTheLocalOperator) {
+  // The operator starts first, as `make run` starts it: on a fresh folder it
+  // finds the same login the program will use.
+  Ran op = run(QStringLiteral("vanoperator"), {});
+  ASSERT_EQ(op.rc, 0) << op.err.toStdString();
+
+  Ran r = run(QStringLiteral("orvanctl"), {QStringLiteral("init")});
+  ASSERT_EQ(r.rc, 0) << r.out.toStdString() << r.err.toStdString();
+  enterBatch();
+
+  r = run(QStringLiteral("orvanctl"), {QStringLiteral("send")});
+  ASSERT_EQ(r.rc, 0) << r.out.toStdString() << r.err.toStdString();
+  EXPECT_TRUE(r.out.contains(QStringLiteral("송신 성공."))) << r.out.toStdString();
+  EXPECT_EQ(states(), (QList<int>{2, 2, 2}));
+  // No status twice: each line of the send's printout differs from the one before.
+  const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  for (int i = 1; i < lines.size(); ++i) EXPECT_NE(lines[i], lines[i - 1]) << r.out.toStdString();
+
+  op = run(QStringLiteral("vanoperator"), {});
+  ASSERT_EQ(op.rc, 0) << op.err.toStdString();
+  EXPECT_TRUE(op.out.contains(QStringLiteral("FB1102"))) << op.out.toStdString();
+
+  r = run(QStringLiteral("orvanctl"), {QStringLiteral("receive")});
+  ASSERT_EQ(r.rc, 0) << r.out.toStdString() << r.err.toStdString();
+  EXPECT_EQ(states(), (QList<int>{3, 3, 3}));
+
+  // The settings went to the application folder, with the mailbox's login.
+  const Registry reg(home() + QStringLiteral("registry.json"));
+  EXPECT_EQ(reg.readString(QStringLiteral("Software\\Orvan.exe\\Tarsel32\\UserInfo"), QStringLiteral("LoginID")),
+            QStringLiteral("LOCAL"));
+  EXPECT_TRUE(QDir(home() + QStringLiteral("Mailbox/LOCAL/sent")).exists());
+}
+
+TEST_F(EmbeddedRoadTest, AFailedSendPrintsTheTransportLibrarysReason) {
+  ASSERT_EQ(run(QStringLiteral("orvanctl"), {QStringLiteral("init")}).rc, 0);
+  enterBatch();
+  // A login the mailbox cannot use as a folder name.
+  Registry(home() + QStringLiteral("registry.json"))
+      .writeString(QStringLiteral("Software\\Orvan.exe\\Tarsel32\\UserInfo"), QStringLiteral("LoginID"),
+                   QStringLiteral("../up"));
+  const Ran r = run(QStringLiteral("orvanctl"), {QStringLiteral("send")});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_TRUE(r.out.endsWith(QStringLiteral("송신 실패.\n"))) << r.out.toStdString();
+  EXPECT_TRUE(r.err.contains(QStringLiteral("orvanctl: 사용자 ID \"../up\"는 쓸 수 없는 문자를 담고 있습니다")))
+      << r.err.toStdString();
+  EXPECT_EQ(states(), (QList<int>{1, 1, 1}));
+}
+
+TEST_F(EmbeddedRoadTest, AScheduledExchangeNeverOverlapsAnother) {
+  ASSERT_EQ(run(QStringLiteral("orvanctl"), {QStringLiteral("init")}).rc, 0);
+  enterBatch();
+  InitPaths(home(), QStringLiteral("Orvan"));
+  {
+    ExchangeLock running;  // the window, or a run of the timer before
+    ASSERT_TRUE(running.tryLock());
+    for (const char* command : {"exchange", "send", "receive"}) {
+      const Ran r = run(QStringLiteral("orvanctl"), {QLatin1String(command)});
+      EXPECT_EQ(r.rc, 1) << command;
+      EXPECT_TRUE(r.err.contains(QStringLiteral("another exchange of ") + home() + QStringLiteral(" is running")))
+          << command << ": " << r.err.toStdString();
+    }
+    EXPECT_EQ(states(), (QList<int>{1, 1, 1}));  // nothing prepared or sent meanwhile
+  }
+  const Ran r = run(QStringLiteral("orvanctl"), {QStringLiteral("exchange")});
+  EXPECT_EQ(r.rc, 0) << r.out.toStdString() << r.err.toStdString();
+  EXPECT_EQ(states(), (QList<int>{2, 2, 2}));
+}
+
+}  // namespace
+}  // namespace orvan::test
