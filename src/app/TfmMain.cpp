@@ -337,6 +337,10 @@ void TfmMain::switchMenuBar(bool sub) {
 
 void TfmMain::BuildBusinessMenus() {
   upgradeSwitch_ = static_cast<int>(ReadComType());
+  // An installed program is upgraded by the package manager: its folder is
+  // not the user's to write, and the installer would replace files a
+  // package owns.
+  if (ResolveInstallation().installed) upgradeSwitch_ = -1;
   if (upgradeSwitch_ == 0) {
     QMenu* env = MainMenu.menu(QStringLiteral("환경설정"));
     addItem(env, QStringLiteral("itmUpgradeSet"), QStringLiteral("자동업그레이드설정"), [this] {
