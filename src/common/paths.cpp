@@ -87,7 +87,7 @@ QString TerminalProgramPath() {
   return QDir::isAbsolutePath(kept) ? kept : paths().applicationDir + kept;
 }
 
-QString HelpFilePath() { return paths().applicationDir + QStringLiteral("Orvan.hlp"); }
+QString HelpFilePath() { return paths().resourceDir + QStringLiteral("Orvan.hlp"); }
 
 QString NoticeFilePath() { return g_paths.noticeFile; }
 bool NoticeFileExists() { return QFile::exists(NoticeFilePath()); }
