@@ -17,7 +17,7 @@ namespace {
 
 QString xdgDir(const char* variable, const char* fallback) {
   QString base = qEnvironmentVariable(variable);
-  // The base directory specification says a relative value is to be ignored.
+  // A relative XDG directory is to be ignored, as the desktop conventions say.
   if (base.isEmpty() || QDir::isRelativePath(base)) base = QDir::homePath() + QLatin1String(fallback);
   return WithSeparator(QDir::cleanPath(base) + QStringLiteral("/Orvan"));
 }

@@ -324,6 +324,13 @@ class Parser {
   Parser(const ResultForm& form, const QString& loginId)
       : form_(form), layouts_(form.layouts()), bk02405_(loginId == QLatin1String("BK02405")) {}
 
+ private:
+  QStringList skipped_;
+
+ public:
+
+  const QStringList& skipped() const { return skipped_; }
+
   std::vector<Block> parse(const QByteArray& data) {
     if (data.isEmpty()) refuse(QStringLiteral("파일에 자료가 없습니다"));
     if (!cp949::isValid(data)) refuse(QStringLiteral("한글 코드(CP949)가 아닌 바이트가 있습니다"));
@@ -364,9 +371,11 @@ class Parser {
           b.closed = true;
         }
       } else {
-        refuse(QStringLiteral("레코드 %1의 구분 '%2'은(는) 결과 파일의 레코드가 아닙니다")
-                   .arg(n)
-                   .arg(cp949::decode(rec.left(1))));
+        // A record of another kind is passed over and told: the trailer's
+        // totals still guard every data record the file holds.
+        skipped_ << QStringLiteral("레코드 %1의 구분 '%2'은(는) 결과 파일의 레코드가 아니어서 건너뛰었습니다")
+                        .arg(n)
+                        .arg(cp949::decode(rec.left(1)));
       }
     }
     if (blocks.empty()) refuse(QStringLiteral("시작 레코드(S)가 없습니다"));
@@ -753,8 +762,10 @@ void readResult(const ResultForm& form, RecvContext& ctx, const RecvFile& file) 
   if (!f.open(QIODevice::ReadOnly)) refuse(QStringLiteral("파일을 열 수 없습니다 (%1)").arg(f.errorString()));
   const QByteArray data = f.readAll();
   f.close();
-  std::vector<Block> blocks = Parser(form, ctx.loginId).parse(data);
+  Parser parser(form, ctx.loginId);
+  std::vector<Block> blocks = parser.parse(data);
   Applier(form, *business, ctx, file).apply(blocks);
+  for (const QString& s : parser.skipped()) ctx.notes << file.name + QStringLiteral(": ") + s;
 }
 
 }  // namespace

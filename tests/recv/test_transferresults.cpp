@@ -229,13 +229,6 @@ const BadCase kBad[] = {
        return f.remove(100, 1).append(' ');
      },
      "길이가 78바이트가 아닙니다"},
-    {"unknown record kind",
-     []() -> QByteArray {
-       QByteArray f = default80File();
-       f[80] = 'X';
-       return f;
-     },
-     "결과 파일의 레코드가 아닙니다"},
     {"line before header", []() -> QByteArray { return default80File().mid(80); }, "시작 레코드(S) 없이"},
     {"total count disagrees",
      []() -> QByteArray {
@@ -498,6 +491,25 @@ TEST_F(RecvTest, UnreadableBatchNumberRefusesTheFile) {
   EXPECT_TRUE(report_.refused.first().contains(QStringLiteral("74번째 바이트부터 5바이트 '00A17'이(가) 숫자가 아닙니다")))
       << report_.refused.first().toStdString();
   EXPECT_TRUE(inRecv(QStringLiteral("FR020")));
+}
+
+// A record of an unknown kind between the data records is passed over and
+// reported; the rest of the file is applied, its totals still checked.
+TEST_F(RecvTest, ARecordOfAnUnknownKindIsSkippedAndReported) {
+  institution(3, "26", "FR026", QStringLiteral("급여 기관"));
+  sentBatch(17, 3, "26");
+  const QByteArray f = default80File();
+  const QByteArray odd = Rec({{"X", 1}, {Sp(77), 77}});
+  put(QStringLiteral("FR026"), f.left(2 * 80) + odd + f.mid(2 * 80));
+  const RecvRunSummary s = run();
+  EXPECT_EQ(s.applied, 1);
+  EXPECT_EQ(s.kept, 0);
+  EXPECT_EQ(totals(17)[0], 3);
+  EXPECT_FALSE(report_.errors.filter(QStringLiteral("FR026: 레코드 3의 구분 'X'은(는) 결과 파일의 레코드가 아니어서 건너뛰었습니다")).isEmpty())
+      << report_.errors.join(QLatin1Char('|')).toStdString();
+  // A skipped record that was a data record shows in the totals' check.
+  put(QStringLiteral("FR026"), f.left(80) + odd + f.mid(2 * 80));
+  EXPECT_EQ(run().kept, 1);
 }
 
 // The file named by one institution may not write into the batches of
