@@ -114,7 +114,9 @@ TfmMain::~TfmMain() {
   destroying_ = true;
   // The base class would delete the business window after this object's own
   // part is gone, and its destroyed signal would still reach it.
-  for (QMdiSubWindow* sw : mdi_->subWindowList()) {
+  // Also those closed but not deleted yet, which the list of sub-windows no
+  // longer shows.
+  for (QMdiSubWindow* sw : mdi_->findChildren<QMdiSubWindow*>()) {
     disconnect(sw, nullptr, this, nullptr);
     delete sw;
   }
