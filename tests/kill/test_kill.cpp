@@ -156,6 +156,14 @@ class KillTest : public SendTest {
     return n;
   }
   QString sentBox() const { return home() + QStringLiteral("Mailbox/ORV01/sent"); }
+  // The complete copies of the batch's file the mailbox took: a kill while
+  // the library writes may leave its folder with nothing finished in it.
+  QStringList deliveries() const {
+    QStringList out;
+    for (const QString& d : QDir(sentBox()).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+      if (QFileInfo(sentBox() + QLatin1Char('/') + d + QStringLiteral("/FB0001")).isFile()) out << d;
+    return out;
+  }
   QString inbox() const { return home() + QStringLiteral("Mailbox/ORV01/inbox"); }
 };
 
@@ -180,7 +188,7 @@ TEST_F(KillTest, SendsKilledAtRandomAreNeitherLostNorSentTwice) {
     ASSERT_EQ(after.integrity, QStringLiteral("ok"));
     ASSERT_TRUE(after.batchState == 1 || after.batchState == 2) << after.batchState;
     ASSERT_EQ(after.linesInBatchState, kLines) << "lines half marked";
-    const QStringList delivered = QDir(sentBox()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const QStringList delivered = deliveries();
     ASSERT_LE(delivered.size(), 1);
     if (after.batchState == 2) ASSERT_EQ(delivered.size(), 1) << "marked sent but never delivered";
 
@@ -188,17 +196,17 @@ TEST_F(KillTest, SendsKilledAtRandomAreNeitherLostNorSentTwice) {
     // cannot tell, the user answers from what the bank got.
     Run again = run({QStringLiteral("send")});
     if (again.rc != 0 && again.err.contains(QStringLiteral("--resend-uncertain"))) {
-      const bool atTheBank = !QDir(sentBox()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty();
+      const bool atTheBank = !deliveries().isEmpty();
       again = run({QStringLiteral("send"), atTheBank ? QStringLiteral("--uncertain-were-sent")
                                                      : QStringLiteral("--resend-uncertain")});
     }
     const Seen end = look();
     EXPECT_EQ(end.batchState, 2) << again.out.toStdString() << again.err.toStdString();
     EXPECT_EQ(end.linesInBatchState, kLines);
-    EXPECT_EQ(QDir(sentBox()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1) << "sent twice or never";
+    EXPECT_EQ(deliveries().size(), 1) << "sent twice or never";
     // What the bank got is on record in Send/Old.
     QByteArray atBank;
-    for (const QString& d : QDir(sentBox()).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    for (const QString& d : deliveries()) {
       QFile f(sentBox() + QLatin1Char('/') + d + QStringLiteral("/FB0001"));
       if (f.open(QIODevice::ReadOnly)) atBank = f.readAll();
     }
