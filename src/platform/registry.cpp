@@ -170,6 +170,11 @@ std::optional<QJsonObject> readValue(const QString& file, const QString& key, co
 
 bool putValue(const QString& file, const QString& key, const QString& name, const QString& type,
               const QJsonValue& data) {
+  // Settings are written back unchanged at every exchange: a value that is
+  // already there costs no rewrite (and no flush to the disk).
+  if (auto v = readValue(file, key, name);
+      v && v->value(QLatin1String("type")).toString() == type && v->value(QLatin1String("data")) == data)
+    return true;
   return modify(file, key, true, [&](QJsonObject& k) {
     QJsonArray values = k.value(QLatin1String("values")).toArray();
     QJsonObject v{{QLatin1String("name"), name}, {QLatin1String("type"), type}, {QLatin1String("data"), data}};
