@@ -45,22 +45,7 @@ class Splash : public QLabel {
 // mark of the splash: a blue tile with a white ring and an orange stroke.
 QIcon ProgramIcon() {
   QIcon icon;
-  for (int size : {16, 24, 32, 48, 64}) {
-    QPixmap pm(size, size);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal u = size / 32.0;
-    QPainterPath tile;
-    tile.addRoundedRect(QRectF(0, 0, size, size), 7 * u, 7 * u);
-    p.fillPath(tile, QColor(0x1f, 0x4e, 0x8c));
-    p.setPen(QPen(Qt::white, 3 * u));
-    p.drawEllipse(QRectF(7 * u, 7 * u, 18 * u, 18 * u));
-    p.setPen(QPen(QColor(0xf0, 0xa0, 0x30), 3 * u, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(12 * u, 20 * u), QPointF(24 * u, 8 * u));
-    p.end();
-    icon.addPixmap(pm);
-  }
+  for (int size : {16, 24, 32, 48, 64}) icon.addPixmap(QPixmap::fromImage(ProgramMark(size)));
   return icon;
 }
 

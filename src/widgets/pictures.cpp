@@ -1,5 +1,13 @@
 #include "widgets/pictures.h"
 
+#include <QColor>
+
+#include <QPen>
+
+#include <QPainterPath>
+
+#include <QPainter>
+
 #include <QAtomicInt>
 #include <QDir>
 #include <QFileInfo>
@@ -53,6 +61,23 @@ QImage PictureBundle::picture(const QString& name) const {
   // The decoded image owns its pixels, so it outlives the bundle's mapping.
   QImageReader reader(resourcePath(name));
   return reader.read();
+}
+
+QImage ProgramMark(int size) {
+  QImage img(size, size, QImage::Format_ARGB32);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  const qreal u = size / 32.0;
+  QPainterPath tile;
+  tile.addRoundedRect(QRectF(0, 0, size, size), 7 * u, 7 * u);
+  p.fillPath(tile, QColor(0x1f, 0x4e, 0x8c));
+  p.setPen(QPen(Qt::white, 3 * u));
+  p.drawEllipse(QRectF(7 * u, 7 * u, 18 * u, 18 * u));
+  p.setPen(QPen(QColor(0xf0, 0xa0, 0x30), 3 * u, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(QPointF(12 * u, 20 * u), QPointF(24 * u, 8 * u));
+  p.end();
+  return img;
 }
 
 }  // namespace orvan

@@ -13,6 +13,10 @@ inline const QString kPictureBundleFile = QStringLiteral("ZuDezuzu.rcc");
 // What the caller tells the user when the bundle or one of its pictures is unusable.
 inline const QString kPictureBundleMissing = QStringLiteral("ZuDezuzu.dll 파일이 없거나 사용할 수 없습니다.");
 
+// The program's mark, as its title bars and the desktop's icons show it: a
+// blue tile with a white ring and an orange stroke, on a 32-unit grid.
+QImage ProgramMark(int size);
+
 class PictureBundle {
  public:
   PictureBundle() = default;

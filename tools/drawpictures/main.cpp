@@ -15,6 +15,7 @@
 #include <cstdio>
 
 #include "artwork.h"
+#include "widgets/pictures.h"
 
 namespace {
 
@@ -35,25 +36,6 @@ bool writeQrc(const QString& qrcPath, const QString& picturesDir, const QList<dr
   out << "  </qresource>\n</RCC>\n";
   out.flush();
   return f.commit();
-}
-
-// The program's mark as the program draws it for its title bars: a blue
-// tile with a white ring and an orange stroke, on a 32-unit grid.
-QImage programMark(int size) {
-  QImage img(size, size, QImage::Format_ARGB32);
-  img.fill(Qt::transparent);
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing);
-  const qreal u = size / 32.0;
-  QPainterPath tile;
-  tile.addRoundedRect(QRectF(0, 0, size, size), 7 * u, 7 * u);
-  p.fillPath(tile, QColor(0x1f, 0x4e, 0x8c));
-  p.setPen(QPen(Qt::white, 3 * u));
-  p.drawEllipse(QRectF(7 * u, 7 * u, 18 * u, 18 * u));
-  p.setPen(QPen(QColor(0xf0, 0xa0, 0x30), 3 * u, Qt::SolidLine, Qt::RoundCap));
-  p.drawLine(QPointF(12 * u, 20 * u), QPointF(24 * u, 8 * u));
-  p.end();
-  return img;
 }
 
 }  // namespace
@@ -83,7 +65,7 @@ int main(int argc, char** argv) {
     const QString dir = args.value(iconsOpt);
     for (int size : {16, 24, 32, 48, 64, 128, 256}) {
       const QString path = dir + QStringLiteral("/orvan-%1.png").arg(size);
-      if (!programMark(size).save(path, "PNG", 9)) return fail(QStringLiteral("cannot write ") + path);
+      if (!orvan::ProgramMark(size).save(path, "PNG", 9)) return fail(QStringLiteral("cannot write ") + path);
     }
     return 0;
   }
