@@ -40,9 +40,12 @@ test: build
 
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer; the
 # first report stops the test that made it.
+# It is a clang build that also holds the fuzz targets, so `make fuzz` after
+# it compiles nothing again.
 SANITIZE_BUILD ?= build-sanitize
+SANITIZE_CONFIGURE = CC=clang CXX=clang++ cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DORVAN_SANITIZE=ON -DORVAN_FUZZ=ON $(CMAKE_FLAGS)
 test-sanitize: deps
-	@[ -f $(SANITIZE_BUILD)/build.ninja ] || cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DORVAN_SANITIZE=ON $(CMAKE_FLAGS)
+	@[ -f $(SANITIZE_BUILD)/build.ninja ] || $(SANITIZE_CONFIGURE)
 	cmake --build $(SANITIZE_BUILD)
 	cd $(SANITIZE_BUILD) && QT_QPA_PLATFORM=offscreen \
 	  ASAN_OPTIONS=halt_on_error=1:detect_leaks=0:abort_on_error=1 \
@@ -50,15 +53,14 @@ test-sanitize: deps
 	  ctest --output-on-failure -j2 -LE kill
 
 # Each fuzz target for FUZZ_SECONDS (default 60) from its seed corpus.
-FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 fuzz: deps
-	@[ -f $(FUZZ_BUILD)/build.ninja ] || CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DORVAN_FUZZ=ON -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
-	cmake --build $(FUZZ_BUILD) --target fuzzers
-	scripts/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS)
+	@[ -f $(SANITIZE_BUILD)/build.ninja ] || $(SANITIZE_CONFIGURE)
+	cmake --build $(SANITIZE_BUILD) --target fuzzers
+	scripts/run-fuzzers $(SANITIZE_BUILD) $(FUZZ_SECONDS)
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD)
