@@ -64,6 +64,10 @@ void openConnection(const QString& alias, const QString& path) {
   // them into the database file itself.
   exec(db, QStringLiteral("PRAGMA journal_mode=WAL")).finish();
   exec(db, QStringLiteral("PRAGMA synchronous=NORMAL")).finish();
+  // A received 100,000-line result touches every page of its batch in one
+  // transaction: with the default 2 MB cache the engine spills and rereads
+  // pages all through it. The cache grows only as far as it is used.
+  exec(db, QStringLiteral("PRAGMA cache_size=-65536")).finish();
 }
 
 }  // namespace

@@ -55,10 +55,12 @@ SqlStatement::~SqlStatement() {
 bool SqlStatement::validFor(const QSqlDatabase& db) const { return stmt_ && handleOf(db) == db_; }
 
 void SqlStatement::bindText(int index, const QString& text) {
-  // The text is copied by the engine before the call returns.
-  static const char16_t empty[] = u"";
-  const void* data = text.isNull() ? static_cast<const void*>(empty) : static_cast<const void*>(text.utf16());
-  sqlite3_bind_text16(stmt_, index + 1, data, static_cast<int>(text.size() * 2), SQLITE_TRANSIENT);
+  // UTF-8, the database's own encoding: handing the engine UTF-16 makes it
+  // convert every value byte by byte. The text is copied before the call
+  // returns; a null QString binds as an empty text, not as NULL.
+  const QByteArray utf8 = text.toUtf8();
+  sqlite3_bind_text(stmt_, index + 1, utf8.isNull() ? "" : utf8.constData(), static_cast<int>(utf8.size()),
+                    SQLITE_TRANSIENT);
 }
 
 void SqlStatement::bindInt(int index, qint64 value) { sqlite3_bind_int64(stmt_, index + 1, value); }

@@ -241,6 +241,7 @@ QVariantList DbTable::masterLinkValues() const {
 }
 
 void DbTable::load() {
+  ++loadCount_;
   rows_.clear();
   loadedLink_.clear();
   QStringList where;

@@ -77,6 +77,9 @@ class DbTable : public QObject {
   bool isOpen() const { return state_ != Inactive; }
   // Reads the rows again, staying on the same row where it still exists.
   void refresh();
+  // Counts the reloads of the rows, so a caller refreshing several tables
+  // can tell a detail its master's move has already reloaded.
+  quint64 loadCount() const { return loadCount_; }
   // The order of the rows (the table's index): column names; empty restores
   // the catalogue's order. The rows are read again when the table is open.
   void setOrder(const QStringList& columns);
@@ -241,6 +244,7 @@ class DbTable : public QObject {
   bool filtered_ = false;
 
   DbTable* master_ = nullptr;
+  quint64 loadCount_ = 0;
   QStringList linkCols_, masterCols_;
   QVariantList loadedLink_;
 

@@ -1,5 +1,7 @@
 #include "recv/recvdispatch.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -103,8 +105,21 @@ QString withSlash(QString dir) {
 void refreshTables(TFbDM& dm, const QSet<QString>& tables) {
   if (tables.isEmpty()) return;
   DbTable::noteExternalWrite();
-  for (const QString& name : tables)
-    if (DbTable& t = dm.table(name); t.isOpen()) t.refresh();
+  // Masters first: a master whose current row moves reloads its details
+  // itself, and a 100,000-line detail is worth loading once, not twice.
+  std::vector<std::pair<int, DbTable*>> open;
+  for (const QString& name : tables) {
+    DbTable& t = dm.table(name);
+    if (!t.isOpen()) continue;
+    int depth = 0;
+    for (const DbTable* m = t.master(); m && depth < 16; m = m->master()) ++depth;
+    open.emplace_back(depth, &t);
+  }
+  std::stable_sort(open.begin(), open.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<quint64> loads;
+  for (const auto& [depth, t] : open) loads.push_back(t->loadCount());
+  for (size_t i = 0; i < open.size(); ++i)
+    if (open[i].second->loadCount() == loads[i]) open[i].second->refresh();
 }
 
 }  // namespace

@@ -504,10 +504,24 @@ struct BatchLines {
   struct Stored {
     qint64 rowid;
     int state;
+    int nextSame = -1;  // the next line of the same content, in the batch's order
+  };
+  struct Chain {
+    int first = -1, last = -1;
   };
   std::vector<Stored> rows;
   QHash<qint64, int> byId;
-  QHash<QString, std::vector<int>> byContent;  // in the batch's line order
+  // A chain through rows rather than a list per key: one allocation less for
+  // each of a hundred thousand lines.
+  QHash<QString, Chain> byContent;
+
+  template <typename F>
+  void forEachOfContent(const QString& key, F&& f) const {
+    const auto it = byContent.constFind(key);
+    if (it == byContent.constEnd()) return;
+    for (int i = it->first; i >= 0; i = rows[size_t(i)].nextSame)
+      if (f(i)) return;
+  }
 };
 
 class Applier {
@@ -648,6 +662,14 @@ class Applier {
 
   BatchLines loadLines(qint64 batch) {
     BatchLines out;
+    SqlStatement count(db_, QStringLiteral("SELECT COUNT(*) FROM TranSub WHERE TransID = ?"));
+    count.bindInt(0, batch);
+    if (count.step()) {
+      const qint64 n = count.intValue(0);
+      out.rows.reserve(size_t(n));
+      out.byId.reserve(n);
+      out.byContent.reserve(n);
+    }
     SqlStatement q(db_, QStringLiteral("SELECT rowid, ID, BankId, BankNo, TrsWon, State FROM TranSub WHERE TransID = ? "
                                        "ORDER BY ID"));
     q.bindInt(0, batch);
@@ -655,7 +677,12 @@ class Applier {
       const int index = int(out.rows.size());
       out.rows.push_back({q.intValue(0), int(q.intValue(5))});
       out.byId.insert(q.intValue(1), index);
-      out.byContent[contentKey(q.textValue(2), q.textValue(3), q.intValue(4))].push_back(index);
+      BatchLines::Chain& chain = out.byContent[contentKey(q.textValue(2), q.textValue(3), q.intValue(4))];
+      if (chain.last >= 0)
+        out.rows[size_t(chain.last)].nextSame = index;
+      else
+        chain.first = index;
+      chain.last = index;
     }
     return out;
   }
@@ -666,19 +693,21 @@ class Applier {
       if (it != lines_.byId.constEnd()) return it.value();
     }
     if (rules.search == LineSearch::IdOrCreate) return -1;
-    auto it = lines_.byContent.constFind(contentKey(l.bankId, l.bankNo, l.trsWon));
-    if (it == lines_.byContent.constEnd()) return -1;
-    for (int index : it.value())
-      if (lines_.rows[index].state == 2) return index;
-    return -1;
+    int found = -1;
+    lines_.forEachOfContent(contentKey(l.bankId, l.bankNo, l.trsWon), [&](int index) {
+      if (lines_.rows[size_t(index)].state != 2) return false;
+      found = index;
+      return true;
+    });
+    return found;
   }
 
   bool answeredBefore(const Line& l) const {
-    auto it = lines_.byContent.constFind(contentKey(l.bankId, l.bankNo, l.trsWon));
-    if (it == lines_.byContent.constEnd()) return false;
-    for (int index : it.value())
-      if (lines_.rows[index].state == 3) return true;
-    return false;
+    bool answered = false;
+    lines_.forEachOfContent(contentKey(l.bankId, l.bankNo, l.trsWon), [&](int index) {
+      return answered = lines_.rows[size_t(index)].state == 3;
+    });
+    return answered;
   }
 
   void applyLine(const ResultForm& rules, const Line& l) {
