@@ -214,7 +214,7 @@ CopyOutcome BatchOperations::copy(int batchId, bool failedOnly) {
     }
   }
   QString dateNote;
-  const QDate today = CopyTransferDate(&dateNote);
+  const QDate today = rules_.copyDatesOnBusinessDay ? CopyTransferDate(&dateNote) : Today();
   auto copiedState = [&](int source) {
     if (failedOnly) return 1;
     return rules_.copiedState ? rules_.copiedState(source) : (source < 2 ? source : 1);

@@ -71,6 +71,9 @@ struct BatchRules {
   // copy, set to 0; and the line columns taken over besides the number.
   QStringList copiedBatchColumns;
   QStringList copyDateColumns;
+  // Whether those dates move on to the next business day when banks do not
+  // work on the day of the copy (a transfer must not go out on a holiday).
+  bool copyDatesOnBusinessDay = true;
   QStringList copyZeroColumns;
   QStringList copiedLineColumns;
   // The state an all-lines copy gives the batch and each line from the

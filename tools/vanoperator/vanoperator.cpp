@@ -16,6 +16,7 @@
 #include "platform/appdir.h"
 #include "platform/cp949.h"
 #include "platform/registry.h"
+#include "business/business.h"
 #include "send/nehead.h"
 
 namespace orvan::vanop {
@@ -53,6 +54,7 @@ const ReceivedForm* answerFormOf(const QByteArray& start, AnsweredBlock& out, QS
   }
   out.bankId = sent.bankId;
   out.sentForm = sent.form->name;
+  out.part = PartOf(sent.form->business);
   if (!sent.form->unanswered.isEmpty()) {
     *why = QStringLiteral("은행 %1의 %2").arg(sent.bankId, sent.form->unanswered);
     return nullptr;
@@ -128,6 +130,8 @@ bool AnswerTransferBlock(const QByteArray& records, const AnswerOptions& options
 
   int place1 = 0;
   qint64 okWon = 0;
+  // Accepted requests by kind (CodeF 1, 2, 3), for the forms that count them.
+  int accepted[4] = {0, 0, 0, 0};
   for (int i = 1; i + 1 < recs.size(); ++i) {
     QByteArray rec = recs[i];
     if (!rec.startsWith('D') || rec.size() != r.length) {
@@ -148,6 +152,8 @@ bool AnswerTransferBlock(const QByteArray& records, const AnswerOptions& options
       out.refusedWon += won;
     } else {
       okWon += won;
+      const qint64 kind = numberIn(rec, lineLayout, "CodeF");
+      if (kind >= 1 && kind <= 3) ++accepted[kind];
     }
     out.result += rec + "\r\n";
   }
@@ -165,6 +171,10 @@ bool AnswerTransferBlock(const QByteArray& records, const AnswerOptions& options
   place(trailer, trailerLayout, "FailWon", QByteArray::number(out.refusedWon));
   place(trailer, trailerLayout, "FailCnt2", "0");
   place(trailer, trailerLayout, "FailWon2", "0");
+  place(trailer, trailerLayout, "NoCnt", QByteArray::number(out.refused));
+  place(trailer, trailerLayout, "NewCnt", QByteArray::number(accepted[1]));
+  place(trailer, trailerLayout, "DelCnt", QByteArray::number(accepted[2]));
+  place(trailer, trailerLayout, "EditCnt", QByteArray::number(accepted[3]));
   out.result += trailer + "\r\n";
   return true;
 }
@@ -205,10 +215,11 @@ ResultNamer NamerFromDatabase(const QString& databasePath) {
       db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
       if (db.open()) {
         QSqlQuery q(db);
-        // Only a fund-transfer institution that sends under this name is
-        // answered: another business's block could carry the same number.
-        q.prepare(QStringLiteral("SELECT RecvName FROM KiGwan WHERE Part = '1' AND KiGwanID = ? "
+        // Only an institution of the block's business that sends under this
+        // name is answered: another business's block could carry the same number.
+        q.prepare(QStringLiteral("SELECT RecvName FROM KiGwan WHERE Part = ? AND KiGwanID = ? "
                                  "AND UPPER(TRIM(SendName)) = UPPER(?)"));
+        q.addBindValue(b.part);
         q.addBindValue(b.kigwanId);
         q.addBindValue(b.sendName.trimmed());
         if (q.exec() && q.next()) name = q.value(0).toString().trimmed();
