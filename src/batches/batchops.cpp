@@ -190,6 +190,15 @@ bool BatchOperations::residentNumbersToBirthDates(int batchId) {
   return true;
 }
 
+bool AcceptEnteredAccount(const QString& bank, QString& account) {
+  account = account.trimmed();
+  if (IsAccountNoValid(bank, StripHyphens(account))) {
+    account = HyphenateAccountNo(bank, account);
+    return true;
+  }
+  return AskYesNo(QStringLiteral("계좌번호가 적절하지 않습니다.\r\r계속 진행하시겠습니까 ?"));
+}
+
 QDate CopyTransferDate(QString* note) {
   const QDate today = Today();
   const QDate day = BusinessDayFrom(today);

@@ -83,6 +83,11 @@ class BatchOperations {
   const BatchRules& rules_;
 };
 
+// An account typed into a lines window: hyphenated when the account library
+// accepts it for the bank, otherwise kept as typed once the user says to go
+// on. False when the user declined.
+bool AcceptEnteredAccount(const QString& bank, QString& account);
+
 // The transfer date of a batch a copy makes today: today, or the next
 // business day when banks do not work today (a save refuses a holiday, and
 // a copy must not go out dated on one). `note` receives the sentence that

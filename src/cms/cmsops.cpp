@@ -5,7 +5,6 @@
 
 #include "business/business.h"
 #include "common/messages.h"
-#include "db/accountno.h"
 #include "db/fbdm.h"
 #include "transfer/transops.h"
 #include "transfer/transrules.h"
@@ -117,15 +116,9 @@ EntryCheck CheckCmsLineEntry(TFbDM& dm, const CmsLineBatch& batch, CmsLineEntry&
     if (!ok || d < 1 || d > 31)
       return EntryCheck::fail(QStringLiteral("자동납부일 데이타는 1부터 31까지만 가능합니다."), QStringLiteral("AutoDate"));
   }
-  const QString account = e.account.trimmed();
-  if (account.isEmpty()) return EntryCheck::fail(QStringLiteral("계좌번호를 입력하십시오."), QStringLiteral("BankNo"));
-  if (IsAccountNoValid(e.bank, StripHyphens(account))) {
-    e.account = HyphenateAccountNo(e.bank, account);
-  } else {
-    e.account = account;
-    if (!AskYesNo(QStringLiteral("계좌번호가 적절하지 않습니다.\r\r계속 진행하시겠습니까 ?")))
-      return EntryCheck::fail(QString(), QStringLiteral("BankNo"));
-  }
+  if (e.account.trimmed().isEmpty())
+    return EntryCheck::fail(QStringLiteral("계좌번호를 입력하십시오."), QStringLiteral("BankNo"));
+  if (!AcceptEnteredAccount(e.bank, e.account)) return EntryCheck::fail(QString(), QStringLiteral("BankNo"));
   if (JuminBanned(batch.bank, e.jumin, e.trsDate.toString(QStringLiteral("yyyyMMdd"))))
     return EntryCheck::fail(
         QStringLiteral("실명번호의 주민등록번호는 생년월일로 대체 되었습니다.\r\n확인 후 수정해 주시기 바랍니다."),

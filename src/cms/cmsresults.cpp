@@ -1,6 +1,5 @@
 #include "cms/cmsresults.h"
 
-#include <QFile>
 #include <QSqlQuery>
 
 #include "cms/cmsforms.h"
@@ -328,10 +327,7 @@ class Applier {
 void readResult(const ResultForm& form, RecvContext& ctx, const RecvFile& file) {
   const BusinessDescriptor* business = BusinessByKey(QStringLiteral("cms"));
   if (!business) refuse(QStringLiteral("수납신청 업무가 등록되어 있지 않습니다"));
-  QFile f(file.path);
-  if (!f.open(QIODevice::ReadOnly)) refuse(QStringLiteral("파일을 열 수 없습니다 (%1)").arg(f.errorString()));
-  const QByteArray data = f.readAll();
-  f.close();
+  const QByteArray data = ReadResultFile(file);
   const ResultLayouts& layouts = layoutsOf(form);
   QStringList skipped;
   std::vector<Block> blocks;

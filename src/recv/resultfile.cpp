@@ -1,5 +1,7 @@
 #include "recv/resultfile.h"
 
+#include <QFile>
+
 #include "common/conversions.h"
 #include "platform/cp949.h"
 #include "recv/recvdispatch.h"
@@ -12,7 +14,13 @@ namespace {
 
 }  // namespace
 
-std::vector<ResultBlock> SplitResultBlocks(const QByteArray& data, int length, QStringList* skipped) {
+QByteArray ReadResultFile(const RecvFile& file) {
+  QFile f(file.path);
+  if (!f.open(QIODevice::ReadOnly)) refuse(QStringLiteral("파일을 열 수 없습니다 (%1)").arg(f.errorString()));
+  return f.readAll();
+}
+
+void CheckFixedLengthRecords(const QByteArray& data, int length) {
   if (data.isEmpty()) refuse(QStringLiteral("파일에 자료가 없습니다"));
   if (!cp949::isValid(data)) refuse(QStringLiteral("한글 코드(CP949)가 아닌 바이트가 있습니다"));
   const qsizetype step = length + 2;
@@ -22,7 +30,12 @@ std::vector<ResultBlock> SplitResultBlocks(const QByteArray& data, int length, Q
       refuse(QStringLiteral("레코드 %1의 길이가 %2바이트가 아닙니다").arg(i + 1).arg(length));
   if (data.size() % step != 0)
     refuse(QStringLiteral("마지막 레코드(%1)가 %2바이트보다 짧습니다 (파일이 잘렸습니다)").arg(records + 1).arg(length));
+}
 
+std::vector<ResultBlock> SplitResultBlocks(const QByteArray& data, int length, QStringList* skipped) {
+  CheckFixedLengthRecords(data, length);
+  const qsizetype step = length + 2;
+  const qsizetype records = data.size() / step;
   std::vector<ResultBlock> blocks;
   bool open = false;
   for (qsizetype i = 0; i < records; ++i) {

@@ -13,6 +13,8 @@
 
 namespace orvan {
 
+struct RecvFile;
+
 struct NumberedRecord {
   int number = 0;  // 1-based place in the file, for the reasons of a refusal
   QByteArray bytes;
@@ -23,6 +25,12 @@ struct ResultBlock {
   std::vector<NumberedRecord> data;
   NumberedRecord end;
 };
+
+// The bytes of a received file; throws RecvFileError when it cannot be read.
+QByteArray ReadResultFile(const RecvFile& file);
+// Throws RecvFileError for an empty or cut file, bytes that are not CP949,
+// or a record of another length than `length` bytes before its CR LF.
+void CheckFixedLengthRecords(const QByteArray& data, int length);
 
 // The blocks of a file of `length`-byte records. Throws RecvFileError for an
 // empty or cut file, bytes that are not CP949, a record of another length,

@@ -11,6 +11,7 @@
 #include "db/fbdm.h"
 #include "db/sqlstatement.h"
 #include "recv/receivedbatch.h"
+#include "recv/resultfile.h"
 #include "platform/cp949.h"
 #include "transfer/transferforms.h"
 
@@ -332,16 +333,10 @@ class Parser {
   const QStringList& skipped() const { return skipped_; }
 
   std::vector<Block> parse(const QByteArray& data) {
-    if (data.isEmpty()) refuse(QStringLiteral("파일에 자료가 없습니다"));
-    if (!cp949::isValid(data)) refuse(QStringLiteral("한글 코드(CP949)가 아닌 바이트가 있습니다"));
     const int L = layouts_.length;
+    CheckFixedLengthRecords(data, L);
     const qsizetype step = L + 2;
     const qsizetype records = data.size() / step;
-    for (qsizetype i = 0; i < records; ++i)
-      if (data[i * step + L] != '\r' || data[i * step + L + 1] != '\n')
-        refuse(QStringLiteral("레코드 %1의 길이가 %2바이트가 아닙니다").arg(i + 1).arg(L));
-    if (data.size() % step != 0)
-      refuse(QStringLiteral("마지막 레코드(%1)가 %2바이트보다 짧습니다 (파일이 잘렸습니다)").arg(records + 1).arg(L));
 
     std::vector<Block> blocks;
     blocks.reserve(1);
@@ -758,10 +753,7 @@ class Applier {
 void readResult(const ResultForm& form, RecvContext& ctx, const RecvFile& file) {
   const BusinessDescriptor* business = BusinessByKey(QStringLiteral("transfer"));
   if (!business) refuse(QStringLiteral("자금이체 업무가 등록되어 있지 않습니다"));
-  QFile f(file.path);
-  if (!f.open(QIODevice::ReadOnly)) refuse(QStringLiteral("파일을 열 수 없습니다 (%1)").arg(f.errorString()));
-  const QByteArray data = f.readAll();
-  f.close();
+  const QByteArray data = ReadResultFile(file);
   Parser parser(form, ctx.loginId);
   std::vector<Block> blocks = parser.parse(data);
   Applier(form, *business, ctx, file).apply(blocks);

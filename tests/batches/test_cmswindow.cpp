@@ -3,6 +3,7 @@
 // fund-transfer windows.
 #include <QApplication>
 #include <QComboBox>
+#include <QFont>
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QTableView>
@@ -273,3 +274,51 @@ TEST_F(CmsWindowTest, TheMainWindowOpensItFromItsMenuEntry) {
 }
 
 }  // namespace
+
+// Pictures of the two windows and the result view holding a small batch,
+// for a person to look at: run only with SCREENSHOT_DIR set.
+TEST_F(CmsWindowTest, Screenshots) {
+  const QString dir = qEnvironmentVariable("SCREENSHOT_DIR");
+  if (dir.isEmpty()) GTEST_SKIP() << "SCREENSHOT_DIR not set";
+  QApplication::setFont(QFont(QStringLiteral("NanumGothic"), 9));
+  addRequest(10, 1, today(), QStringLiteral("12월 신규 회원"));
+  addRequest(11, 3, QDate(2026, 12, 1), QStringLiteral("11월 변경분"));
+  sql(QStringLiteral("UPDATE Cms SET RecvDate = '2026-12-03', SetDate = '2026-12-02', TotCnt = 3, NewSCnt = 2, "
+                     "DelSCnt = 0, EditSCnt = 1, OkCnt = 2, NoCnt = 1, NewCnt = 1, DelCnt = 0, EditCnt = 1, "
+                     "TxNewSCnt = 2, TxDelSCnt = 0, TxEditSCnt = 1 WHERE ID = 11"));
+  sql(QStringLiteral("UPDATE Cms SET TxNewSCnt = 2, TxDelSCnt = 1, TxEditSCnt = 0 WHERE ID = 10"));
+  addRequestLine(10, 1, "1", 1);
+  addRequestLine(10, 2, "1", 1);
+  addRequestLine(10, 3, "2", 0);
+  addRequestLine(11, 1, "1", 3, "Y");
+  addRequestLine(11, 2, "1", 3, "N");
+  addRequestLine(11, 3, "3", 3, "Y");
+  reload();
+  {
+    TfmCMS w(*dm_);
+    w.resize(1100, 520);
+    w.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(w.grab().save(dir + QStringLiteral("/cms_batches.png")));
+    w.BtnInsertClick();
+    QApplication::processEvents();
+    EXPECT_TRUE(w.grab().save(dir + QStringLiteral("/cms_batches_entry.png")));
+    w.BtnCancelClick();
+  }
+  ASSERT_TRUE(dm_->tblCms().locate({QStringLiteral("ID")}, {11}));
+  {
+    TfmCMSRes r(*dm_);
+    r.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(r.grab().save(dir + QStringLiteral("/cms_results.png")));
+  }
+  ASSERT_TRUE(dm_->tblCms().locate({QStringLiteral("ID")}, {10}));
+  TfmCMSSub s(*dm_);
+  s.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(s.grab().save(dir + QStringLiteral("/cms_lines.png")));
+  s.BtnInsertClick();
+  QApplication::processEvents();
+  EXPECT_TRUE(s.grab().save(dir + QStringLiteral("/cms_lines_entry.png")));
+  s.BtnCancelClick();
+}

@@ -22,7 +22,7 @@
 #include "comm/exchangetest.h"
 #include "common/paths.h"
 #include "platform/registry.h"
-#include "recvtest.h"
+#include "mailboxtest.h"
 #include "vanoperator.h"
 
 using namespace orvan;
@@ -30,23 +30,10 @@ using namespace orvan::test;
 
 namespace {
 
-constexpr const char* kLogin = "ORV01";
-
-class CmsEndToEndTest : public RecvTest {
+class CmsEndToEndTest : public MailboxTest {
  protected:
-  static QDate today() { return QDate(2026, 12, 14); }
-
   void SetUp() override {
-    RecvTest::SetUp();
-    InitEdiConfig();
-    Registry::user().writeString(EdiUserInfoKey(), QStringLiteral("LoginID"), QString::fromLatin1(kLogin));
-    Registry::user().writeInteger(EdiUserInfoKey(), QStringLiteral("MessageCheck"), 0);
-    ASSERT_TRUE(ApplyEdiConfig());
-    SetEdiLibraryDirectory(stageDir());
-    QString error;
-    ASSERT_TRUE(EdiLibraryAvailable(&error)) << error.toStdString();
-    ClearEdiResult();
-    InstallReceiveProcessing();
+    MailboxTest::SetUp();
     // A CMS institution of bank 26 (the 80-byte general form) beside a
     // fund-transfer institution of the same number.
     sql(QStringLiteral("INSERT INTO KiGwan (Part, KiGwanID, KiGwanName, BankID, BankNo, CorCode, Pass, SendName, "
@@ -56,30 +43,6 @@ class CmsEndToEndTest : public RecvTest {
         {QStringLiteral("수납 기관"), QStringLiteral("급여 기관")});
     ASSERT_TRUE(dm_->ReopenAllTables());
   }
-  void TearDown() override {
-    SetModalRunner(nullptr);
-    SetReceiveProcessor({});
-    SetEdiLibraryDirectory({});
-    RecvTest::TearDown();
-  }
-
-  QString mailbox() const { return vanop::MailboxLoginDir(home(), QString::fromLatin1(kLogin)); }
-  std::unique_ptr<TfmEdi> openEdi(int mode) {
-    auto w = std::make_unique<TfmEdi>(*dm_, mode, false);
-    w->show();
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-    return w;
-  }
-  static QStringList ediRow(const TfmEdi& w, int row) {
-    QStringList cells;
-    for (int c = 0; c < 4; ++c) {
-      const QTableWidgetItem* it = w.grid()->item(row, c);
-      cells << (it ? it->text() : QString());
-    }
-    return cells;
-  }
-
-  ScopedClock clock_{QDateTime(today(), QTime(10, 0))};
 };
 
 TEST_F(CmsEndToEndTest, RequestTypedSentAnsweredWithARefusalAndReceived) {
