@@ -75,14 +75,18 @@ QString ResultFields::text(const char* key) const {
   return s;
 }
 
-qint64 ResultFields::key(const char* k) const {
-  if (auto n = parsed_.number(k)) return *n;
+void ResultFields::refuseField(const char* k, const QString& what) const {
   const LayoutField* f = layout_.find(k);
-  refuse(QStringLiteral("레코드 %1의 %2번째 바이트부터 %3바이트 '%4'이(가) 숫자가 아닙니다")
+  refuse(QStringLiteral("레코드 %1의 %2번째 바이트부터 %3바이트 '%4'이(가) %5")
              .arg(record_)
              .arg(f ? f->pos : 0)
              .arg(f ? f->len : 0)
-             .arg(parsed_.text(k)));
+             .arg(parsed_.text(k), what));
+}
+
+qint64 ResultFields::key(const char* k) const {
+  if (auto n = parsed_.number(k)) return *n;
+  refuseField(k, QStringLiteral("숫자가 아닙니다"));
 }
 
 QDate ResultFields::date(const char* k) const {

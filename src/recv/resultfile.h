@@ -53,9 +53,13 @@ class ResultFields {
   // A count that cannot be read is `otherwise`.
   qint64 count(const char* key, qint64 otherwise = 0) const { return parsed_.number(key).value_or(otherwise); }
   QDate date(const char* key) const;
+  QByteArray bytes(const char* key) const { return parsed_.bytes(key); }
   int record() const { return record_; }
 
- private:
+ protected:
+  // Refuses the file: the field's bytes, "is not" `what` ("숫자가 아닙니다").
+  [[noreturn]] void refuseField(const char* key, const QString& what) const;
+
   ParsedRecord parsed_;
   const RecordLayout& layout_;
   int record_;

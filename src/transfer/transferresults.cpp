@@ -206,12 +206,6 @@ struct Block {
   bool closed = false;
 };
 
-QString rtrim(const QString& s) {
-  qsizetype n = s.size();
-  while (n > 0 && s.at(n - 1).isSpace()) --n;
-  return s.left(n);
-}
-
 [[noreturn]] void refuse(const QString& reason) { throw RecvFileError(reason); }
 
 // Sums of money that would wrap round could match a forged total.
@@ -222,48 +216,20 @@ qint64 added(qint64 a, qint64 b, int record) {
   return r;
 }
 
-// Field readers with the record number for the reason of a refusal.
-class Fields {
+// Field readers with the record number for the reason of a refusal, and
+// the amounts of the fund-transfer records.
+class Fields : public ResultFields {
  public:
-  Fields(const RecordLayout& layout, const QByteArray& rec, int record)
-      : p_(layout, rec), layout_(layout), record_(record) {}
+  Fields(const RecordLayout& layout, const QByteArray& rec, int record) : ResultFields(layout, {record, rec}) {}
 
-  bool has(const char* key) const { return p_.has(key); }
-  QString text(const char* key) const { return rtrim(p_.text(key)); }
-  QString trimmed(const char* key) const { return p_.trimmed(key); }
-  qint64 key(const char* k) const {
-    if (auto n = p_.number(k)) return *n;
-    const LayoutField* f = layout_.find(k);
-    refuse(QStringLiteral("레코드 %1의 %2번째 바이트부터 %3바이트 '%4'이(가) 숫자가 아닙니다")
-               .arg(record_)
-               .arg(f ? f->pos : 0)
-               .arg(f ? f->len : 0)
-               .arg(p_.text(k)));
-  }
-  qint64 keyOrMinus1(const char* k) const { return p_.number(k).value_or(-1); }
-  qint64 count(const char* k) const { return p_.number(k).value_or(0); }
+  qint64 keyOrMinus1(const char* k) const { return parsed_.number(k).value_or(-1); }
   // N(n): digits, blank-padded; a blank field is no amount. Anything else
   // (a sign, an exponent, letters) would store a wrong total.
   qint64 amount(const char* k) const {
-    if (p_.trimmed(k).isEmpty()) return 0;
-    if (auto n = p_.number(k)) return *n;
-    const LayoutField* f = layout_.find(k);
-    refuse(QStringLiteral("레코드 %1의 %2번째 바이트부터 %3바이트 '%4'이(가) 금액이 아닙니다")
-               .arg(record_)
-               .arg(f ? f->pos : 0)
-               .arg(f ? f->len : 0)
-               .arg(p_.text(k)));
+    if (parsed_.trimmed(k).isEmpty()) return 0;
+    if (auto n = parsed_.number(k)) return *n;
+    refuseField(k, QStringLiteral("금액이 아닙니다"));
   }
-  QDate date(const char* k) const {
-    const LayoutField* f = layout_.find(k);
-    return ParseFileDate(p_.bytes(k), !f || f->notation != N::Date6);
-  }
-  QByteArray bytes(const char* k) const { return p_.bytes(k); }
-
- private:
-  ParsedRecord p_;
-  const RecordLayout& layout_;
-  int record_;
 };
 
 enum class LineNumber { None, Key, Count, KeyOrMinus1 };
