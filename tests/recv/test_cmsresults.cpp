@@ -8,6 +8,8 @@
 #include "db/table.h"
 #include "recvtest.h"
 #include "testsupport.h"
+#include "vanoperator.h"
+#include "cms/cmsforms.h"
 
 using namespace orvan;
 using namespace orvan::test;
@@ -180,6 +182,63 @@ TEST_F(CmsResultTest, EachLayoutAppliesTheBanksResultsToTheSentBatch) {
     EXPECT_EQ(report_.rows[0].Kind, 2);
     EXPECT_EQ(report_.rows[0].Count, 3);
     EXPECT_EQ(report_.rows[0].KiGwanName, QStringLiteral("수납 기관"));
+  }
+  flags().useNewCmsLayout = saved;
+}
+
+// Every form the program writes comes back through the local operator, line
+// 2 refused, and its reader finds the sent lines again.
+TEST_F(CmsResultTest, EveryFormAnsweredByTheLocalOperatorReadsBack) {
+  const bool saved = flags().useNewCmsLayout;
+  struct Case {
+    const QString& form;
+    const char* bank;
+    bool newLayout;
+  } cases[] = {{kCmsNew100, "07", true},
+               {kCmsGeneral100, "32", false},
+               {kCmsBank07, "07", false},
+               {kCmsBank04, "04", false},
+               {kCmsGeneral80, "26", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.form.toStdString());
+    for (const char* t : {"KiGwan", "Cms", "CmsSub"}) sql(QStringLiteral("DELETE FROM %1").arg(t));
+    cmsInstitution(3, c.bank);
+    sentRequest(c.bank);
+    flags().useNewCmsLayout = c.newLayout;
+    CmsBatch batch;
+    QSqlQuery m = sql(QStringLiteral("SELECT * FROM Cms WHERE ID = 45"));
+    ASSERT_TRUE(m.next());
+    for (int i = 0; i < m.record().count(); ++i) batch.master.insert(m.record().fieldName(i), m.value(i));
+    batch.master.insert(QStringLiteral("SendName"), QStringLiteral("CS0003"));
+    QSqlQuery l = sql(QStringLiteral("SELECT * FROM CmsSub WHERE CMSId = 45 ORDER BY ID"));
+    while (l.next()) {
+      QVariantHash h;
+      for (int i = 0; i < l.record().count(); ++i) h.insert(l.record().fieldName(i), l.value(i));
+      h.insert(QStringLiteral("State"), 1);  // as it was when it went out
+      batch.lines << h;
+    }
+    QByteArray send;
+    QString error;
+    ASSERT_TRUE(WriteCmsBlockAs(c.form, batch, send, nullptr, &error)) << error.toStdString();
+    vanop::AnswerOptions refuse2;
+    refuse2.refusals.insert(2, QStringLiteral("0012"));
+    QStringList problems;
+    const std::vector<vanop::AnsweredBlock> blocks = vanop::AnswerSendFile(send, refuse2, &problems);
+    ASSERT_EQ(blocks.size(), 1u) << problems.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(blocks[0].sentForm, c.form);
+    EXPECT_EQ(blocks[0].part, QStringLiteral("2"));
+    put(QStringLiteral("CMTEST"), blocks[0].result);
+    run();
+    EXPECT_TRUE(report_.refused.isEmpty()) << report_.refused.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(lines(), QStringList({QStringLiteral("1 Y 0000 3"), QStringLiteral("2 N 0012 3"),
+                                    QStringLiteral("3 Y 0000 3")}));
+    const std::vector<qint64> got = counts();
+    ASSERT_EQ(got.size(), 14u);
+    EXPECT_EQ(got[1], 3);  // TotCnt
+    EXPECT_EQ(got[6], 2);  // OkCnt
+    EXPECT_EQ(got[7], 1);  // NoCnt
+    EXPECT_EQ(got[8], 1);  // NewCnt: the new registration was accepted
+    EXPECT_EQ(got[9], 0);  // DelCnt: the termination was refused
   }
   flags().useNewCmsLayout = saved;
 }
