@@ -179,7 +179,9 @@ BatchResultView::BatchResultView(BatchOperations ops, const QString& title, QWid
     g->addWidget(new QLabel(QStringLiteral("건   수"), box), 0, 1, Qt::AlignRight);
     if (amounts) g->addWidget(new QLabel(QStringLiteral("금     액"), box), 0, 2, Qt::AlignRight);
     for (int i = 0; i < rows.size(); ++i) {
-      g->addWidget(new QLabel(rows[i].label, box), i + 1, 0);
+      auto* label = new QLabel(rows[i].label, box);
+      if (rows[i].part) label->setIndent(label->fontMetrics().horizontalAdvance(QStringLiteral("가가")));
+      g->addWidget(label, i + 1, 0);
       for (int column = 0; column < (amounts ? 2 : 1); ++column) {
         auto* l = new QLabel(column == 0 ? FormatCount(rows[i].count) : FormatWon(rows[i].amount), box);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

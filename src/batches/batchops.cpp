@@ -344,7 +344,7 @@ BatchResults BatchOperations::results(int batchId) {
                  .arg(QString::number(i), amount, quoted(business_.lineTable), quoted(business_.linkColumn),
                       rules_.lineFigures[i].condition);
     values << batchId;
-    r.lines << FigureRow{rules_.lineFigures[i].label};
+    r.lines << FigureRow{rules_.lineFigures[i].label, 0, 0, rules_.lineFigures[i].part};
   }
   if (!parts.isEmpty()) {
     QSqlQuery q = ExecSql(db(), parts.join(QStringLiteral(" UNION ALL ")), values);
@@ -357,7 +357,7 @@ BatchResults BatchOperations::results(int batchId) {
   const QSqlRecord batch = readRow(db(), QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(quoted(business_.masterTable)), {batchId});
   for (const BatchFigure& f : rules_.batchFigures)
     r.reported << FigureRow{f.label, batch.value(f.countColumn).toLongLong(),
-                            f.amountColumn.isEmpty() ? 0 : batch.value(f.amountColumn).toLongLong()};
+                            f.amountColumn.isEmpty() ? 0 : batch.value(f.amountColumn).toLongLong(), f.part};
   return r;
 }
 

@@ -32,6 +32,7 @@ struct FigureRow {
   QString label;
   qint64 count = 0;
   qint64 amount = 0;
+  bool part = false;
 };
 struct BatchResults {
   QList<FigureRow> lines;    // the rules' line figures

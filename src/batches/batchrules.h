@@ -44,11 +44,13 @@ struct CopiedLine {
 struct LineFigure {
   QString label;
   QString condition;
+  bool part = false;  // a share of the row before it, shown indented under it
 };
 // One row of the result view read from the batch as the bank reported it.
 struct BatchFigure {
   QString label;
   QString countColumn, amountColumn;  // amount empty: counts only
+  bool part = false;                  // a share of the row before it, shown indented under it
 };
 
 struct BatchRules {
