@@ -49,7 +49,7 @@ qint64 numberIn(const QByteArray& record, const RecordLayout& layout, const char
 const ReceivedForm* answerFormOf(const QByteArray& start, AnsweredBlock& out, QString* why) {
   const SentBlockForm sent = SendFormOfBlock(start);
   if (!sent.form) {
-    *why = QStringLiteral("시작 레코드의 길이 %1은(는) 자금이체 양식이 아닙니다").arg(start.size());
+    *why = QStringLiteral("시작 레코드(길이 %1)가 어느 송신 양식에도 맞지 않습니다").arg(start.size());
     return nullptr;
   }
   out.bankId = sent.bankId;
@@ -100,7 +100,7 @@ bool writeInbox(const QString& path, const QByteArray& data, QString* why) {
 
 }  // namespace
 
-bool AnswerTransferBlock(const QByteArray& records, const AnswerOptions& options, AnsweredBlock& out, QString* why) {
+bool AnswerSendBlock(const QByteArray& records, const AnswerOptions& options, AnsweredBlock& out, QString* why) {
   QString reason;
   const QList<QByteArray> recs = splitRecords(records);
   if (recs.size() < 2 || !recs.first().startsWith('S') || !recs.last().startsWith('E')) {
@@ -196,7 +196,7 @@ std::vector<AnsweredBlock> AnswerSendFile(const QByteArray& file, const AnswerOp
     AnsweredBlock block;
     block.sendName = ParsedRecord(NeHeadLayout(), headLine).trimmed("SendName");
     QString why;
-    if (AnswerTransferBlock(records, options, block, &why))
+    if (AnswerSendBlock(records, options, block, &why))
       out.push_back(std::move(block));
     else if (problems)
       *problems << QStringLiteral("%1: %2").arg(block.sendName, why);

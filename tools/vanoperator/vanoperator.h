@@ -39,7 +39,7 @@ struct AnsweredBlock {
 // Answers the records of one block (after its header line). False, with the
 // reason, for a block the operator does not answer (a form registered as
 // unanswered or without a result reader, a damaged block).
-bool AnswerTransferBlock(const QByteArray& records, const AnswerOptions& options, AnsweredBlock& out, QString* why);
+bool AnswerSendBlock(const QByteArray& records, const AnswerOptions& options, AnsweredBlock& out, QString* why);
 
 // Every block of a send file; what cannot be answered is described in `problems`.
 std::vector<AnsweredBlock> AnswerSendFile(const QByteArray& file, const AnswerOptions& options, QStringList* problems);
