@@ -23,7 +23,7 @@ TfmFindCMS::TfmFindCMS(TFbDM& dm, DbTable& batches, QWidget* parent)
 }
 
 TfmCMSRes::TfmCMSRes(TFbDM& dm, QWidget* parent)
-    : BatchResultView(CmsOperations(dm), QStringLiteral("CMS신청 결과 보기"), parent) {
+    : BatchResultView(CmsOperations(dm), QStringLiteral("CMS신청 결과 보기"), parent, QStringLiteral(" 확 인")) {
   setObjectName(QStringLiteral("TfmCMSRes"));
 }
 
