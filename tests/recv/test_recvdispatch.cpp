@@ -224,12 +224,12 @@ TEST_F(RecvTest, NewCmsLayoutForBank07FilesOf100ByteRecordsWhileTheSwitchIsOn) {
 }
 
 TEST_F(RecvTest, ExpectedFilesWithoutAReaderAreKeptNotArchived) {
-  institution(5, "07", "CMS07", QStringLiteral("수납 기관"), "C123456789", "2");
+  institution(5, "05", "TRD05", QStringLiteral("매매 기관"), "C123456789", "5");
   sql(QStringLiteral("UPDATE KiGwan SET TREGISTERIN = 'TR001'"));
-  put(QStringLiteral("CMS07"), "x");
+  put(QStringLiteral("TRD05"), "x");
   put(QStringLiteral("TR001"), "x");
   run();
-  EXPECT_TRUE(inRecv(QStringLiteral("CMS07")));
+  EXPECT_TRUE(inRecv(QStringLiteral("TRD05")));
   EXPECT_TRUE(inRecv(QStringLiteral("TR001")));
   EXPECT_TRUE(archived().isEmpty());
   EXPECT_EQ(report_.refused.size(), 2);
