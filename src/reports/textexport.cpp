@@ -1,0 +1,90 @@
+#include "reports/textexport.h"
+
+#include <stdexcept>
+
+#include "common/fixedwidth.h"
+#include "common/wait.h"
+#include "db/table.h"
+#include "platform/atomicfile.h"
+#include "platform/cp949.h"
+
+namespace orvan {
+namespace {
+
+int defaultWidth(const Column& c) {
+  switch (c.type) {
+    case ColType::Text: return c.size;
+    case ColType::Money: return 13;
+    case ColType::Date: return 10;
+    case ColType::DateTime: return 19;
+    default: return 10;
+  }
+}
+
+// The grid's won sign has no place in code page 949; the byte that Korean
+// systems show as the won sign stands for it.
+QByteArray encodeShown(QString text) {
+  text.replace(QChar(0x20A9), QLatin1Char('\\'));
+  return cp949::encode(text);
+}
+
+}  // namespace
+
+QList<ExportField> ResolveExportFields(const DbTable& table, const QList<ExportField>& fields) {
+  QList<ExportField> out;
+  for (ExportField f : fields) {
+    const int index = table.col(f.name);
+    if (index < 0) throw std::logic_error("the text export names an unknown field " + f.name.toStdString());
+    const Column* column = index < table.columnCount() ? &table.columns()[index] : nullptr;
+    if (f.width <= 0) f.width = column ? defaultWidth(*column) : 20;
+    if (f.label.isEmpty()) f.label = column && !column->heading.isEmpty() ? column->heading : f.name;
+    out << f;
+  }
+  return out;
+}
+
+QByteArray ExportText(const DbTable& table, const QList<ExportField>& given, const std::function<void()>& step) {
+  const QList<ExportField> fields = ResolveExportFields(table, given);
+  QList<int> index;
+  QList<bool> right;
+  for (const ExportField& f : fields) {
+    const int i = table.col(f.name);
+    index << i;
+    const Column* c = i < table.columnCount() ? &table.columns()[i] : nullptr;
+    right << (c && (c->type == ColType::Money || c->format == DisplayFormat::Money || c->format == DisplayFormat::Count));
+  }
+  QByteArray out;
+  for (int k = 0; k < fields.size(); ++k) {
+    if (k) out += ';';
+    QString title = fields[k].label;
+    title.remove(QLatin1Char(' '));
+    out += FitText(encodeShown(title), fields[k].width, true);
+  }
+  out += "\r\n";
+  for (int row = 0; row < table.rowCount(); ++row) {
+    for (int k = 0; k < fields.size(); ++k) {
+      if (k) out += ';';
+      out += FitText(encodeShown(table.displayText(row, index[k])), fields[k].width, !right[k]);
+    }
+    out += "\r\n";
+    if (step) step();
+  }
+  return out;
+}
+
+bool ExportLinesToText(const QString& fileName, const DbTable& table, const QList<ExportField>& fields,
+                       QString* error) {
+  ShowProgress(QStringLiteral("파일에 저장중..."), 0, table.rowCount(), true);
+  try {
+    const QByteArray bytes = ExportText(table, fields, [] { StepProgress(); });
+    const bool ok = WriteFileAtomically(fileName, bytes, error);
+    CloseWait();
+    return ok;
+  } catch (const std::exception& e) {
+    CloseWait();
+    if (error) *error = QString::fromUtf8(e.what());
+    return false;
+  }
+}
+
+}  // namespace orvan
