@@ -43,11 +43,11 @@ report::Form fullReport() {
   for (const auto& [label, field] : fields)
     s.batchFields << report::BatchFieldSpec{QString::fromUtf8(label), QString::fromLatin1(field)};
   s.statusColumns = {kAll, kNew, kEnd, kChange};
-  for (const auto& [label, state] : kStatusRows) {
-    const QString l = QString::fromUtf8(label);
+  for (int i = 0; i < int(std::size(kStatusRows)); ++i) {
+    const QString l = QString::fromUtf8(kStatusRows[i].first);
     report::StatusRowSpec row{l, {FigureKey(l, 0)}};
     // Waiting and processed lines are also shown by request kind.
-    if (state == 1 || l == QLatin1String("정 상 처 리"))
+    if (i == 1 || i == 4)
       for (int kind = 1; kind <= 3; ++kind) row.figures << FigureKey(l, kind);
     s.statusRows << row;
   }

@@ -138,6 +138,10 @@ class Painter {
       f.setPointSizeF(points);
       f.setBold(item.bold);
       f.setItalic(item.italic);
+      // The Korean fonts draw no glyph for a blank, and text extractors
+      // take their narrow advance for no blank at all; a little more room
+      // makes the blanks of labels and page numbers copy out of a PDF.
+      f.setWordSpacing(0.22 * points * device_.logicalDpiY() / 72.0);
       it = fonts_.insert(key, f);
     }
     return *it;

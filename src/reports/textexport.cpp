@@ -28,6 +28,16 @@ QByteArray encodeShown(QString text) {
   return cp949::encode(text);
 }
 
+// An amount wider than its field loses its won sign, then its separators,
+// and is written whole beyond the width as a last resort: a cut amount
+// would state a different sum.
+QByteArray fitAmount(QByteArray text, int width) {
+  if (text.size() > width && text.startsWith('\\')) text.remove(0, 1);
+  if (text.size() > width) text.replace(",", "");
+  if (text.size() > width) return text;
+  return FitText(text, width, false);
+}
+
 }  // namespace
 
 QList<ExportField> ResolveExportFields(const DbTable& table, const QList<ExportField>& fields) {
@@ -64,7 +74,8 @@ QByteArray ExportText(const DbTable& table, const QList<ExportField>& given, con
   for (int row = 0; row < table.rowCount(); ++row) {
     for (int k = 0; k < fields.size(); ++k) {
       if (k) out += ';';
-      out += FitText(encodeShown(table.displayText(row, index[k])), fields[k].width, !right[k]);
+      const QByteArray text = encodeShown(table.displayText(row, index[k]));
+      out += right[k] ? fitAmount(text, fields[k].width) : FitText(text, fields[k].width, true);
     }
     out += "\r\n";
     if (step) step();
