@@ -179,3 +179,40 @@ TEST_F(ReportPdf, CmsReportCountsRequestsByKind) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pages of the reports as pictures, for a person to look at: run only with
+// SCREENSHOT_DIR set.
+TEST_F(ReportPdf, Pictures) {
+  const QString dir = qEnvironmentVariable("SCREENSHOT_DIR");
+  if (dir.isEmpty()) GTEST_SKIP() << "SCREENSHOT_DIR not set";
+  receivedTransferBatch();
+  addCmsBatch(20, 3);
+  addCmsLine(20, 1, QStringLiteral("1"), 3, QStringLiteral("Y"), QStringLiteral("신규가"), QStringLiteral("NAP-1"));
+  addCmsLine(20, 2, QStringLiteral("2"), 3, QStringLiteral("E"), QStringLiteral("해지나"));
+  addCmsLine(20, 3, QStringLiteral("3"), 1, {}, QStringLiteral("변경다"));
+  reload();
+  const struct {
+    const char* business;
+    int batch;
+    int style;
+    const char* name;
+  } reports[] = {{"transfer", 10, StyleFull, "transfer_full"},
+                 {"transfer", 10, StyleList, "transfer_list"},
+                 {"cms", 20, StyleFull, "cms_full"},
+                 {"cms", 20, StyleList, "cms_list"}};
+  for (const auto& r : reports) {
+    const BusinessDescriptor* b = BusinessByKey(QString::fromLatin1(r.business));
+    ASSERT_TRUE(dm_->table(b->masterTable).locate({QStringLiteral("ID")}, {r.batch}));
+    TFBPrintOption o;
+    o.style = r.style;
+    const QString pdf = dir + QLatin1Char('/') + QString::fromLatin1(r.name) + QStringLiteral(".pdf");
+    ASSERT_TRUE(print(QString::fromLatin1(r.business), o, pdf));
+    EXPECT_EQ(QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"),
+                                                            pdf, dir + QLatin1Char('/') + QString::fromLatin1(r.name)}),
+              0);
+  }
+}
+
+}  // namespace
