@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include "batches/batchtest.h"
+#include "business/business.h"
 #include "reports/printing.h"
 
 namespace orvan::test {
