@@ -9,11 +9,12 @@
 
 namespace orvan {
 
-ReportPreview::ReportPreview(const report::Form& form, const report::ReportData& data, QWidget* parent)
-    : QPrintPreviewDialog(&printer_, parent), form_(form), data_(data) {
+ReportPreview::ReportPreview(const report::Form& form, const report::ReportData& data,
+                             std::unique_ptr<QPrinter> printer, QWidget* parent)
+    : QPrintPreviewDialog(printer.get(), parent), form_(form), data_(data), printer_(std::move(printer)) {
   setObjectName(QStringLiteral("ReportPreview"));
   setWindowTitle(form.title.simplified());
-  printer_.setDocName(form.title.simplified());
+  printer_->setDocName(form.title.simplified());
   connect(this, &QPrintPreviewDialog::paintRequested, this,
           [this](QPrinter* printer) { pages_ = report::Render(form_, data_, *printer); });
   savePdf_ = new QAction(QStringLiteral("PDF로 저장"), this);

@@ -3,6 +3,7 @@
 // a printer, saves it as a PDF file ("PDF로 저장").
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <memory>
 
 #include "reports/report.h"
 
@@ -14,7 +15,8 @@ class ReportPreview : public QPrintPreviewDialog {
   Q_OBJECT
 
  public:
-  ReportPreview(const report::Form& form, const report::ReportData& data, QWidget* parent = nullptr);
+  ReportPreview(const report::Form& form, const report::ReportData& data, QWidget* parent = nullptr)
+      : ReportPreview(form, data, std::make_unique<QPrinter>(), parent) {}
 
   // Asks for the file and writes the report to it; false when cancelled or
   // failed (the failure shown).
@@ -23,9 +25,14 @@ class ReportPreview : public QPrintPreviewDialog {
   int pages() const { return pages_; }
 
  private:
+  // The dialog paints on the printer while it is built, so the printer
+  // exists before the dialog and is kept by it afterwards.
+  ReportPreview(const report::Form& form, const report::ReportData& data, std::unique_ptr<QPrinter> printer,
+                QWidget* parent);
+
   const report::Form& form_;
   const report::ReportData& data_;
-  QPrinter printer_;
+  std::unique_ptr<QPrinter> printer_;
   QAction* savePdf_ = nullptr;
   int pages_ = 0;
 };
