@@ -27,6 +27,29 @@ Item label(const QRectF& mm, const QString& text, double points = kSmall, bool b
   return i;
 }
 
+Item pageNumber(const QRectF& mm, Qt::Alignment align) {
+  Item i;
+  i.kind = Item::PageNumber;
+  i.mm = mm;
+  i.points = kSmall;
+  i.align = align;
+  return i;
+}
+
+Band band(const QString& name, BandKind kind) {
+  Band b;
+  b.name = name;
+  b.kind = kind;
+  return b;
+}
+
+Form blankForm(const QString& name, const QString& title) {
+  Form f;
+  f.name = name;
+  f.title = title;
+  return f;
+}
+
 Item rule(double y, double width) {
   Item i;
   i.kind = Item::Rule;
@@ -86,9 +109,7 @@ void addFields(std::vector<Item>& items, const QList<ColumnSpec>& row, double y,
 }
 
 Band summaryBand(const FullFormSpec& spec, double width) {
-  Band b;
-  b.name = kSummaryBand;
-  b.kind = BandKind::Title;
+  Band b = band(kSummaryBand, BandKind::Title);
   double y = 2;
   b.items.push_back(label(QRectF(0, y, width, 7), QStringLiteral("의뢰인 정보"), 11, true));
   y += 8;
@@ -152,14 +173,10 @@ QString ColumnText(const ColumnSpec& column, const ReportData& data, int row) {
 }
 
 Form FullForm(const FullFormSpec& spec) {
-  Form f;
-  f.name = spec.name;
-  f.title = spec.title;
+  Form f = blankForm(spec.name, spec.title);
   const double width = pageWidth(f);
 
-  Band header;
-  header.name = QStringLiteral("PageHeader");
-  header.kind = BandKind::PageHeader;
+  Band header = band(QStringLiteral("PageHeader"), BandKind::PageHeader);
   addHeading(header.items, spec.title, QStringLiteral("Corvane 펌뱅킹 서비스"), width);
   header.items.push_back(rule(12, width));
   header.height = 14;
@@ -167,9 +184,7 @@ Form FullForm(const FullFormSpec& spec) {
 
   f.bands.push_back(summaryBand(spec, width));
 
-  Band columns;
-  columns.name = kColumnHeaderBand;
-  columns.kind = BandKind::ColumnHeader;
+  Band columns = band(kColumnHeaderBand, BandKind::ColumnHeader);
   columns.items.push_back(rule(0, width));
   double y = 1;
   for (const QList<ColumnSpec>& row : spec.rows) {
@@ -180,9 +195,7 @@ Form FullForm(const FullFormSpec& spec) {
   columns.height = y + 2;
   f.bands.push_back(columns);
 
-  Band detail;
-  detail.name = kDetailBand;
-  detail.kind = BandKind::Detail;
+  Band detail = band(kDetailBand, BandKind::Detail);
   y = 0.5;
   for (const QList<ColumnSpec>& row : spec.rows) {
     addFields(detail.items, row, y, width);
@@ -192,45 +205,27 @@ Form FullForm(const FullFormSpec& spec) {
   detail.height = y + 1;
   f.bands.push_back(detail);
 
-  Band footer;
-  footer.name = QStringLiteral("PageFooter");
-  footer.kind = BandKind::PageFooter;
-  Item number;
-  number.kind = Item::PageNumber;
-  number.mm = QRectF(0, 4, width, 6);
-  number.points = kSmall;
-  number.align = Qt::AlignCenter;
-  footer.items.push_back(number);
+  Band footer = band(QStringLiteral("PageFooter"), BandKind::PageFooter);
+  footer.items.push_back(pageNumber(QRectF(0, 4, width, 6), Qt::AlignCenter));
   footer.height = 10;
   f.bands.push_back(footer);
   return f;
 }
 
 Form ListForm(const ListFormSpec& spec) {
-  Form f;
-  f.name = spec.name;
-  f.title = spec.title;
+  Form f = blankForm(spec.name, spec.title);
   const double width = pageWidth(f);
 
-  Band columns;
-  columns.name = kColumnHeaderBand;
-  columns.kind = BandKind::ColumnHeader;
+  Band columns = band(kColumnHeaderBand, BandKind::ColumnHeader);
   addHeading(columns.items, spec.title, spec.company, width);
-  Item number;
-  number.kind = Item::PageNumber;
-  number.mm = QRectF(width * 0.6, 10, width * 0.4, 5);
-  number.points = 9;
-  number.align = Qt::AlignRight | Qt::AlignVCenter;
-  columns.items.push_back(number);
+  columns.items.push_back(pageNumber(QRectF(width * 0.6, 10, width * 0.4, 5), Qt::AlignRight | Qt::AlignVCenter));
   columns.items.push_back(rule(16, width));
   addTitles(columns.items, spec.columns, 17, width);
   columns.items.push_back(rule(17 + kRowTitle + 1, width));
   columns.height = 17 + kRowTitle + 2;
   f.bands.push_back(columns);
 
-  Band detail;
-  detail.name = kDetailBand;
-  detail.kind = BandKind::Detail;
+  Band detail = band(kDetailBand, BandKind::Detail);
   addFields(detail.items, spec.columns, 0.25, width);
   detail.height = kRowLine + 0.5;
   f.bands.push_back(detail);
