@@ -86,18 +86,17 @@ TfmPrintOption::TfmPrintOption(const QString& printer, bool withData, QWidget* p
   connect(ok, &QPushButton::clicked, this, [this] { BtnOkClick(); });
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-  // Without a printer only the file remains.
-  const bool hasPrinter = !printer.isEmpty();
-  rbPrinter_->setEnabled(hasPrinter);
-  btnPrinter_->setEnabled(hasPrinter);
-  (hasPrinter ? rbPrinter_ : rbFile_)->setChecked(true);
+  // Without a printer the file is chosen and no printer can be set up, but
+  // the report can still be previewed and saved as PDF from the preview.
+  hasPrinter_ = !printer.isEmpty();
+  (hasPrinter_ ? rbPrinter_ : rbFile_)->setChecked(true);
   outputChanged();
   rbPrinter_->setFocus();
 }
 
 void TfmPrintOption::outputChanged() {
   const bool printer = rbPrinter_->isChecked();
-  btnPrinter_->setEnabled(printer);
+  btnPrinter_->setEnabled(printer && hasPrinter_);
   cbStyle_->setEnabled(printer);
   edFile_->setEnabled(!printer);
   btnFile_->setEnabled(!printer);

@@ -41,6 +41,7 @@ class TfmPrintOption : public QDialog {
  private:
   void outputChanged();
 
+  bool hasPrinter_ = false;
   QRadioButton* rbPrinter_;
   QRadioButton* rbFile_;
   QLabel* lbPrinter_;

@@ -38,12 +38,16 @@ TEST_F(PrintWindows, OptionsDialogFollowsThePrinterAndTheOutputChoice) {
     TfmPrintOption none(QString(), true);
     EXPECT_EQ(none.windowTitle(), QStringLiteral("프린터 출력 설정"));
     EXPECT_EQ(none.printerLabel()->text(), QStringLiteral("설치된 프린터 없음"));
-    EXPECT_FALSE(none.printerChoice()->isEnabled());
     EXPECT_FALSE(none.printerButton()->isEnabled());
     EXPECT_TRUE(none.fileChoice()->isChecked());
     EXPECT_TRUE(none.fileBox()->isEnabled());
     EXPECT_EQ(none.fileBox()->text(), paths().applicationDir + QStringLiteral("Orvan.txt"));
     EXPECT_FALSE(none.choices().toPrinter);
+    // The preview stays open to a user without a printer, for its PDF; no
+    // printer can be set up.
+    none.printerChoice()->setChecked(true);
+    EXPECT_FALSE(none.printerButton()->isEnabled());
+    EXPECT_TRUE(none.choices().toPrinter);
   }
   TfmPrintOption d(QStringLiteral("Office-Laser"), true);
   EXPECT_EQ(d.printerLabel()->text(), QStringLiteral("Office-Laser"));
@@ -106,7 +110,6 @@ TEST_F(PrintWindows, TransferWindowPrintsToFileAndToThePreview) {
     if (auto* options = qobject_cast<TfmPrintOption*>(&window)) {
       const bool toFile = previews == 0 && !QFile::exists(text);
       if (!toFile) {
-        options->printerChoice()->setEnabled(true);  // a printer, as far as the dialog knows
         options->printerChoice()->setChecked(true);
       } else {
         options->fileChoice()->setChecked(true);
