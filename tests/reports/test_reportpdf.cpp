@@ -192,6 +192,10 @@ TEST_F(ReportPdf, Pictures) {
   addCmsLine(20, 1, QStringLiteral("1"), 3, QStringLiteral("Y"), QStringLiteral("신규가"), QStringLiteral("NAP-1"));
   addCmsLine(20, 2, QStringLiteral("2"), 3, QStringLiteral("E"), QStringLiteral("해지나"));
   addCmsLine(20, 3, QStringLiteral("3"), 1, {}, QStringLiteral("변경다"));
+  addBatch(30, QStringLiteral("05"), 1);
+  for (int i = 1; i <= 40; ++i)
+    addLine(30, i, QStringLiteral("04"), QStringLiteral("100-%1").arg(i, 6, 10, QChar('0')), 1000 * i, 1, {}, 0, {},
+            QStringLiteral("수취인%1").arg(i));
   reload();
   const struct {
     const char* business;
@@ -201,7 +205,8 @@ TEST_F(ReportPdf, Pictures) {
   } reports[] = {{"transfer", 10, StyleFull, "transfer_full"},
                  {"transfer", 10, StyleList, "transfer_list"},
                  {"cms", 20, StyleFull, "cms_full"},
-                 {"cms", 20, StyleList, "cms_list"}};
+                 {"cms", 20, StyleList, "cms_list"},
+                 {"transfer", 30, StyleFull, "transfer_long"}};
   for (const auto& r : reports) {
     const BusinessDescriptor* b = BusinessByKey(QString::fromLatin1(r.business));
     ASSERT_TRUE(dm_->table(b->masterTable).locate({QStringLiteral("ID")}, {r.batch}));
