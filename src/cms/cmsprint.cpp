@@ -102,19 +102,10 @@ BatchPrint describe() {
   p.business = QStringLiteral("cms");
   p.okFilter = QStringLiteral("CodeG = 'Y'");
   p.failedFilter = QStringLiteral("coalesce(CodeG, '') NOT IN ('', 'Y')");
-  // Stored columns take their size and heading; display fields are sized
-  // and titled as the fund-transfer export sizes and titles them.
-  const struct {
-    const char* name;
-    int width;
-    const char* label;
-  } fields[] = {{"BankID", 0, ""},    {"BankName", 20, "은행명"},  {"BankNo", 0, ""},   {"CodeF", 0, ""},
-                {"FName", 10, "신청구분명"}, {"CodeD", 0, ""},   {"DName", 20, "거래구분명"}, {"AutoDate", 0, ""},
-                {"ChyCode", 0, ""},   {"ExName", 0, ""},          {"Jumin", 0, ""},    {"TrsDate", 0, ""},
-                {"GuBunJa", 0, ""},   {"NapbuNo", 0, ""},         {"RecvDate", 0, ""}, {"Stat", 10, "상태"},
-                {"GName", 10, "처리여부"}, {"HName", 20, "불능사유"}};
-  for (const auto& f : fields)
-    p.exportFields << ExportField{QString::fromLatin1(f.name), f.width, QString::fromUtf8(f.label)};
+  // Widths and titles: the columns' sizes and headings.
+  for (const char* name : {"BankID", "BankName", "BankNo", "CodeF", "FName", "CodeD", "DName", "AutoDate", "ChyCode",
+                           "ExName", "Jumin", "TrsDate", "GuBunJa", "NapbuNo", "RecvDate", "Stat", "GName", "HName"})
+    p.exportFields << ExportField{QString::fromLatin1(name)};
   p.fullReport = fullReport;
   p.listReport = listReport;
   p.figures = figures;

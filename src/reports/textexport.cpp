@@ -21,6 +21,22 @@ int defaultWidth(const Column& c) {
   }
 }
 
+// The display fields the data module computes for the lines of every
+// batch business, with the width and title the export gives them.
+struct DisplayField {
+  const char* name;
+  int width;
+  const char* label;
+};
+const DisplayField kDisplayFields[] = {{"BankName", 20, "은행명"}, {"DName", 20, "거래구분명"}, {"FName", 10, "신청구분명"},
+                                       {"Stat", 10, "상태"},      {"GName", 10, "처리여부"},   {"HName", 20, "불능사유"}};
+
+const DisplayField* displayField(const QString& name) {
+  for (const DisplayField& d : kDisplayFields)
+    if (name.compare(QLatin1String(d.name), Qt::CaseInsensitive) == 0) return &d;
+  return nullptr;
+}
+
 // The grid's won sign has no place in code page 949; the byte that Korean
 // systems show as the won sign stands for it.
 QByteArray encodeShown(QString text) {
@@ -46,8 +62,12 @@ QList<ExportField> ResolveExportFields(const DbTable& table, const QList<ExportF
     const int index = table.col(f.name);
     if (index < 0) throw std::logic_error("the text export names an unknown field " + f.name.toStdString());
     const Column* column = index < table.columnCount() ? &table.columns()[index] : nullptr;
-    if (f.width <= 0) f.width = column ? defaultWidth(*column) : 20;
-    if (f.label.isEmpty()) f.label = column && !column->heading.isEmpty() ? column->heading : f.name;
+    const DisplayField* display = column ? nullptr : displayField(f.name);
+    if (f.width <= 0) f.width = column ? defaultWidth(*column) : display ? display->width : 20;
+    if (f.label.isEmpty())
+      f.label = column && !column->heading.isEmpty() ? column->heading
+                : display                            ? QString::fromUtf8(display->label)
+                                                     : f.name;
     out << f;
   }
   return out;

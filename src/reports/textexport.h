@@ -12,8 +12,10 @@ class DbTable;
 
 struct ExportField {
   QString name;
-  int width = 0;   // bytes; 0: the column's size in the catalogue
-  QString label;   // empty: the column's heading, else its name
+  // 0: the column's size in the catalogue (a display field's usual width);
+  // empty label: the column's heading (a display field's usual title).
+  int width = 0;  // bytes
+  QString label;
 };
 
 // The fields with their widths and labels resolved against the table.

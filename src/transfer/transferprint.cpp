@@ -55,17 +55,12 @@ BatchPrint describe() {
   // '1' counts as processed beside 'Y', as in the result view.
   p.okFilter = QStringLiteral("CodeG IN ('Y', '1')");
   p.failedFilter = QStringLiteral("coalesce(CodeG, '') NOT IN ('', 'Y', '1')");
-  // Stored columns are titled by their headings; display fields need theirs.
-  const struct {
-    const char* name;
-    int width;
-    const char* label;
-  } fields[] = {{"BankId", 8, ""},     {"BankName", 20, "은행명"}, {"BankNo", 20, ""},   {"CodeD", 8, ""},
-                {"DName", 20, "거래구분명"}, {"ExName", 10, ""},     {"Jumin", 24, ""},    {"TrsDate", 8, ""},
-                {"TrsWon", 13, ""},    {"Ninja", 12, ""},          {"GuBunJa", 16, ""},  {"NapbuNo", 24, ""},
-                {"Stat", 10, "상태"},  {"MiWon", 13, ""},          {"GName", 10, "처리여부"}, {"HName", 20, "불능사유"}};
-  for (const auto& f : fields)
-    p.exportFields << ExportField{QString::fromLatin1(f.name), f.width, QString::fromUtf8(f.label)};
+  // Titles: the columns' headings.
+  const std::pair<const char*, int> fields[] = {
+      {"BankId", 8}, {"BankName", 20}, {"BankNo", 20},  {"CodeD", 8},    {"DName", 20}, {"ExName", 10},
+      {"Jumin", 24}, {"TrsDate", 8},   {"TrsWon", 13},  {"Ninja", 12},   {"GuBunJa", 16}, {"NapbuNo", 24},
+      {"Stat", 10},  {"MiWon", 13},    {"GName", 10},   {"HName", 20}};
+  for (const auto& [name, width] : fields) p.exportFields << ExportField{QString::fromLatin1(name), width, {}};
   p.fullReport = fullReport;
   p.listReport = listReport;
   p.figures = [](TFbDM& dm, int batchId) { return FigureTexts(TransferOperations(dm).results(batchId).lines); };
