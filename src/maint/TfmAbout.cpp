@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "common/messages.h"
+#include "widgets/pictures.h"
 
 namespace orvan {
 
@@ -18,7 +19,7 @@ TfmAbout::TfmAbout(QWidget* parent) : QDialog(parent) {
   auto* icon = new QLabel(this);
   icon->setObjectName(QStringLiteral("imgIcon"));
   const QIcon appIcon = QApplication::windowIcon();
-  if (!appIcon.isNull()) icon->setPixmap(appIcon.pixmap(48, 48));
+  icon->setPixmap(appIcon.isNull() ? QPixmap::fromImage(ProgramMark(48)) : appIcon.pixmap(48, 48));
   auto* product = new QLabel(QStringLiteral("Corvane - 일반은행용 펌뱅킹"), this);
   product->setObjectName(QStringLiteral("lblProduct"));
   QFont f = product->font();

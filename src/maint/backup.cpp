@@ -163,6 +163,15 @@ bool IsBackupFileName(const QString& name) {
   return n.endsWith(QLatin1String(".ZIP")) || n.endsWith(QLatin1String(".001"));
 }
 
+QString AskFileToOpen(const QString& caption, const QString& filter) {
+  FileRequest req;
+  req.mode = FileRequest::OpenFile;
+  req.caption = caption;
+  req.directory = paths().applicationDir;
+  req.filter = filter;
+  return prompter().chooseFile(req).value_or(QString());
+}
+
 QString BlankDatabaseArchivePath() { return paths().resourceDir + QStringLiteral("BlankDb.bin"); }
 
 bool BackupDatabase(const QString& dataDir, const QString& folder) {
@@ -280,17 +289,11 @@ bool BackupDatabase(const QString& dataDir, const QString& folder) {
 }
 
 bool RestoreDatabase(const QString& dataDir, DatabaseHolder& holder, const QString& file) {
-  QString chosen = file;
-  if (chosen.isEmpty()) {
-    FileRequest req;
-    req.mode = FileRequest::OpenFile;
-    req.caption = QStringLiteral("백업 파일 선택");
-    req.directory = paths().applicationDir;
-    req.filter = QStringLiteral("펌뱅킹 백업 파일 (FB*.*);;일반 백업 파일 (FB*.zip);;다중 백업 파일 (FB*.001)");
-    auto c = prompter().chooseFile(req);
-    if (!c || c->isEmpty()) return false;
-    chosen = *c;
-  }
+  const QString chosen =
+      !file.isEmpty() ? file
+                      : AskFileToOpen(QStringLiteral("백업 파일 선택"),
+                                      QStringLiteral("펌뱅킹 백업 파일 (FB*.*);;일반 백업 파일 (FB*.zip);;다중 백업 파일 (FB*.001)"));
+  if (chosen.isEmpty()) return false;
   const QFileInfo fi(chosen);
   if (!IsBackupFileName(fi.fileName())) {
     InfoBox(QStringLiteral("백업 파일의 형식이 올바르지 않습니다."));

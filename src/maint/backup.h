@@ -23,6 +23,10 @@ QString BackupFileName();
 // "FB" + six digits + ".zip" or ".001", in any case, 12 characters.
 bool IsBackupFileName(const QString& name);
 
+// The file chooser of the commands, opening in the application folder;
+// empty when cancelled.
+QString AskFileToOpen(const QString& caption, const QString& filter);
+
 // Where the blank database archive is looked for: beside the program.
 QString BlankDatabaseArchivePath();
 

@@ -11,7 +11,6 @@
 #include "common/paths.h"
 #include "common/wait.h"
 #include "maint/backup.h"
-#include "platform/prompter.h"
 #include "send/nehead.h"
 
 namespace orvan {
@@ -97,17 +96,9 @@ bool SendDatabaseToSupport(const QString& dataDir) {
 }
 
 bool SendFileToSupport(const QString& file) {
-  QString chosen = file;
-  if (chosen.isEmpty()) {
-    FileRequest req;
-    req.mode = FileRequest::OpenFile;
-    req.caption = QStringLiteral("보낼 파일 선택");
-    req.directory = paths().applicationDir;
-    req.filter = QStringLiteral("모든 파일 (*)");
-    auto c = prompter().chooseFile(req);
-    if (!c || c->isEmpty()) return false;
-    chosen = *c;
-  }
+  const QString chosen =
+      !file.isEmpty() ? file : AskFileToOpen(QStringLiteral("보낼 파일 선택"), QStringLiteral("모든 파일 (*)"));
+  if (chosen.isEmpty()) return false;
   ShowWait(QStringLiteral("파일보내기 준비입니다."));
   if (!ApplyEdiConfig() || !emptySendDirectory()) return false;
   QString why;

@@ -11,6 +11,7 @@
 #include <map>
 #include <zip.h>
 
+#include "app/ctl.h"
 #include "common/wait.h"
 #include "db/dbtest.h"
 #include "maint/backup.h"
@@ -387,6 +388,32 @@ TEST_F(BackupTest, WithoutTheBlankDatabaseRestoreAndReorganiseDoNothingAndSayNot
   EXPECT_FALSE(ReorganiseDatabase(dataDir(), holder));
   EXPECT_TRUE(media_.texts.isEmpty());
   EXPECT_EQ(holder.closes, 0);
+}
+
+TEST_F(BackupTest, OrvanctlBacksUpRestoresAndReorganises) {
+  auto ctl = [this](const QStringList& args) {
+    dm_.reset();  // one data module per process: the command opens its own
+    QString out, err;
+    QTextStream o(&out), e(&err);
+    const int rc = RunCtl(args, o, e);
+    o.flush();
+    e.flush();
+    dm_ = std::make_unique<TFbDM>(dataDir());
+    return std::make_pair(rc, QString(out + err));
+  };
+  const QString target = folder(QStringLiteral("nightly"));
+  auto r = ctl({QStringLiteral("backup"), target});
+  ASSERT_EQ(r.first, 0) << r.second.toStdString();
+  EXPECT_EQ(r.second.trimmed(), target + QStringLiteral("FB260309.zip"));
+  sql(QStringLiteral("UPDATE Trans SET Comment = '바뀐 자료'"));
+  EXPECT_EQ(ctl({QStringLiteral("restore")}).first, 2);
+  r = ctl({QStringLiteral("restore"), target + QStringLiteral("FB260309.zip")});
+  ASSERT_EQ(r.first, 0) << r.second.toStdString();
+  EXPECT_EQ(comment(), QStringLiteral("삼월 급여"));
+  EXPECT_EQ(ctl({QStringLiteral("restore"), target + QStringLiteral("FB260309.end")}).first, 1);
+  EXPECT_EQ(ctl({QStringLiteral("reorganise")}).first, 0);
+  EXPECT_EQ(comment(), QStringLiteral("삼월 급여"));
+  EXPECT_EQ(transKey(), 4321);
 }
 
 }  // namespace
