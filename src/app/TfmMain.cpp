@@ -276,6 +276,8 @@ void TfmMain::BuildMenus() {
     setEnabled(false);
     RunMaintCommand(c, *dm_);
     setEnabled(true);
+    // A restored or reorganised database may hold other institutions and banks.
+    dm_->ReloadInstitutionBankList();
     LoadCodeLists();
   };
   QMenu* data = newMenu(MainMenu, QStringLiteral("자료관리"), QStringLiteral("mnuData"));

@@ -9,6 +9,10 @@
 #include <sqlite3.h>
 #include <unistd.h>
 #include <zip.h>
+#include <zlib.h>
+
+#include <memory>
+#include <vector>
 
 #include "db/schema.h"
 #include "db/fbdm.h"
@@ -157,8 +161,117 @@ bool SnapshotDatabase(const QString& source, const QString& target, QString* err
   return true;
 }
 
+namespace {
+
+// One entry's data deflated beforehand, handed to the archive as it is.
+struct Deflated {
+  QString path;  // the raw deflate stream
+  zip_uint64_t size = 0, compressed = 0;
+  uLong crc = 0;
+  QFile file;
+  zip_error_t zerror;
+  Deflated() { zip_error_init(&zerror); }
+  ~Deflated() { zip_error_fini(&zerror); }
+};
+
+// Level 9 with the match search bounded: on database pages, full of like
+// records, the unbounded search costs eight times the time for a few bytes.
+bool deflateFile(const QString& source, Deflated& out, QString* error) {
+  QFile in(source);
+  out.file.setFileName(out.path);
+  if (!in.open(QIODevice::ReadOnly) || !out.file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    setError(error, (in.isOpen() ? out.path + QStringLiteral(": ") + out.file.errorString()
+                                 : source + QStringLiteral(": ") + in.errorString()));
+    return false;
+  }
+  z_stream z{};
+  if (deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY) != Z_OK) {
+    setError(error, QStringLiteral("deflateInit2"));
+    return false;
+  }
+  deflateTune(&z, 32, 258, 258, 128);
+  out.crc = crc32(0, nullptr, 0);
+  static thread_local QByteArray inBuf(1 << 18, Qt::Uninitialized), outBuf(1 << 18, Qt::Uninitialized);
+  bool ok = true;
+  int flush = Z_NO_FLUSH;
+  while (ok && flush != Z_FINISH) {
+    const qint64 got = in.read(inBuf.data(), inBuf.size());
+    if (got < 0) {
+      setError(error, source + QStringLiteral(": ") + in.errorString());
+      ok = false;
+      break;
+    }
+    out.size += zip_uint64_t(got);
+    out.crc = crc32(out.crc, reinterpret_cast<const Bytef*>(inBuf.constData()), uInt(got));
+    flush = in.atEnd() || got == 0 ? Z_FINISH : Z_NO_FLUSH;
+    z.next_in = reinterpret_cast<Bytef*>(inBuf.data());
+    z.avail_in = uInt(got);
+    do {
+      z.next_out = reinterpret_cast<Bytef*>(outBuf.data());
+      z.avail_out = uInt(outBuf.size());
+      deflate(&z, flush);
+      const qint64 have = outBuf.size() - qint64(z.avail_out);
+      if (out.file.write(outBuf.constData(), have) != have) {
+        setError(error, out.path + QStringLiteral(": ") + out.file.errorString());
+        ok = false;
+        break;
+      }
+    } while (z.avail_out == 0);
+  }
+  out.compressed = z.total_out;
+  deflateEnd(&z);
+  out.file.close();
+  return ok && out.file.error() == QFile::NoError;
+}
+
+zip_int64_t deflatedSource(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+  auto* d = static_cast<Deflated*>(state);
+  switch (cmd) {
+    case ZIP_SOURCE_OPEN:
+      if (d->file.open(QIODevice::ReadOnly)) return 0;
+      zip_error_set(&d->zerror, ZIP_ER_OPEN, 0);
+      return -1;
+    case ZIP_SOURCE_READ: {
+      const qint64 got = d->file.read(static_cast<char*>(data), qint64(len));
+      if (got < 0) zip_error_set(&d->zerror, ZIP_ER_READ, 0);
+      return got;
+    }
+    case ZIP_SOURCE_CLOSE: d->file.close(); return 0;
+    case ZIP_SOURCE_STAT: {
+      auto* st = static_cast<zip_stat_t*>(data);
+      zip_stat_init(st);
+      st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
+      st->size = d->size;
+      st->comp_size = d->compressed;
+      st->comp_method = ZIP_CM_DEFLATE;  // the archive takes the stream as it is
+      st->crc = zip_uint32_t(d->crc);
+      return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR: return zip_error_to_data(&d->zerror, data, len);
+    case ZIP_SOURCE_FREE: return 0;
+    case ZIP_SOURCE_SUPPORTS:
+      return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                            ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default: return -1;
+  }
+}
+
+}  // namespace
+
 bool WriteDatabaseArchive(const QStringList& files, const QString& archive, QString* error) {
   QFile::remove(archive);
+  std::vector<std::unique_ptr<Deflated>> entries;
+  auto cleanUp = [&] {
+    for (const auto& e : entries) QFile::remove(e->path);
+  };
+  for (int i = 0; i < files.size(); ++i) {
+    entries.push_back(std::make_unique<Deflated>());
+    entries.back()->path = archive + QStringLiteral(".%1.deflate").arg(i);
+    if (!deflateFile(files[i], *entries.back(), error)) {
+      cleanUp();
+      return false;
+    }
+  }
   int err = 0;
   zip_t* za = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE | ZIP_EXCL, &err);
   if (!za) {
@@ -166,27 +279,30 @@ bool WriteDatabaseArchive(const QStringList& files, const QString& archive, QStr
     zip_error_init_with_code(&ze, err);
     setError(error, archive + QStringLiteral(": ") + QString::fromLocal8Bit(zip_error_strerror(&ze)));
     zip_error_fini(&ze);
+    cleanUp();
     return false;
   }
-  for (const QString& file : files) {
-    const QByteArray name = QFileInfo(file).fileName().toUtf8();
-    zip_source_t* src = zip_source_file(za, QFile::encodeName(file).constData(), 0, -1);
+  for (int i = 0; i < files.size(); ++i) {
+    const QByteArray name = QFileInfo(files[i]).fileName().toUtf8();
+    zip_source_t* src = zip_source_function(za, deflatedSource, entries[size_t(i)].get());
     const zip_int64_t idx = src ? zip_file_add(za, name.constData(), src, ZIP_FL_ENC_UTF_8) : -1;
     if (idx < 0 || zip_set_file_compression(za, zip_uint64_t(idx), ZIP_CM_DEFLATE, 9) != 0) {
       if (src && idx < 0) zip_source_free(src);
-      setError(error, file + QStringLiteral(": ") + QString::fromLocal8Bit(zip_strerror(za)));
+      setError(error, files[i] + QStringLiteral(": ") + QString::fromLocal8Bit(zip_strerror(za)));
       zip_discard(za);
       QFile::remove(archive);
+      cleanUp();
       return false;
     }
   }
-  if (zip_close(za) != 0) {
+  const bool ok = zip_close(za) == 0;
+  if (!ok) {
     setError(error, archive + QStringLiteral(": ") + QString::fromLocal8Bit(zip_strerror(za)));
     zip_discard(za);
     QFile::remove(archive);
-    return false;
   }
-  return true;
+  cleanUp();
+  return ok;
 }
 
 QStringList ExtractDatabaseArchive(const QString& archive, const QString& target, QString* error) {

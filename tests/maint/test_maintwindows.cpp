@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -224,6 +225,17 @@ TEST_F(MaintWindows, AboutBoxShowsTheTitleAndTheProductLine) {
   EXPECT_EQ(a.windowTitle(), QStringLiteral("일반은행용 펌뱅킹 서비스"));
   EXPECT_EQ(a.findChild<QLabel*>(QStringLiteral("lblProduct"))->text(), QStringLiteral("Corvane - 일반은행용 펌뱅킹"));
   EXPECT_EQ(a.btnOk()->text(), QStringLiteral("  확 인"));
+}
+
+TEST_F(MaintWindows, TheMainWindowRunsTheBackupCommandAndIsUsableAfterwards) {
+  QDir().mkpath(home() + QStringLiteral("usb"));
+  TfmMain main(dm_.get(), {});
+  prompter_.chooseFile(home() + QStringLiteral("usb"));
+  main.action(QStringLiteral("itmBackup"))->trigger();
+  EXPECT_EQ(prompter_.lastText(), QStringLiteral("자료 받기가 완료되었습니다."));
+  EXPECT_EQ(QDir(home() + QStringLiteral("usb")).entryList(QDir::Files).size(), 1);
+  EXPECT_TRUE(main.isEnabled());
+  EXPECT_TRUE(dm_->db().isOpen());
 }
 
 // Pictures for a person to look at: run only with SCREENSHOT_DIR set.
