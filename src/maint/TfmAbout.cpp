@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "common/messages.h"
+#include "widgets/dialogparts.h"
 #include "widgets/pictures.h"
 
 namespace orvan {
@@ -41,14 +42,10 @@ TfmAbout::TfmAbout(QWidget* parent) : QDialog(parent) {
   texts->addWidget(title);
   texts->addStretch();
   top->addLayout(texts, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(btnOk_);
-  buttons->addStretch();
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
   layout->addSpacing(12);
-  layout->addLayout(buttons);
+  layout->addLayout(ButtonRow({btnOk_}, true));
   setMinimumWidth(340);
 }
 

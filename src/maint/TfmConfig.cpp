@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "common/messages.h"
+#include "widgets/dialogparts.h"
 
 namespace orvan {
 namespace {
@@ -26,7 +27,7 @@ QWidget* page(QWidget* parent, const QList<QWidget*>& rows) {
 QLineEdit* passwordBox(QWidget* parent, const QString& name) {
   auto* e = new QLineEdit(parent);
   e->setObjectName(name);
-  e->setEchoMode(QLineEdit::Password);
+  MaskWithStars(e);
   e->setMaxLength(20);
   return e;
 }
@@ -89,13 +90,9 @@ TfmConfig::TfmConfig(TFbDM* dm, QWidget* parent) : QDialog(parent), shown_(Confi
   connect(btnOk_, &QPushButton::clicked, this, &TfmConfig::btnOkClick);
   connect(btnCancel_, &QPushButton::clicked, this, &QDialog::reject);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(btnOk_);
-  buttons->addWidget(btnCancel_);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(pages_);
-  layout->addLayout(buttons);
+  layout->addLayout(ButtonRow({btnOk_, btnCancel_}));
   resize(420, 240);
   pages_->setCurrentIndex(0);
   edtOld_->setFocus();

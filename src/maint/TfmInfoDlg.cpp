@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "maint/settings.h"
+#include "widgets/dialogparts.h"
 
 namespace orvan {
 
@@ -41,13 +42,9 @@ TfmInfoDlg::TfmInfoDlg(TFbDM* dm, QWidget* parent) : QDialog(parent) {
   btnOk_->setObjectName(QStringLiteral("btnOk"));
   btnOk_->setDefault(true);
   connect(btnOk_, &QPushButton::clicked, this, &QDialog::accept);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(btnOk_);
-  buttons->addStretch();
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(frame);
-  layout->addLayout(buttons);
+  layout->addLayout(ButtonRow({btnOk_}, true));
   setMinimumWidth(460);
 }
 

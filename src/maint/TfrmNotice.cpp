@@ -8,6 +8,7 @@
 
 #include "common/messages.h"
 #include "maint/memofile.h"
+#include "widgets/dialogparts.h"
 
 namespace orvan {
 
@@ -27,13 +28,9 @@ TfrmNotice::TfrmNotice(const QString& path, QWidget* parent) : QDialog(parent), 
   connect(btnClose_, &QPushButton::clicked, this, &QDialog::close);
   connect(btnDelete_, &QPushButton::clicked, this, &TfrmNotice::btnDeleteClick);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(btnDelete_);
-  buttons->addWidget(btnClose_);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(text_);
-  layout->addLayout(buttons);
+  layout->addLayout(ButtonRow({btnDelete_, btnClose_}));
   resize(560, 420);
 }
 

@@ -255,6 +255,7 @@ TEST_F(MaintWindows, Screenshots) {
   };
   {
     TfmConfig d(dm_.get());
+    d.edtOld()->setText(QStringLiteral("abcd"));
     shoot(d, "config_password.png");
     d.pages()->setCurrentIndex(1);
     shoot(d, "config_bank21.png");
