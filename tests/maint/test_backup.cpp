@@ -390,6 +390,49 @@ TEST_F(BackupTest, WithoutTheBlankDatabaseRestoreAndReorganiseDoNothingAndSayNot
   EXPECT_EQ(holder.closes, 0);
 }
 
+TEST_F(BackupTest, ATargetThatCannotBeCreatedOffersCancelAndKeepsTheDaysEarlierBackup) {
+  const QString target = folder(QStringLiteral("usb"));
+  ASSERT_TRUE(BackupDatabase(dataDir(), target));
+  const QByteArray first = readAll(target + QStringLiteral("FB260309.zip"));
+  // A folder where the new archive would be written: the file cannot be made.
+  ASSERT_TRUE(QDir().mkpath(target + QStringLiteral("FB260309.zip.part")));
+  int asked = 0;
+  media_.onMessage = [&](const QString& text) {
+    if (!text.startsWith(QStringLiteral("파일 "))) return Ok;
+    EXPECT_TRUE(text.endsWith(QStringLiteral("를 생성할 수 없습니다.\r\r확인하여 주십시오.")));
+    return ++asked < 2 ? Ok : Cancel;  // once more, then give up
+  };
+  sql(QStringLiteral("UPDATE Trans SET Comment = '두 번째'"));
+  EXPECT_FALSE(BackupDatabase(dataDir(), target));
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(media_.texts.last(), QStringLiteral("자료 백업 처리가 취소되었습니다."));
+  EXPECT_EQ(readAll(target + QStringLiteral("FB260309.zip")), first);
+}
+
+// The wait window's texts, in the order a restore shows them.
+TEST_F(BackupTest, RestoreShowsItsStepsInTheWaitWindow) {
+  struct Recorder : WaitIndicator {
+    QStringList texts;
+    void showMessage(const QString& t) override { texts << t; }
+    void showProgress(const QString& t, int, int, bool) override { texts << t; }
+    void setPosition(int, const QString&) override {}
+    void hide() override {}
+    void reshow() override {}
+    void close() override {}
+    bool exists() const override { return true; }
+    bool isVisible() const override { return true; }
+  } recorder;
+  const QString target = folder(QStringLiteral("usb"));
+  ASSERT_TRUE(BackupDatabase(dataDir(), target));
+  setWaitIndicator(&recorder);
+  const bool ok = RunMaintCommand(MaintCommand::Restore, *dm_, target + QStringLiteral("FB260309.zip"));
+  setWaitIndicator(nullptr);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(recorder.texts, (QStringList{QStringLiteral("압축을 해제하고 있습니다"), QStringLiteral("초기 자료를 생성중입니다."),
+                                         QStringLiteral("자료 복사중..."), QStringLiteral("기존 자료를 삭제하고 있습니다"),
+                                         QStringLiteral("자료를 열고 있습니다.")}));
+}
+
 TEST_F(BackupTest, OrvanctlBacksUpRestoresAndReorganises) {
   auto ctl = [this](const QStringList& args) {
     dm_.reset();  // one data module per process: the command opens its own
