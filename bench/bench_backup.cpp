@@ -1,7 +1,6 @@
 // Backing up and restoring a database of 1,000,000 transfer lines: each must
 // take under 10 s (the consistent copy, the level-9 archive; the verified
 // extraction, the pour into the blank database and the swap).
-#include <QCoreApplication>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -63,16 +62,12 @@ void BM_Restore(benchmark::State& state) {
   DataModuleHolder holder(*f.dm);
   bool ok = false;
   for (auto _ : state) ok = RestoreDatabase(paths().dataDir, holder, archive);
-  if (!ok) state.SkipWithError("restore failed");
+  QSqlQuery q(f.dm->db());
+  if (!ok || !q.exec(QStringLiteral("SELECT COUNT(*) FROM TranSub")) || !q.next() || q.value(0).toInt() != kLines)
+    state.SkipWithError("restore failed");
 }
 BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+BENCHMARK_MAIN();
