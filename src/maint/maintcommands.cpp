@@ -62,6 +62,7 @@ void DataModuleHolder::close() {
 bool DataModuleHolder::openAndUpgrade(const QString& dataDir) { return OpenAndUpgradeDatabase(dm_, dataDir); }
 
 bool ConfirmSupportSend() {
+  ClearEdiResult();  // a failure told afterwards is this send's own
   return AskYesNo(QStringLiteral("이 기능은 장애 발생시 Corvane에 자료를 송신하는 기능이므로\rCorvane의 요청이 있을 경우에만 "
                                  "사용하십시오.\r\r계속 진행하시겠습니까 ?")) &&
          ConfirmProgramPassword();
