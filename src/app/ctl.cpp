@@ -6,6 +6,7 @@
 
 #include "db/dbinit.h"
 #include "reports/print_ctl.h"
+#include "maint/maintcommands.h"
 
 #ifndef ORVAN_VERSION
 #define ORVAN_VERSION "0.0.0"
@@ -45,6 +46,9 @@ const QList<CtlCommand>& CtlCommands() {
       {"print", "print --batch ID [--business trans|cms] [--style full|summary|list] [--data all|ok|failed]\n"
                 "      (--pdf FILE | --text FILE) [--overwrite]\n"
                 "                        a batch's report to PDF, or its lines to a text file", CtlPrint},
+      {"backup", "backup [FOLDER]       back the database up into FOLDER (the application folder)", CtlBackup},
+      {"restore", "restore FILE          restore the database from a backup (FB*.zip or FB*.001)", CtlRestore},
+      {"reorganise", "reorganise            pour the database into a fresh one of the current schema", CtlReorganise},
   };
   return commands;
 }
