@@ -21,7 +21,8 @@ configure: deps $(BUILD)/build.ninja
 build: configure
 	cmake --build $(BUILD)
 
-# The local VAN operator answers every fund-transfer send while the program runs.
+# The local VAN operator answers every fund-transfer and CMS request send while
+# the program runs.
 run: build
 	@$(BUILD)/Orvan/vanoperator --watch 2 & op=$$!; \
 	$(BUILD)/Orvan/Orvan; rc=$$?; kill $$op 2>/dev/null; exit $$rc

@@ -16,6 +16,8 @@ endforeach()
 install(TARGETS ${orvan_programs} RUNTIME DESTINATION bin)
 install(TARGETS ${orvan_libraries} LIBRARY DESTINATION ${ORVAN_INSTALL_LIBDIR})
 install(FILES ${ORVAN_STAGE_DIR}/ZuDezuzu.rcc DESTINATION ${ORVAN_INSTALL_DATADIR})
+# The blank database that restore and reorganise start from.
+install(FILES ${ORVAN_STAGE_DIR}/BlankDb.bin DESTINATION ${ORVAN_INSTALL_DATADIR})
 # The user guide beside the pictures, as in the application folder.
 install(FILES ${ORVAN_STAGE_DIR}/Orvan.hlp DESTINATION ${ORVAN_INSTALL_DATADIR})
 install(DIRECTORY ${ORVAN_STAGE_DIR}/Help DESTINATION ${ORVAN_INSTALL_DATADIR})

@@ -5,6 +5,8 @@
 #include "comm/exchange.h"
 
 #include "db/dbinit.h"
+#include "reports/print_ctl.h"
+#include "maint/maintcommands.h"
 
 #ifndef ORVAN_VERSION
 #define ORVAN_VERSION "0.0.0"
@@ -41,6 +43,12 @@ const QList<CtlCommand>& CtlCommands() {
       {"send", "send [--test] [--resend-uncertain | --uncertain-were-sent]\n                        prepare the send files of every ready batch and send them", CtlSend},
       {"receive", "receive [--test]      receive the waiting files and process them", CtlReceive},
       {"exchange", "exchange              send, then receive; for scheduled runs (one at a time)", CtlExchange},
+      {"print", "print --batch ID [--business trans|cms] [--style full|summary|list] [--data all|ok|failed]\n"
+                "      (--pdf FILE | --text FILE) [--overwrite]\n"
+                "                        a batch's report to PDF, or its lines to a text file", CtlPrint},
+      {"backup", "backup [FOLDER]       back the database up into FOLDER (the application folder)", CtlBackup},
+      {"restore", "restore FILE          restore the database from a backup (FB*.zip or FB*.001)", CtlRestore},
+      {"reorganise", "reorganise            pour the database into a fresh one of the current schema", CtlReorganise},
   };
   return commands;
 }

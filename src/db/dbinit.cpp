@@ -1,5 +1,6 @@
 #include "db/dbinit.h"
 
+#include "common/messages.h"
 #include "common/paths.h"
 #include "db/fbdm.h"
 
@@ -28,6 +29,17 @@ InitReport InitializeDatabase(TFbDM& dm) {
   dm.clearSchemaLog();
   dm.FlushAllTables();
   return r;
+}
+
+bool OpenAndUpgradeDatabase(TFbDM& dm, const QString& dataDirectory) {
+  try {
+    dm.OpenDatabaseAt(dataDirectory);
+  } catch (const std::exception& e) {
+    ReportError(e);
+    return false;
+  }
+  // A fresh data folder gets its tables and delivered codes before the steps.
+  return dm.CreateMissingTables() && dm.RunSchemaSteps().isEmpty();
 }
 
 int CtlInit(CtlContext& ctx) {

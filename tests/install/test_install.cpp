@@ -57,6 +57,7 @@ const char* const kInstalledFiles[] = {
     "lib/orvan/libVeritab.so",
     "lib/orvan/Zandor.so",
     "share/orvan/ZuDezuzu.rcc",
+    "share/orvan/BlankDb.bin",
     "share/applications/orvan.desktop",
     "share/icons/hicolor/48x48/apps/orvan.png",
     "share/icons/hicolor/256x256/apps/orvan.png",
