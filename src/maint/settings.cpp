@@ -44,7 +44,7 @@ QString SwitchNotice(const QString& key) {
 bool SaveConfig(const ConfigPages& pages, const ConfigSwitches& values, const QString& oldPassword,
                 const QString& newPassword, const QString& confirmation) {
   if (!newPassword.isEmpty()) {
-    if (oldPassword != ReadProgramPassword()) {
+    if (!CheckProgramPassword(oldPassword)) {
       InfoBox(QStringLiteral("\"기존비밀번호\"가 틀리게 입력되었습니다."));
       return false;
     }

@@ -69,20 +69,22 @@ TEST_F(MaintWindows, PasswordChangeRules) {
     d.btnOk()->click();
     EXPECT_EQ(d.result() == QDialog::Accepted, c.closes);
     EXPECT_EQ(prompter_.texts(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
-    EXPECT_EQ(ReadProgramPassword(), QString::fromUtf8(c.storedAfter));
+    EXPECT_TRUE(CheckProgramPassword(QString::fromUtf8(c.storedAfter)));
   }
   EXPECT_EQ(TfmConfig(dm_.get()).edtNew()->echoMode(), QLineEdit::Password);
 }
 
-TEST_F(MaintWindows, TheNewPasswordIsStoredComplementedAsOlderVersionsReadIt) {
+TEST_F(MaintWindows, AnOldComplementedPasswordIsCheckedAndReplacedByTheNewHash) {
   IniFile(paths().iniPath).writeRaw(QStringLiteral("General"), QStringLiteral("Password"), QByteArray("\x9e\x9d"));  // "ab"
   TfmConfig d(dm_.get());
   d.edtOld()->setText(QStringLiteral("ab"));
-  d.edtNew()->setText(QStringLiteral("cd"));
-  d.edtConfirm()->setText(QStringLiteral("cd"));
+  d.edtNew()->setText(QStringLiteral("새암호"));
+  d.edtConfirm()->setText(QStringLiteral("새암호"));
   d.btnOk()->click();
   EXPECT_EQ(d.result(), QDialog::Accepted);
-  EXPECT_EQ(rawPassword(), QByteArray("\x9c\x9b"));
+  EXPECT_TRUE(rawPassword().startsWith("$argon2id$"));
+  EXPECT_TRUE(CheckProgramPassword(QStringLiteral("새암호")));
+  EXPECT_FALSE(CheckProgramPassword(QStringLiteral("ab")));
 }
 
 TEST_F(MaintWindows, BankPagesShowOnlyWithTheirInstitutionsAndHiddenSwitchesStayUntouched) {
