@@ -86,10 +86,11 @@ TfmPrintOption::TfmPrintOption(const QString& printer, bool withData, QWidget* p
   connect(ok, &QPushButton::clicked, this, [this] { BtnOkClick(); });
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-  // Without a printer the file is chosen and no printer can be set up, but
-  // the report can still be previewed and saved as PDF from the preview.
+  // Without a printer only file output is possible; a file name ending in
+  // .pdf gets the report as PDF instead of the text export.
   hasPrinter_ = !printer.isEmpty();
   (hasPrinter_ ? rbPrinter_ : rbFile_)->setChecked(true);
+  rbPrinter_->setEnabled(hasPrinter_);
   outputChanged();
   rbPrinter_->setFocus();
 }

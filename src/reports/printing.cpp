@@ -126,6 +126,18 @@ bool PrintCurrentBatch(TFbDM& dm, const BusinessDescriptor& business, const TFBP
       !AskYesNo(QStringLiteral("파일 \"%1\"가 이미 존재합니다.\r\r덮어 쓰시겠습니까 ?").arg(file)))
     return false;
   QString error;
+  // Without a printer the dialog allows only file output; a file named
+  // *.pdf gets the report itself, so such a user still has a printable copy.
+  if (file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
+    QMap<QString, QString> figures;
+    if (print->figures) figures = print->figures(dm, batches.toInt(QStringLiteral("ID")));
+    if (!report::WritePdf(ReportFor(*print, StyleFull), TableReportData(lines, batches, figures), file, &error)) {
+      ErrorBox(QStringLiteral("파일 출력에 실패했습니다."));
+      return false;
+    }
+    InfoBox(QStringLiteral("파일 \"") + file + QStringLiteral("\"에 저장했습니다."));
+    return true;
+  }
   if (!ExportLinesToText(file, lines, print->exportFields, &error)) {
     ErrorBox(QStringLiteral("파일 출력에 실패했습니다."));
     return false;

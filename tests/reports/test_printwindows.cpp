@@ -43,11 +43,7 @@ TEST_F(PrintWindows, OptionsDialogFollowsThePrinterAndTheOutputChoice) {
     EXPECT_TRUE(none.fileBox()->isEnabled());
     EXPECT_EQ(none.fileBox()->text(), paths().applicationDir + QStringLiteral("Orvan.txt"));
     EXPECT_FALSE(none.choices().toPrinter);
-    // The preview stays open to a user without a printer, for its PDF; no
-    // printer can be set up.
-    none.printerChoice()->setChecked(true);
-    EXPECT_FALSE(none.printerButton()->isEnabled());
-    EXPECT_TRUE(none.choices().toPrinter);
+    EXPECT_FALSE(none.printerChoice()->isEnabled());
   }
   TfmPrintOption d(QStringLiteral("Office-Laser"), true);
   EXPECT_EQ(d.printerLabel()->text(), QStringLiteral("Office-Laser"));
@@ -143,6 +139,22 @@ TEST_F(PrintWindows, TransferWindowPrintsToFileAndToThePreview) {
   EXPECT_TRUE(page.contains(QStringLiteral("김영희")));
   EXPECT_FALSE(page.contains(QStringLiteral("홍길동")));
   EXPECT_FALSE(dm_->tblTranSub().filtered());
+
+  // File output under a .pdf name is the report, for a user without a printer.
+  const QString asFile = home() + QStringLiteral("report.pdf");
+  SetModalRunner([&](QWidget& window) {
+    auto* options = qobject_cast<TfmPrintOption*>(&window);
+    ASSERT_NE(options, nullptr);
+    options->fileChoice()->setChecked(true);
+    options->fileBox()->setText(asFile);
+    options->BtnOkClick();
+  });
+  prompter_.clear();
+  w.BtnPrintClick();
+  EXPECT_EQ(prompter_.texts().value(0), QStringLiteral("파일 \"") + asFile + QStringLiteral("\"에 저장했습니다."));
+  const QString report = pdfPages(asFile).join(QString());
+  EXPECT_TRUE(report.contains(QStringLiteral("김영희")));
+  EXPECT_TRUE(report.contains(QStringLiteral("홍길동")));
 }
 
 // The dialog as a person sees it: run only with SCREENSHOT_DIR set.
