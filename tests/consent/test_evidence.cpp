@@ -316,3 +316,52 @@ TEST_F(EvidenceUploadTest, StopsAtTheFirstProblemAndChangesNothing) {
 
 }  // namespace
 }  // namespace orvan
+
+namespace orvan {
+namespace {
+
+// The wrappers' codes for each step that can fail, against the embedded store.
+class EvidenceLibraryCodesTest : public test::EvidenceTest {};
+
+TEST_F(EvidenceLibraryCodesTest, EachFailingStepHasItsCode) {
+  const QString dir = home();
+  EXPECT_EQ(EvidenceSetupStatus(dir), QStringLiteral("2"));
+  registerKey();
+  EXPECT_EQ(EvidenceSetupStatus(dir), QStringLiteral("0"));
+  writeFile(QStringLiteral("AUTHTEMP/up.dat"), "upload");
+  writeFile(QStringLiteral("EvidenceStore/SEND01/waiting/KQ421/ANS.dat"), "answer");
+
+  EXPECT_EQ(EvidenceUpload(QStringLiteral("KQ110"), QStringLiteral("up.dat"), dir + QStringLiteral("AUTHTEMP"),
+                           QStringLiteral("SEND01"), dir),
+            QStringLiteral("0000"));
+  EXPECT_EQ(EvidenceUpload(QStringLiteral("KQ110"), QStringLiteral("up.dat"), dir + QStringLiteral("AUTHTEMP"),
+                           QStringLiteral("NOBODY"), dir),
+            QStringLiteral("2"));
+  EXPECT_EQ(EvidenceUpload(QStringLiteral("KQ110"), QStringLiteral("gone.dat"), dir + QStringLiteral("AUTHTEMP"),
+                           QStringLiteral("SEND01"), dir),
+            QStringLiteral("7"));
+  EXPECT_EQ(EvidenceSearch(QStringLiteral("KQ410"), dir, QStringLiteral("SEND01")), QStringLiteral("ERR04=1004"));
+  EXPECT_EQ(EvidenceSearch(QStringLiteral("KQ421"), dir, QStringLiteral("NOBODY")), QStringLiteral("ERR01"));
+  EXPECT_EQ(EvidenceDownload(QStringLiteral("NONE.dat"), dir + QStringLiteral("AUTHTEMP"), dir, QStringLiteral("SEND01")),
+            QStringLiteral("ERR04=1005"));
+  EXPECT_EQ(EvidenceSearch(QStringLiteral("KQ421"), dir, QStringLiteral("SEND01")), QStringLiteral("ANS.dat"));
+  // The answer cannot be saved into a folder that does not exist.
+  EXPECT_EQ(EvidenceDownload(QStringLiteral("ANS.dat"), dir + QStringLiteral("missing/folder"), dir,
+                             QStringLiteral("SEND01")),
+            QStringLiteral("ERR05"));
+
+  QFile::remove(dir + QStringLiteral("conf/org.conf"));
+  EXPECT_EQ(EvidenceSetupStatus(dir), QStringLiteral("3"));
+  EXPECT_EQ(EvidenceSearch(QStringLiteral("KQ410"), dir, QStringLiteral("SEND01")), QStringLiteral("ERR00"));
+  SetEvidenceLibraryDirectory(dir + QStringLiteral("none"));
+  EXPECT_EQ(EvidenceSetupStatus(dir), QStringLiteral("1"));
+  registerKey();
+  EXPECT_EQ(EvidenceUpload(QStringLiteral("KQ110"), QStringLiteral("up.dat"), dir + QStringLiteral("AUTHTEMP"),
+                           QStringLiteral("SEND01"), dir),
+            QStringLiteral("1"));
+  EXPECT_EQ(EvidenceDownload(QStringLiteral("ANS.dat"), dir + QStringLiteral("AUTHTEMP"), dir, QStringLiteral("SEND01")),
+            QStringLiteral("ERR00"));
+}
+
+}  // namespace
+}  // namespace orvan
