@@ -77,6 +77,17 @@ TEST_F(EvidenceWindowTest, KeyDialogStoresTheKeyAndWritesTheConfigurationOnEvery
   EXPECT_FALSE(QFile::exists(home() + QStringLiteral("conf/org.conf")));
 }
 
+TEST_F(EvidenceWindowTest, KeyDialogReportsAKeyItCouldNotStore) {
+  TfmEvidentialAuthkey d(*dm_);
+  sql(QStringLiteral("DROP TABLE EvidentialAuthKey"));
+  d.sendIdEdit()->setText(QStringLiteral("SEND01"));
+  d.authKeyEdit()->setText(QStringLiteral("KEY1"));
+  d.okButton()->click();
+  ASSERT_EQ(prompter_.shown().size(), 1u);
+  EXPECT_EQ(prompter_.shown().front().kind, MsgKind::Error);
+  EXPECT_TRUE(readFile(QStringLiteral("conf/org.conf")).endsWith("SEND01=KEY1\r\n"));
+}
+
 TEST_F(EvidenceWindowTest, EvidenceWindowSearchesAttachesAndSaves) {
   writeFile(QStringLiteral("AUTHTEMP/left.jpg"), "left over");
   TfmEvidentialFile w(*dm_);
