@@ -172,6 +172,7 @@ Answer Store::handle(const Request& r) const {
   if (method == QLatin1String("UPLOAD")) return upload(r, sender, *key);
   if (method == QLatin1String("SEARCH")) return search(r, sender);
   if (method == QLatin1String("DOWNLOAD")) return download(r, sender, *key);
+  if (method == QLatin1String("RECEIVED")) return received(r, sender);
   return fail(kBadRequest);
 }
 
@@ -198,28 +199,43 @@ Answer Store::search(const Request& r, const QString& sender) const {
   return a;
 }
 
+QString Store::waitingPath(const QString& sender, const QString& name, QString* type) const {
+  const QString waiting = root_ + sender + QStringLiteral("/waiting/");
+  for (const QString& t : QDir(waiting).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+    const QString path = waiting + t + QLatin1Char('/') + name;
+    if (!QFileInfo(path).isFile()) continue;
+    if (type) *type = t;
+    return path;
+  }
+  return {};
+}
+
 Answer Store::download(const Request& r, const QString& sender, const QString& key) const {
   const QString name = r.params.value(QStringLiteral("WYZ_FILE"));
   if (!safeName(name, 80)) return fail(kBadRequest);
-  const QString waiting = root_ + sender + QStringLiteral("/waiting/");
-  for (const QString& type : QDir(waiting).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-    const QString path = waiting + type + QLatin1Char('/') + name;
-    QFile f(path);
-    if (!f.exists()) continue;
-    if (!f.open(QIODevice::ReadOnly)) return fail(kNotKept);
-    Answer a = fail(kDone);
-    a.data = Seal(f.readAll(), key, sender);
-    f.close();
-    if (a.data.isEmpty()) return fail(kNotKept);
-    const QString done = root_ + sender + QStringLiteral("/delivered/") + type;
-    QDir().mkpath(done);
-    QFile::remove(done + QLatin1Char('/') + name);
-    // Handed over once: the next search names the next waiting file.
-    if (!QFile::rename(path, done + QLatin1Char('/') + name) && !QFile::remove(path)) return fail(kNotKept);
-    a.params.insert(QStringLiteral("WYZ_FILE"), name);
-    return a;
-  }
-  return fail(kNotWaiting);
+  const QString path = waitingPath(sender, name);
+  if (path.isEmpty()) return fail(kNotWaiting);
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return fail(kNotKept);
+  Answer a = fail(kDone);
+  a.data = Seal(f.readAll(), key, sender);
+  if (a.data.isEmpty()) return fail(kNotKept);
+  a.params.insert(QStringLiteral("WYZ_FILE"), name);
+  return a;
+}
+
+Answer Store::received(const Request& r, const QString& sender) const {
+  const QString name = r.params.value(QStringLiteral("WYZ_FILE"));
+  if (!safeName(name, 80)) return fail(kBadRequest);
+  QString type;
+  const QString path = waitingPath(sender, name, &type);
+  if (path.isEmpty()) return fail(kNotWaiting);
+  const QString done = root_ + sender + QStringLiteral("/delivered/") + type;
+  const QString target = done + QLatin1Char('/') + name;
+  if (!QDir().mkpath(done)) return fail(kNotKept);
+  QFile::remove(target);
+  if (!QFile::rename(path, target)) return fail(kNotKept);
+  return fail(kDone);
 }
 
 }  // namespace kelvox

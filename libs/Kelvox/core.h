@@ -65,7 +65,9 @@ inline constexpr char kCodeHeader[] = "X-Wyz-Rescode";
 //   <root>/<sender>/delivered/<type>/<name>  waiting files once downloaded
 // UPLOAD keeps a file only when it opens with the sender's key; SEARCH names
 // the first waiting file of a type; DOWNLOAD hands a waiting file over
-// sealed and moves it to delivered, so the next SEARCH names the next one.
+// sealed; RECEIVED, sent once the client has the file safely stored, moves
+// it to delivered, so the next SEARCH names the next one. A client that
+// fails to store a file gets it again on its next search.
 class Store {
  public:
   using KeyLookup = std::function<std::optional<QString>(const QString& sender)>;
@@ -77,6 +79,9 @@ class Store {
   Answer upload(const Request& r, const QString& sender, const QString& key) const;
   Answer search(const Request& r, const QString& sender) const;
   Answer download(const Request& r, const QString& sender, const QString& key) const;
+  Answer received(const Request& r, const QString& sender) const;
+  // The waiting file of that name, whatever its type; empty when none.
+  QString waitingPath(const QString& sender, const QString& name, QString* type = nullptr) const;
   QString root_;
   KeyLookup keyOf_;
 };

@@ -150,6 +150,25 @@ Answer overHttps(const Session& s) {
   return a;
 }
 
+// One exchange of the session's request, logged.
+Answer exchange(Session& s) {
+  try {
+    if (!s.storeRoot.isEmpty()) {
+      const QString orgConf = s.appDir + QStringLiteral("conf/org.conf");
+      const Store store(s.storeRoot, [orgConf](const QString& sender) {
+        return SenderKey(ReadConfLines(orgConf), sender);
+      });
+      s.answer = store.handle(s.request);
+    } else {
+      s.answer = overHttps(s);
+    }
+  } catch (...) {
+    s.answer = Answer{QString::fromLatin1(kNotUnderstood), {}, {}};
+  }
+  writeLog(s);
+  return s.answer;
+}
+
 }  // namespace
 }  // namespace kelvox
 
@@ -236,7 +255,21 @@ extern "C" int32_t Cms_SaveFile_Encrypt(int32_t handle, const char* key, const c
   if (s->answer.data.isEmpty()) return -2;
   const auto plain = Open(s->answer.data, s->key, s->sender);
   if (!plain) return -3;
-  if (!orvan::WriteFileAtomically(text(path), *plain)) return -4;
+  const QString target = text(path);
+  if (!orvan::WriteFileAtomically(target, *plain)) return -4;
+  if (s->request.params.value(QStringLiteral("WYZ_METHOD")) == QLatin1String("DOWNLOAD")) {
+    // Only a file stored here leaves the server's waiting files; without the
+    // server's note of it the file is not kept, and comes again next time.
+    Session note = *s;
+    note.request.params = {{QStringLiteral("WYZ_TXNAME"), QStringLiteral("FILE")},
+                           {QStringLiteral("WYZ_METHOD"), QStringLiteral("RECEIVED")},
+                           {QStringLiteral("WYZ_FILE"), s->answer.params.value(QStringLiteral("WYZ_FILE"))}};
+    note.request.data.clear();
+    if (exchange(note).code != QLatin1String(kDone)) {
+      QFile::remove(target);
+      return -5;
+    }
+  }
   return int32_t(plain->size());
 }
 
@@ -248,20 +281,7 @@ extern "C" int32_t Cms_TX(int32_t handle) {
     if (!s) return -1;
     if (!s->inTransaction) return -2;
   }
-  try {
-    if (!s->storeRoot.isEmpty()) {
-      const QString orgConf = s->appDir + QStringLiteral("conf/org.conf");
-      const Store store(s->storeRoot, [orgConf](const QString& sender) {
-        return SenderKey(ReadConfLines(orgConf), sender);
-      });
-      s->answer = store.handle(s->request);
-    } else {
-      s->answer = overHttps(*s);
-    }
-  } catch (...) {
-    s->answer = Answer{QString::fromLatin1(kNotUnderstood), {}, {}};
-  }
-  writeLog(*s);
+  s->answer = exchange(*s);
   const bool answered = s->answer.code != QLatin1String(kUnreachable) && s->answer.code != QLatin1String(kNotUnderstood);
   return answered ? 1 : -3;
 }

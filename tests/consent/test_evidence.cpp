@@ -345,10 +345,17 @@ TEST_F(EvidenceLibraryCodesTest, EachFailingStepHasItsCode) {
   EXPECT_EQ(EvidenceDownload(QStringLiteral("NONE.dat"), dir + QStringLiteral("AUTHTEMP"), dir, QStringLiteral("SEND01")),
             QStringLiteral("ERR04=1005"));
   EXPECT_EQ(EvidenceSearch(QStringLiteral("KQ421"), dir, QStringLiteral("SEND01")), QStringLiteral("ANS.dat"));
-  // The answer cannot be saved into a folder that does not exist.
+  // The answer cannot be saved into a folder that does not exist; it stays
+  // at the server and comes down next time.
   EXPECT_EQ(EvidenceDownload(QStringLiteral("ANS.dat"), dir + QStringLiteral("missing/folder"), dir,
                              QStringLiteral("SEND01")),
             QStringLiteral("ERR05"));
+  EXPECT_EQ(EvidenceSearch(QStringLiteral("KQ421"), dir, QStringLiteral("SEND01")), QStringLiteral("ANS.dat"));
+  EXPECT_EQ(EvidenceDownload(QStringLiteral("ANS.dat"), dir + QStringLiteral("AUTHTEMP"), dir, QStringLiteral("SEND01")),
+            QStringLiteral("0000"));
+  EXPECT_EQ(readFile(QStringLiteral("AUTHTEMP/ANS.dat")), QByteArray("answer"));
+  EXPECT_EQ(EvidenceSearch(QStringLiteral("KQ421"), dir, QStringLiteral("SEND01")), QStringLiteral("ERR04=1004"));
+  writeFile(QStringLiteral("EvidenceStore/SEND01/waiting/KQ421/ANS.dat"), "answer");
 
   QFile::remove(dir + QStringLiteral("conf/org.conf"));
   EXPECT_EQ(EvidenceSetupStatus(dir), QStringLiteral("3"));

@@ -118,10 +118,15 @@ TEST_F(KelvoxStoreTest, HandsWaitingFilesOutOnceInNameOrder) {
     ASSERT_EQ(file.code, QStringLiteral("0000"));
     got << name + QLatin1Char('=') +
                QString::fromLatin1(kelvox::Open(file.data, QStringLiteral("KEY1"), QStringLiteral("SEND01")).value_or("?"));
-    ASSERT_LT(got.size(), 5);
+    ASSERT_LT(got.size(), 6);
+    // Until the client says it has the file, the file stays waiting.
+    if (got.size() == 1) continue;
+    EXPECT_EQ(store().handle(request(QStringLiteral("RECEIVED"), {}, name)).code, QStringLiteral("0000"));
   }
-  EXPECT_EQ(got, (QStringList{QStringLiteral("R1.dat=first"), QStringLiteral("R2.dat=second")}));
+  EXPECT_EQ(got, (QStringList{QStringLiteral("R1.dat=first"), QStringLiteral("R1.dat=first"),
+                              QStringLiteral("R2.dat=second")}));
   EXPECT_EQ(store().handle(request(QStringLiteral("DOWNLOAD"), {}, QStringLiteral("R1.dat"))).code, QStringLiteral("1005"));
+  EXPECT_EQ(store().handle(request(QStringLiteral("RECEIVED"), {}, QStringLiteral("R1.dat"))).code, QStringLiteral("1005"));
   EXPECT_EQ(readFile(QStringLiteral("store/SEND01/delivered/KQ410/R2.dat")), QByteArray("second"));
 }
 
@@ -178,6 +183,11 @@ TEST_F(KelvoxLibraryTest, UploadsSearchesAndDownloadsThroughTheLocalStore) {
   EXPECT_EQ(Cms_SaveFile_Encrypt(h, "WYZ_FILE_DATA", target.constData(), 1), 7);
   Cms_Final(h);
   EXPECT_EQ(readFile(QStringLiteral("AUTHTEMP/REQ1.dat")), QByteArray("request"));
+  h = begin("SEARCH");
+  Cms_Set(h, "WYZ_FILE_TYPE", "KQ410");
+  Cms_TX(h);
+  EXPECT_STREQ(Cms_ResCode(h), "1004");
+  Cms_Final(h);
 }
 
 TEST_F(KelvoxLibraryTest, RefusesWhatItCannotDo) {

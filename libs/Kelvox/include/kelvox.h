@@ -57,7 +57,9 @@ KELVOX_API int32_t Cms_Set(int32_t handle, const char* key, const char* value);
 KELVOX_API int32_t Cms_SetFile_Encrypt(int32_t handle, const char* key, const char* path, int32_t encrypt);
 /* Opens the data of the last answer with the sender's key and writes it to
  * path: its size (>= 0), or -1 unknown handle, -2 no data, -3 it does not
- * open with the key, -4 the file cannot be written. */
+ * open with the key, -4 the file cannot be written, -5 the server did not
+ * take note that a downloaded file arrived (the file is removed again; the
+ * server offers it once more). */
 KELVOX_API int32_t Cms_SaveFile_Encrypt(int32_t handle, const char* key, const char* path, int32_t encrypt);
 /* Performs the exchange: 1 when the server answered (whatever its code),
  * -1 unknown handle, -2 no transaction, -3 the server could not be reached
