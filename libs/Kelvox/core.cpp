@@ -158,6 +158,43 @@ QMap<QString, QString> DecodeParams(const QByteArray& text) {
   return params;
 }
 
+HttpRequest ParseHttpRequest(const QByteArray& buffer) {
+  HttpRequest out;
+  const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
+  if (headEnd < 0) {
+    if (buffer.size() > kLargestHead) out.state = HttpRequest::Refused;
+    return out;
+  }
+  if (headEnd > kLargestHead) {
+    out.state = HttpRequest::Refused;
+    return out;
+  }
+  const QList<QByteArray> lines = buffer.left(headEnd).split('\n');
+  const QList<QByteArray> start = lines.value(0).trimmed().split(' ');
+  QMap<QByteArray, QByteArray> headers;
+  for (qsizetype i = 1; i < lines.size(); ++i) {
+    const qsizetype colon = lines[i].indexOf(':');
+    if (colon > 0) headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
+  }
+  bool ok = true;
+  const QByteArray lengthText = headers.value("content-length", "0");
+  const qint64 length = lengthText.toLongLong(&ok);
+  if (!ok || length < 0 || length > kLargestBody || headers.contains("transfer-encoding")) {
+    out.state = HttpRequest::Refused;
+    return out;
+  }
+  if (buffer.size() - (headEnd + 4) < length) return out;  // the rest is on its way
+  if (start.size() < 2 || start[0] != "POST" || start[1] != "/webapi") {
+    out.state = HttpRequest::NotFound;
+    return out;
+  }
+  out.request.sender = QString::fromLatin1(headers.value(QByteArray(kSenderHeader).toLower()));
+  out.request.params = DecodeParams(headers.value(QByteArray(kParamsHeader).toLower()));
+  out.request.data = buffer.mid(headEnd + 4, length);
+  out.state = HttpRequest::Ready;
+  return out;
+}
+
 Store::Store(QString root, KeyLookup keyOf) : root_(std::move(root)), keyOf_(std::move(keyOf)) {
   if (!root_.endsWith(QLatin1Char('/'))) root_ += QLatin1Char('/');
 }

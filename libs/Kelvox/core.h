@@ -59,6 +59,18 @@ inline constexpr char kSenderHeader[] = "X-Wyz-Sender";
 inline constexpr char kParamsHeader[] = "X-Wyz-Params";
 inline constexpr char kCodeHeader[] = "X-Wyz-Rescode";
 
+// One HTTP request as the server reads it from its connection: a POST of
+// the sealed file to /webapi with the sender and the values in two headers.
+struct HttpRequest {
+  enum State { Incomplete, Refused, NotFound, Ready } state = Incomplete;
+  Request request;
+};
+// Incomplete while more bytes are needed; Refused for a malformed or too
+// large request; NotFound for another method or path.
+HttpRequest ParseHttpRequest(const QByteArray& buffer);
+inline constexpr qsizetype kLargestHead = 64 * 1024;
+inline constexpr qsizetype kLargestBody = 256 * 1024 * 1024;  // far above any upload
+
 // The server's folder, one folder per sender:
 //   <root>/<sender>/received/<type>/<name>   uploads as they arrived (sealed)
 //   <root>/<sender>/waiting/<type>/<name>    files held for the sender (plain)

@@ -93,7 +93,6 @@ Institution readInstitution(TFbDM& dm, const QString& corCode) {
 
 QByteArray blanks(int n) { return QByteArray(n, ' '); }
 QByteArray text(const QString& s, int n) { return PadText(cp949::encode(s), n, true); }
-QByteArray number(const QString& s, int n) { return PadZero(cp949::encode(s), n, false); }
 QByteArray number(qint64 v, int n) { return PadZero(QByteArray::number(v), n, false); }
 // A code read as a number: "0" when it is not one.
 QByteArray codeNumber(const QString& code, int n) {

@@ -236,3 +236,40 @@ TEST_F(KelvoxLibraryTest, AnUnreachableServerIsNotAnAnswer) {
 
 }  // namespace
 }  // namespace orvan
+
+namespace orvan {
+namespace {
+
+TEST(KelvoxHttp, TheServerReadsOnlyWholeWellFormedRequests) {
+  const QByteArray head = "POST /webapi HTTP/1.1\r\nHost: x\r\nX-Wyz-Sender: send01\r\n"
+                          "X-Wyz-Params: WYZ_METHOD=UPLOAD&WYZ_FILE=a%20b.dat\r\n";
+  const QByteArray whole = head + "Content-Length: 5\r\n\r\nabcde";
+  const kelvox::HttpRequest ready = kelvox::ParseHttpRequest(whole);
+  ASSERT_EQ(ready.state, kelvox::HttpRequest::Ready);
+  EXPECT_EQ(ready.request.sender, QStringLiteral("send01"));
+  EXPECT_EQ(ready.request.params.value(QStringLiteral("WYZ_FILE")), QStringLiteral("a b.dat"));
+  EXPECT_EQ(ready.request.data, QByteArray("abcde"));
+
+  const struct {
+    const char* why;
+    QByteArray bytes;
+    kelvox::HttpRequest::State state;
+  } cases[] = {
+      {"head not finished", head, kelvox::HttpRequest::Incomplete},
+      {"body not finished", head + "Content-Length: 6\r\n\r\nabcde", kelvox::HttpRequest::Incomplete},
+      {"no length: no body", head + "\r\n", kelvox::HttpRequest::Ready},
+      {"negative length", head + "Content-Length: -1\r\n\r\n", kelvox::HttpRequest::Refused},
+      {"length not a number", head + "Content-Length: 5x\r\n\r\nabcde", kelvox::HttpRequest::Refused},
+      {"length too large", head + "Content-Length: 999999999999\r\n\r\n", kelvox::HttpRequest::Refused},
+      {"chunked", head + "Transfer-Encoding: chunked\r\n\r\n", kelvox::HttpRequest::Refused},
+      {"endless head", "POST /webapi HTTP/1.1\r\n" + QByteArray(kelvox::kLargestHead + 1, 'x'),
+       kelvox::HttpRequest::Refused},
+      {"another path", "POST /other HTTP/1.1\r\nContent-Length: 0\r\n\r\n", kelvox::HttpRequest::NotFound},
+      {"another method", "GET /webapi HTTP/1.1\r\n\r\n", kelvox::HttpRequest::NotFound},
+      {"garbage", "\r\n\r\n", kelvox::HttpRequest::NotFound},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kelvox::ParseHttpRequest(c.bytes).state, c.state) << c.why;
+}
+
+}  // namespace
+}  // namespace orvan
