@@ -442,10 +442,12 @@ bool UploadSelectedEvidence(TFbDM& dm, const std::vector<SelectedConsent>& selec
   if (!db.transaction()) throw DbError(DbError::Engine, db.lastError().text());
   try {
     for (const QString& line : lines) {
-      const QString payer = line.mid(0, 30).trimmed();
-      const QString account = line.mid(30, 20).trimmed();
-      const QString bank = line.mid(50, 5).trimmed();
-      const QString institution = line.mid(55, 20).trimmed();
+      // The lines hold CP949 bytes one to a character: positions are bytes.
+      const auto field = [&line](int from, int width) { return cp949::decode(line.mid(from, width).toLatin1()).trimmed(); };
+      const QString payer = field(0, 30);
+      const QString account = field(30, 20);
+      const QString bank = field(50, 5);
+      const QString institution = field(55, 20);
       const QStringList banks = (bank == QLatin1String("11") || bank == QLatin1String("12")) ? bankGroup(bank)
                                                                                              : QStringList{bank};
       QVariantList values{today, institution, payer, account};

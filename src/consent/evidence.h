@@ -80,7 +80,8 @@ bool CheckEvidenceSetup();
 int CheckEvidenceReady(TFbDM& dm, const QString& bank, const QString& submission, const QString& institution,
                        const std::vector<SelectedConsent>& rows);
 // Writes the upload file of one institution into AUTHTEMP/ and returns its
-// name; lines gets one 75-character line per data record. Empty on failure
+// name; lines gets one 75-byte line per data record (CP949 bytes, one to a
+// character, so that positions are byte positions). Empty on failure
 // (message shown, nothing left behind).
 QString BuildEvidenceFile(TFbDM& dm, const QString& bank, const QString& submission, int count,
                           const QString& institution, const QString& sendId, const std::vector<SelectedConsent>& rows,

@@ -214,7 +214,9 @@ class EvidenceUploadTest : public EvidenceTest {
                 QStringLiteral("800101"));
     c = consent(QStringLiteral("C003"), QStringLiteral("12"), QStringLiteral("300"), QStringLiteral("C1"),
                 QStringLiteral("1234567890"));
-    d = consent(QStringLiteral("C001"), QStringLiteral("26"), QStringLiteral("400"), QStringLiteral("A2"),
+    // A payer number with a double-byte character: the state update reads
+    // its line by byte positions.
+    d = consent(QStringLiteral("C001"), QStringLiteral("26"), QStringLiteral("400"), QStringLiteral("가2"),
                 QStringLiteral("800101"));
     evidence(a, QStringLiteral("1"), QStringLiteral("C001_26_A1.jpg"), QByteArray(700, 'x'));
     evidence(c, QStringLiteral("5"), {});
@@ -254,7 +256,7 @@ TEST_F(EvidenceUploadTest, UploadsOneFilePerInstitutionAndMarksTheEvidence) {
   EXPECT_EQ(readFile(QStringLiteral("AUTHTEMP/FB01101213100000_C001.dat")).size(), 1024 + 2048 + 1024 + 1024);
   // The payer number and account are matched without "-"; the exempt
   // institution's consent has no evidence row to mark.
-  EXPECT_EQ(states(), (QStringList{QStringLiteral("A1:1:20261213"), QStringLiteral("A2:1:20261213"),
+  EXPECT_EQ(states(), (QStringList{QStringLiteral("A1:1:20261213"), QStringLiteral("가2:1:20261213"),
                                    QStringLiteral("C1:1:20261213")}));
 }
 
@@ -309,7 +311,7 @@ TEST_F(EvidenceUploadTest, StopsAtTheFirstProblemAndChangesNothing) {
     const int before = int(prompter_.texts().size());
     EXPECT_FALSE(UploadSelectedEvidence(*dm_, k.rows));
     EXPECT_EQ(prompter_.texts().mid(before), QStringList{k.message});
-    EXPECT_EQ(states(), (QStringList{QStringLiteral("A1:0:"), QStringLiteral("A2:0:"), QStringLiteral("C1:0:")}));
+    EXPECT_EQ(states(), (QStringList{QStringLiteral("A1:0:"), QStringLiteral("가2:0:"), QStringLiteral("C1:0:")}));
     EXPECT_FALSE(QFileInfo::exists(home() + QStringLiteral("EvidenceStore/SEND01/received")));
   }
 }
