@@ -69,7 +69,8 @@ struct HttpRequest {
 // large request; NotFound for another method or path.
 HttpRequest ParseHttpRequest(const QByteArray& buffer);
 inline constexpr qsizetype kLargestHead = 64 * 1024;
-inline constexpr qsizetype kLargestBody = 256 * 1024 * 1024;  // far above any upload
+// A thousand consents with files of 300 KB make about 300 MB.
+inline constexpr qsizetype kLargestBody = qsizetype(1) << 30;
 
 // The server's folder, one folder per sender:
 //   <root>/<sender>/received/<type>/<name>   uploads as they arrived (sealed)
