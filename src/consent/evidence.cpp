@@ -61,16 +61,18 @@ struct Evidence {
 };
 
 // The evidence row of a selected consent as the readiness check and the
-// upload file read it; nothing when there is none.
-std::optional<Evidence> findEvidence(TFbDM& dm, const QString& institutionBank, const QString& institution,
-                                     const SelectedConsent& row) {
-  const QStringList banks = bankGroup(institutionBank);
+// upload file read it; nothing when there is none. It is looked for under
+// the consent's own bank, where the evidence window keeps it: an institution
+// may hold consents at several banks, and its own bank would miss them.
+std::optional<Evidence> findEvidence(TFbDM& dm, const QString& institution, const SelectedConsent& row) {
+  const QStringList banks = bankGroup(row.bank.trimmed());
   QVariantList values{withoutHyphens(row.payerNo), withoutHyphens(row.account), institution};
   for (const QString& b : banks) values << b;
+  values << row.bank.trimmed();
   QSqlQuery q = ExecSql(dm.db(),
                         QStringLiteral("select AUTHTYPE, AUTHFILE from EVIDENTIAL where CMSSerialNo = ? and ACCTNO = ? "
                                        "and CUSTNO = ? and BANKCD in (") +
-                            placeholders(int(banks.size())) + QStringLiteral(") order by BANKCD"),
+                            placeholders(int(banks.size())) + QStringLiteral(") order by BANKCD <> ?, BANKCD"),
                         values);
   if (!q.next()) return std::nullopt;
   return Evidence{q.value(0).toString().trimmed(), q.value(1).toString().trimmed()};
@@ -288,11 +290,11 @@ bool CheckEvidenceSetup() {
   return true;
 }
 
-int CheckEvidenceReady(TFbDM& dm, const QString& bank, const QString& submission, const QString& institution,
+int CheckEvidenceReady(TFbDM& dm, const QString& submission, const QString& institution,
                        const std::vector<SelectedConsent>& rows) {
   for (const SelectedConsent& row : rows) {
     if (row.institution != institution) continue;
-    const auto e = findEvidence(dm, bank, institution, row);
+    const auto e = findEvidence(dm, institution, row);
     if (!e || e->kind.isEmpty()) {
       InfoBox(kNotChosenKind);
       return 1;
@@ -331,7 +333,7 @@ QString BuildEvidenceFile(TFbDM& dm, const QString& bank, const QString& submiss
     const QString account = withoutHyphens(row.account);
     kept << QString::fromLatin1(text(payer, 30) + text(account, 20) + text(withoutHyphens(row.bank), 5) +
                                 text(withoutHyphens(institution), 20));
-    const auto e = findEvidence(dm, bank, institution, row);
+    const auto e = findEvidence(dm, institution, row);
     if (!e || e->kind.isEmpty()) {
       PlainBox(kWriteError);
       return {};
@@ -420,7 +422,7 @@ bool UploadSelectedEvidence(TFbDM& dm, const std::vector<SelectedConsent>& selec
       InfoBox(institution + QStringLiteral(" 기관코드는 증빙자료 면제 업체로 등록되어 있어 전송하지 않고 넘어갑니다."));
       continue;
     }
-    if (CheckEvidenceReady(dm, inst.bank, inst.submission, institution, selected) != 0) return false;
+    if (CheckEvidenceReady(dm, inst.submission, institution, selected) != 0) return false;
     const QString name =
         BuildEvidenceFile(dm, inst.bank, inst.submission, counts.value(institution), institution, key.sendId, selected, lines);
     if (name.isEmpty()) return false;

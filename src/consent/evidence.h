@@ -75,11 +75,14 @@ struct SelectedConsent {
 
 // The library and its two configuration files, with the messages.
 bool CheckEvidenceSetup();
-// 0 ready, 1 not ready (message shown): every row has an evidence kind and,
-// for submission "0", its file in AUTHFILE/.
-int CheckEvidenceReady(TFbDM& dm, const QString& bank, const QString& submission, const QString& institution,
+// 0 ready, 1 not ready (message shown): every row of the institution has an
+// evidence kind and, for submission "0", its file in AUTHFILE/. Evidence is
+// looked for under the consent's own bank (11 and 12 are one bank, so are
+// 21, 26 and 88).
+int CheckEvidenceReady(TFbDM& dm, const QString& submission, const QString& institution,
                        const std::vector<SelectedConsent>& rows);
-// Writes the upload file of one institution into AUTHTEMP/ and returns its
+// Writes the upload file of one institution (bank: its KiGwan.BankID, for the
+// header) into AUTHTEMP/ and returns its
 // name; lines gets one 75-byte line per data record (CP949 bytes, one to a
 // character, so that positions are byte positions). Empty on failure
 // (message shown, nothing left behind).

@@ -218,6 +218,10 @@ class EvidenceUploadTest : public EvidenceTest {
     // its line by byte positions.
     d = consent(QStringLiteral("C001"), QStringLiteral("26"), QStringLiteral("400"), QStringLiteral("가2"),
                 QStringLiteral("800101"));
+    // An institution's consent at a bank other than the institution's own.
+    e = consent(QStringLiteral("C001"), QStringLiteral("20"), QStringLiteral("500"), QStringLiteral("A3"),
+                QStringLiteral("800101"));
+    evidence(e, QStringLiteral("6"), QStringLiteral("C001_20_A3.pdf"), QByteArray(10, 'z'));
     evidence(a, QStringLiteral("1"), QStringLiteral("C001_26_A1.jpg"), QByteArray(700, 'x'));
     evidence(c, QStringLiteral("5"), {});
     evidence(d, QStringLiteral("2"), QStringLiteral("C001_26_A2.der"), QByteArray(100, 'y'));
@@ -233,7 +237,7 @@ class EvidenceUploadTest : public EvidenceTest {
     }
     return out;
   }
-  SelectedConsent a, b, c, d;
+  SelectedConsent a, b, c, d, e;
 };
 
 const QString kDone = QStringLiteral(
@@ -244,7 +248,7 @@ TEST_F(EvidenceUploadTest, UploadsOneFilePerInstitutionAndMarksTheEvidence) {
   registerKey();
   writeFile(QStringLiteral("AUTHTEMP/stale.dat"), "old");
   ScopedClock clock(QDateTime(QDate(2026, 12, 13), QTime(10, 0, 0)));
-  ASSERT_TRUE(UploadSelectedEvidence(*dm_, {a, b, c, d}));
+  ASSERT_TRUE(UploadSelectedEvidence(*dm_, {a, b, c, d, e}));
   EXPECT_EQ(prompter_.texts(),
             (QStringList{QStringLiteral("C002 기관코드는 증빙자료 면제 업체로 등록되어 있어 전송하지 않고 넘어갑니다."), kDone}));
   EXPECT_EQ(filesIn(QStringLiteral("AUTHTEMP")),
@@ -253,11 +257,13 @@ TEST_F(EvidenceUploadTest, UploadsOneFilePerInstitutionAndMarksTheEvidence) {
   EXPECT_EQ(received(home() + QStringLiteral("EvidenceStore")),
             (QByteArrayList{readFile(QStringLiteral("AUTHTEMP/FB01101213100000_C001.dat")),
                             readFile(QStringLiteral("AUTHTEMP/FB01101213100000_C003.dat"))}));
-  EXPECT_EQ(readFile(QStringLiteral("AUTHTEMP/FB01101213100000_C001.dat")).size(), 1024 + 2048 + 1024 + 1024);
+  const QByteArray c001 = readFile(QStringLiteral("AUTHTEMP/FB01101213100000_C001.dat"));
+  ASSERT_EQ(c001.size(), 1024 + 2048 + 1024 + 1024 + 1024);
+  EXPECT_EQ(c001.mid(4096 + 124, 3), QByteArray("020"));  // the third consent's own bank
   // The payer number and account are matched without "-"; the exempt
   // institution's consent has no evidence row to mark.
-  EXPECT_EQ(states(), (QStringList{QStringLiteral("A1:1:20261213"), QStringLiteral("가2:1:20261213"),
-                                   QStringLiteral("C1:1:20261213")}));
+  EXPECT_EQ(states(), (QStringList{QStringLiteral("A1:1:20261213"), QStringLiteral("A3:1:20261213"),
+                                   QStringLiteral("가2:1:20261213"), QStringLiteral("C1:1:20261213")}));
 }
 
 TEST_F(EvidenceUploadTest, NothingSelectedOrAllExemptStillCompletes) {
@@ -311,7 +317,8 @@ TEST_F(EvidenceUploadTest, StopsAtTheFirstProblemAndChangesNothing) {
     const int before = int(prompter_.texts().size());
     EXPECT_FALSE(UploadSelectedEvidence(*dm_, k.rows));
     EXPECT_EQ(prompter_.texts().mid(before), QStringList{k.message});
-    EXPECT_EQ(states(), (QStringList{QStringLiteral("A1:0:"), QStringLiteral("가2:0:"), QStringLiteral("C1:0:")}));
+    EXPECT_EQ(states(), (QStringList{QStringLiteral("A1:0:"), QStringLiteral("A3:0:"), QStringLiteral("가2:0:"),
+                                     QStringLiteral("C1:0:")}));
     EXPECT_FALSE(QFileInfo::exists(home() + QStringLiteral("EvidenceStore/SEND01/received")));
   }
 }
