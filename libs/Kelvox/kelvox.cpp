@@ -36,6 +36,7 @@ struct Session {
   Answer answer;
   QByteArray codeText;
   QByteArray responseText;
+  QString why;  // the transport's words on a failed exchange, for the log
 };
 
 std::mutex g_mutex;
@@ -80,6 +81,7 @@ void writeLog(const Session& s) {
                        s.request.params.value(QStringLiteral("WYZ_METHOD")) + QLatin1Char(' ') +
                        s.request.params.value(QStringLiteral("WYZ_FILE_TYPE")) + QLatin1Char(' ') +
                        s.request.params.value(QStringLiteral("WYZ_FILE")) + QStringLiteral(" -> ") + s.answer.code +
+                       (s.why.isEmpty() ? QString() : QStringLiteral(" (") + s.why + QLatin1Char(')')) +
                        QStringLiteral("\r\n");
   f.write(orvan::cp949::encode(line));
 }
@@ -108,7 +110,7 @@ struct CurlHandle {
   }
 };
 
-Answer overHttps(const Session& s) {
+Answer overHttps(Session& s) {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   CurlHandle c;
@@ -138,11 +140,20 @@ Answer overHttps(const Session& s) {
   curl_easy_setopt(c.h, CURLOPT_SSL_VERIFYHOST, s.verifyHost ? 2L : 0L);
   const QByteArray ca = QFile::encodeName(s.caFile);
   if (!s.caFile.isEmpty()) curl_easy_setopt(c.h, CURLOPT_CAINFO, ca.constData());
-  if (curl_easy_perform(c.h) != CURLE_OK) return Answer{QString::fromLatin1(kUnreachable), {}, {}};
+  char error[CURL_ERROR_SIZE] = {};
+  curl_easy_setopt(c.h, CURLOPT_ERRORBUFFER, error);
+  const CURLcode rc = curl_easy_perform(c.h);
+  if (rc != CURLE_OK) {
+    s.why = QString::fromUtf8(error[0] ? error : curl_easy_strerror(rc));
+    return Answer{QString::fromLatin1(kUnreachable), {}, {}};
+  }
   long status = 0;
   curl_easy_getinfo(c.h, CURLINFO_RESPONSE_CODE, &status);
   const QByteArray code = headers.value(QByteArray(kCodeHeader).toLower());
-  if (status != 200 || code.isEmpty()) return Answer{QString::fromLatin1(kNotUnderstood), {}, {}};
+  if (status != 200 || code.isEmpty()) {
+    s.why = QStringLiteral("HTTP %1").arg(status);
+    return Answer{QString::fromLatin1(kNotUnderstood), {}, {}};
+  }
   Answer a;
   a.code = QString::fromLatin1(code);
   a.params = DecodeParams(headers.value(QByteArray(kParamsHeader).toLower()));
@@ -152,6 +163,7 @@ Answer overHttps(const Session& s) {
 
 // One exchange of the session's request, logged.
 Answer exchange(Session& s) {
+  s.why.clear();
   try {
     if (!s.storeRoot.isEmpty()) {
       const QString orgConf = s.appDir + QStringLiteral("conf/org.conf");

@@ -100,6 +100,12 @@ TEST_F(EvidenceServerTest, AWrongKeyOrAnUntrustedServerChangesNothing) {
     EXPECT_EQ(EvidenceSearch(QStringLiteral("KQ410"), home(), QStringLiteral("SEND01")),
               QStringLiteral("ERR04=") + QLatin1String(c.trusted ? "1004" : "9001"));
   }
+  // The library's log says why the server was refused, never the key.
+  const QByteArray log = readFile(QStringLiteral("conf/log/kelvox_") +
+                                  QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".log"));
+  EXPECT_TRUE(log.contains("UPLOAD KQ110")) << log.toStdString();
+  EXPECT_TRUE(log.contains("-> 9001 (SSL certificate problem")) << log.toStdString();
+  EXPECT_FALSE(log.contains("KEY"));
 }
 
 }  // namespace
