@@ -195,6 +195,17 @@ QString EvidenceServerAddress() {
 }
 
 bool WriteEvidenceConf(const QString& sendId, const QString& key) {
+  // The sender's line must stay one line of its own: an ID that is blank,
+  // splits the line or names one of the settings would change another line.
+  static const QStringList settings{QStringLiteral("TIMEOUT"),    QStringLiteral("LOG_LEVEL"),
+                                    QStringLiteral("AUTO_ROLLBACK"), QStringLiteral("LOG_DIR"),
+                                    QStringLiteral("LOG_EXCEPT"), QStringLiteral("VERIFY_CERT"),
+                                    QStringLiteral("VERIFY_HOST")};
+  static const QRegularExpression breaking(QStringLiteral("[=\\r\\n#]"));
+  const QString checkedId = sendId.trimmed().toUpper();
+  if (checkedId.isEmpty() || checkedId.contains(breaking) || settings.contains(checkedId) ||
+      key.contains(QRegularExpression(QStringLiteral("[\\r\\n]"))))
+    return false;
   const QString conf = EvidenceConfDir();
   const QString logDir = conf + QStringLiteral("log");
   // The folder holds the encryption key: only its owner may look inside.

@@ -177,6 +177,15 @@ TEST_F(EvidenceConfTest, NewFilesAreWrittenForTheOwnerWithVerificationOn) {
   EXPECT_EQ(mode(home() + QStringLiteral("conf/wyznet.conf")), 0600);
 }
 
+TEST_F(EvidenceConfTest, ASenderIdThatWouldChangeAnotherLineIsRefused) {
+  const char* const refused[][2] = {{"", "KEY"},        {"  ", "KEY"},       {"A=B", "KEY"}, {"timeout", "KEY"},
+                                    {"log_level", "1"}, {"#SEND", "KEY"},    {"SEND01", "K\nverify_cert=0"}};
+  for (const auto& r : refused) {
+    EXPECT_FALSE(WriteEvidenceConf(QString::fromLatin1(r[0]), QString::fromLatin1(r[1]))) << r[0];
+    EXPECT_FALSE(QFile::exists(home() + QStringLiteral("conf/org.conf"))) << r[0];
+  }
+}
+
 TEST_F(EvidenceConfTest, ExistingFilesChangeOnlyInTheSendersKey) {
   Registry::user().writeString(QStringLiteral("Software\\Orvan\\Evidence"), QStringLiteral("URL"),
                                QStringLiteral("https://evidence.example:8443/webapi"));
