@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDir>
+#include <QFocusEvent>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -79,13 +80,11 @@ TfmEvidentialFile::TfmEvidentialFile(TFbDM& dm, QWidget* parent) : QDialog(paren
   cbKind_->setObjectName(QStringLiteral("cbKind"));
   for (const EvidenceKind& k : EvidenceKinds()) cbKind_->addItem(k.name);
   cbKind_->hide();
+  cbKind_->installEventFilter(this);
   connect(cbKind_, &QComboBox::activated, this, &TfmEvidentialFile::kindChosen);
-  // Leaving the combo for another cell hides it.
+  // Leaving the combo, for another cell or anywhere else, hides it.
   connect(grid_, &QTableWidget::currentCellChanged, this, [this](int row, int column) {
-    if (row != kindRow_ || column != colKind) {
-      cbKind_->hide();
-      kindRow_ = -1;
-    }
+    if (row != kindRow_ || column != colKind) hideKindCombo();
   });
 
   auto* btnSave = new QPushButton(QStringLiteral("저장"), this);
@@ -134,6 +133,19 @@ TfmEvidentialFile::TfmEvidentialFile(TFbDM& dm, QWidget* parent) : QDialog(paren
   if (QDir().mkpath(EvidenceTempDir()) && QDir().mkpath(EvidenceFilesDir())) ClearFolder(EvidenceTempDir());
 }
 
+bool TfmEvidentialFile::eventFilter(QObject* watched, QEvent* event) {
+  // Its own list taking the focus is no leaving.
+  if (watched == cbKind_ && event->type() == QEvent::FocusOut &&
+      static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+    hideKindCombo();
+  return QDialog::eventFilter(watched, event);
+}
+
+void TfmEvidentialFile::hideKindCombo() {
+  cbKind_->hide();
+  kindRow_ = -1;
+}
+
 void TfmEvidentialFile::institutionChanged(int index) {
   lbCorCode_->setText(index > 0 ? corCodes_.value(index) : QString());
 }
@@ -153,8 +165,7 @@ QString TfmEvidentialFile::cell(int row, int column) const {
 }
 
 void TfmEvidentialFile::btnSearchClick() {
-  cbKind_->hide();
-  kindRow_ = -1;
+  hideKindCombo();
   EvidenceFilter f;
   f.institution = corCodes_.value(cbKiGwan_->currentIndex());
   f.registered = qMax(0, rgRegistered_->checkedId());
@@ -205,8 +216,7 @@ void TfmEvidentialFile::kindChosen(int index) {
   const QString name = cbKind_->itemText(index);
   if (name != cell(kindRow_, colKind)) setCell(kindRow_, colChanged, QStringLiteral("1"));
   setCell(kindRow_, colKind, name);
-  cbKind_->hide();
-  kindRow_ = -1;
+  hideKindCombo();
 }
 
 void TfmEvidentialFile::fileCellDoubleClick(int row) {

@@ -45,10 +45,14 @@ class TfmEvidentialFile : public QDialog {
   // "저장".
   void btnSaveClick();
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void institutionChanged(int index);
   void cellClicked(int row, int column);
   void cellDoubleClicked(int row, int column);
+  void hideKindCombo();
   void setCell(int row, int column, const QString& text);
   QString cell(int row, int column) const;
 

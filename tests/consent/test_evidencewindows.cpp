@@ -161,6 +161,24 @@ TEST_F(EvidenceWindowTest, EvidenceWindowSearchesAttachesAndSaves) {
             QStringLiteral("31"));
 }
 
+TEST_F(EvidenceWindowTest, TheKindComboGoesAwayWhenLeft) {
+  TfmEvidentialFile w(*dm_);
+  w.show();
+  QApplication::setActiveWindow(&w);
+  w.btnSearchClick();
+  w.kindCellClick(0);
+  QApplication::processEvents();
+  ASSERT_TRUE(w.kindCombo()->isVisible());
+  ASSERT_TRUE(w.kindCombo()->hasFocus());
+  w.searchEdit()->setFocus(Qt::MouseFocusReason);
+  QApplication::processEvents();
+  EXPECT_FALSE(w.kindCombo()->isVisible());
+  // Choosing afterwards changes nothing: the combo belongs to no row now.
+  w.kindChosen(3);
+  for (int r = 0; r < w.grid()->rowCount(); ++r)
+    EXPECT_NE(w.grid()->item(r, TfmEvidentialFile::colChanged)->text(), QStringLiteral("1"));
+}
+
 TEST_F(EvidenceWindowTest, ASaveThatWouldTakeAnotherAccountsKeyTouchesNoFile) {
   // Same bank, institution and payer number as A1, another account.
   consent(QStringLiteral("C001"), QStringLiteral("26"), QStringLiteral("99999999"), QStringLiteral("A1"),
