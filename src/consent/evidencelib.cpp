@@ -122,11 +122,21 @@ QString EvidenceSearch(const QString& type, const QString& directory, const QStr
     return QStringLiteral("ERR02");
   const QString code = t.exchange();
   if (code != QLatin1String("0000")) return QStringLiteral("ERR04=") + code;
-  return t.response("WYZ_FILE");
+  const QString name = t.response("WYZ_FILE");
+  // The name becomes a file in our folder: a server naming a path is not
+  // followed there.
+  if (!IsPlainEvidenceFileName(name)) return QStringLiteral("ERR04=9002");
+  return name;
+}
+
+bool IsPlainEvidenceFileName(const QString& name) {
+  return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+         !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
 }
 
 QString EvidenceDownload(const QString& name, const QString& folder, const QString& directory,
                          const QString& sender) {
+  if (!IsPlainEvidenceFileName(name)) return QStringLiteral("ERR02");
   Transaction t(directory);
   if (!t.ready()) return QStringLiteral("ERR00");
   if (!t.begin(sender)) return QStringLiteral("ERR01");

@@ -29,6 +29,10 @@ QString EvidenceSearch(const QString& type, const QString& directory, const QStr
 // saved, "ERR04=" + code, "ERR00", "ERR01", "ERR02" as for the search.
 QString EvidenceDownload(const QString& name, const QString& folder, const QString& directory,
                          const QString& sender);
+// A name that stays in the folder it is saved to: no path, not "." or "..".
+// The search refuses any other name from the server ("ERR04=9002"), the
+// download refuses to save one ("ERR02").
+bool IsPlainEvidenceFileName(const QString& name);
 // "1" library missing, "2" conf/wyznet.conf missing, "3" conf/org.conf
 // missing, else "0".
 QString EvidenceSetupStatus(const QString& directory);

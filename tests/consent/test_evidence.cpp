@@ -375,6 +375,14 @@ TEST_F(EvidenceLibraryCodesTest, EachFailingStepHasItsCode) {
   EXPECT_EQ(EvidenceSearch(QStringLiteral("KQ421"), dir, QStringLiteral("SEND01")), QStringLiteral("ERR04=1004"));
   writeFile(QStringLiteral("EvidenceStore/SEND01/waiting/KQ421/ANS.dat"), "answer");
 
+  // A name from the server is saved only inside the folder.
+  for (const char* name : {"../ANS.dat", "..", "a/b", "a\\b", ""})
+    EXPECT_FALSE(IsPlainEvidenceFileName(QString::fromLatin1(name))) << name;
+  EXPECT_TRUE(IsPlainEvidenceFileName(QStringLiteral("FB0420_..dat")));
+  EXPECT_EQ(EvidenceDownload(QStringLiteral("../ANS.dat"), dir + QStringLiteral("AUTHTEMP"), dir,
+                             QStringLiteral("SEND01")),
+            QStringLiteral("ERR02"));
+
   QFile::remove(dir + QStringLiteral("conf/org.conf"));
   EXPECT_EQ(EvidenceSetupStatus(dir), QStringLiteral("3"));
   EXPECT_EQ(EvidenceSearch(QStringLiteral("KQ410"), dir, QStringLiteral("SEND01")), QStringLiteral("ERR00"));
