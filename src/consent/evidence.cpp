@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -324,16 +325,28 @@ QString BuildEvidenceFile(TFbDM& dm, const QString& bank, const QString& submiss
   const QString today = Today().toString(QStringLiteral("yyyyMMdd"));
   const QString name = QStringLiteral("FB0110") + Now().toString(QStringLiteral("MMddHHmmss")) + QLatin1Char('_') +
                        institution + QStringLiteral(".dat");
-  QByteArray out;
-  out += "H";
-  out += "FB0110";
-  out += "VKQ";
-  out += text(institution, 20);
-  out += today.toLatin1();
-  out += text(sendId, 30);
-  out += codeNumber(bank, 3);
-  out += number(count, 10);
-  out += blanks(943);
+  QDir().mkpath(EvidenceTempDir());
+  // Written straight to the disk, one evidence file at a time, and put in
+  // place whole only at the end: a failure leaves no upload file at all.
+  QSaveFile out(EvidenceTempDir() + name);
+  const auto failed = [&out] {
+    out.cancelWriting();
+    PlainBox(kWriteError);
+    return QString();
+  };
+  if (!out.open(QIODevice::WriteOnly)) return failed();
+  const auto put = [&out](const QByteArray& bytes) { return out.write(bytes) == bytes.size(); };
+
+  QByteArray header = "H";
+  header += "FB0110";
+  header += "VKQ";
+  header += text(institution, 20);
+  header += today.toLatin1();
+  header += text(sendId, 30);
+  header += codeNumber(bank, 3);
+  header += number(count, 10);
+  header += blanks(943);
+  if (!put(header)) return failed();
 
   QStringList kept;
   int sequence = 0;
@@ -345,65 +358,56 @@ QString BuildEvidenceFile(TFbDM& dm, const QString& bank, const QString& submiss
     kept << QString::fromLatin1(text(payer, 30) + text(account, 20) + text(withoutHyphens(row.bank), 5) +
                                 text(withoutHyphens(institution), 20));
     const auto e = findEvidence(dm, institution, row);
-    if (!e || e->kind.isEmpty()) {
-      PlainBox(kWriteError);
-      return {};
-    }
-    QByteArray file;
-    if (submission == QLatin1String("0")) {
-      QFile f(EvidenceFilesDir() + e->file);
-      if (e->file.isEmpty() || !f.open(QIODevice::ReadOnly) || f.size() > kLargestRecordedSize) {
-        PlainBox(kWriteError);
-        return {};
-      }
-      file = f.readAll();
-      if (f.error() != QFileDevice::NoError) {
-        PlainBox(kWriteError);
-        return {};
-      }
-    }
-    const qsizetype start = out.size();
-    const QString jumin = row.juminNo.trimmed();
-    out += "D";
-    out += number(sequence, 10);
-    out += blanks(30);
-    out += today.toLatin1();
-    out += jumin.size() == 10 ? "1" : "0";
-    out += text(jumin, 13);
-    out += text(institution, 20);
-    out += "N";
-    out += blanks(10);
-    out += text(payer, 30);
-    out += codeNumber(row.bank, 3);
-    out += text(account, 20);
-    out += text(e->kind, 1);
-    if (submission == QLatin1String("0")) {
-      out += text(QFileInfo(e->file).suffix(), 4);
-      out += number(file.size(), 7);
-    } else {
-      out += blanks(4);
-      out += "0000000";
-    }
-    out += blanks(241);
-    Q_ASSERT(out.size() - start == kDataHead);
-    if (submission == QLatin1String("0")) {
-      out += file;
-      const qsizetype used = out.size() - start;
-      out += blanks(int((kRecord - used % kRecord) % kRecord));
-    } else {
-      out += blanks(kRecord - kDataHead);
-    }
-  }
-  out += "T";
-  out += "FB0110";
-  out += number(sequence, 10);
-  out += blanks(1007);
+    if (!e || e->kind.isEmpty()) return failed();
+    const bool withFile = submission == QLatin1String("0");
+    QFile file(EvidenceFilesDir() + e->file);
+    if (withFile && (e->file.isEmpty() || !file.open(QIODevice::ReadOnly) || file.size() > kLargestRecordedSize))
+      return failed();
+    const qint64 size = withFile ? file.size() : 0;
 
-  QDir().mkpath(EvidenceTempDir());
-  if (!WriteFileAtomically(EvidenceTempDir() + name, out)) {
-    PlainBox(kWriteError);
-    return {};
+    const QString jumin = row.juminNo.trimmed();
+    QByteArray head = "D";
+    head += number(sequence, 10);
+    head += blanks(30);
+    head += today.toLatin1();
+    head += jumin.size() == 10 ? "1" : "0";
+    head += text(jumin, 13);
+    head += text(institution, 20);
+    head += "N";
+    head += blanks(10);
+    head += text(payer, 30);
+    head += codeNumber(row.bank, 3);
+    head += text(account, 20);
+    head += text(e->kind, 1);
+    if (withFile) {
+      head += text(QFileInfo(e->file).suffix(), 4);
+      head += number(size, 7);
+    } else {
+      head += blanks(4);
+      head += "0000000";
+    }
+    head += blanks(241);
+    Q_ASSERT(head.size() == kDataHead);
+    if (!put(head)) return failed();
+    if (withFile) {
+      qint64 copied = 0;
+      while (copied < size) {
+        const QByteArray chunk = file.read(qMin<qint64>(size - copied, 64 * 1024));
+        if (chunk.isEmpty() || !put(chunk)) return failed();
+        copied += chunk.size();
+      }
+      // A file that grew while it was read would not match its size field.
+      if (!file.atEnd()) return failed();
+      if (!put(blanks(int((kRecord - (kDataHead + size) % kRecord) % kRecord)))) return failed();
+    } else if (!put(blanks(kRecord - kDataHead))) {
+      return failed();
+    }
   }
+  QByteArray trailer = "T";
+  trailer += "FB0110";
+  trailer += number(sequence, 10);
+  trailer += blanks(1007);
+  if (!put(trailer) || !out.commit()) return failed();
   lines << kept;
   return name;
 }
