@@ -4,8 +4,8 @@
 # desktop finds them, the scheduled exchange's user units in lib/systemd/user.
 #   cmake --install build --prefix /opt/orvan       (or: make install PREFIX=...)
 #   make package                                    (a .deb of prefix /usr)
-set(orvan_programs Orvan orvanctl vanoperator Repolt)
-set(orvan_libraries Veritab Tarsel32 Zandor)
+set(orvan_programs Orvan orvanctl vanoperator evidenceserver Repolt)
+set(orvan_libraries Veritab Tarsel32 Zandor Kelvox)
 foreach(t ${orvan_programs})
   set_target_properties(${t} PROPERTIES INSTALL_RPATH "\$ORIGIN/../${ORVAN_INSTALL_LIBDIR}")
 endforeach()

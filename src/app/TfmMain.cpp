@@ -27,6 +27,7 @@
 #include "comm/TfmEdi.h"
 #include "comm/ediconfig.h"
 #include "comm/edilib.h"
+#include "consent/TfmEvidentialAuthkey.h"
 #include "db/dbinit.h"
 #include "db/fbdm.h"
 #include "upgrade/upgrade.h"
@@ -292,7 +293,15 @@ void TfmMain::BuildMenus() {
   QMenu* env = newMenu(MainMenu, QStringLiteral("환경설정"), QStringLiteral("mnuEnv"));
   addItem(env, QStringLiteral("itmKiGwan"), QStringLiteral("기관 코드 설정"), [=] { kiGwanWindow(false, {}); });
   addItem(env, QStringLiteral("itmCoInfo"), QStringLiteral("기업 구매/역구매카드 업체정보"));
-  addItem(env, QStringLiteral("itmAuthKey"), QStringLiteral("증빙자료 암호화키 등록"));
+  addItem(env, QStringLiteral("itmAuthKey"), QStringLiteral("증빙자료 암호화키 등록"), [this] {
+    if (!dm_) return;
+    ShowEvidentialAuthkey(*dm_, this);
+    try {
+      if (dm_->tblTrans().isOpen()) dm_->tblTrans().refresh();
+    } catch (const DbError& e) {
+      ReportError(e);
+    }
+  });
   addItem(env, QStringLiteral("itmCommSetup"), QStringLiteral("통신 환경 설정"), [] { RunEdiSettingsCommand(); });
   addItem(env, QStringLiteral("itmConfig"), QStringLiteral("사용 환경 설정"), [this] {
     showModal<TfmConfig>(dm_, this);
