@@ -12,7 +12,9 @@
 #include "batches/batchops.h"
 #include "batches/batchwidgets.h"
 #include "business/business.h"
+#include "common/messages.h"
 #include "db/fbdm.h"
+#include "db/sqlstatement.h"
 #include "db/table.h"
 
 namespace orvan {
@@ -150,11 +152,14 @@ LineSearchDialog::LineSearchDialog(TFbDM& dm, DbTable& lines, QWidget* parent) :
 bool LineSearchDialog::find(int from, bool fromStart) {
   QString bank;
   if (!bank_->currentText().isEmpty()) {
-    QSqlQuery q(dm_.db());
-    q.prepare(QStringLiteral("SELECT ID FROM BankCode WHERE Name = ?"));
-    q.addBindValue(bank_->currentText());
-    // A name without a code matches no line.
-    bank = q.exec() && q.next() ? q.value(0).toString().trimmed() : QStringLiteral("\x01");
+    try {
+      QSqlQuery q = ExecSql(dm_.db(), QStringLiteral("SELECT ID FROM BankCode WHERE Name = ?"), {bank_->currentText()});
+      // A name without a code matches no line.
+      bank = q.next() ? q.value(0).toString().trimmed() : QStringLiteral("\x01");
+    } catch (const DbError& e) {
+      ReportError(e);
+      return false;
+    }
   }
   const std::vector<RowCondition> c{TextEquals(lines_, QStringLiteral("BankId"), bank),
                                     AccountEquals(lines_, QStringLiteral("BankNo"), account_->text()),

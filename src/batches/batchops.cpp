@@ -81,10 +81,12 @@ bool BatchOperations::inTransaction(const std::function<void()>& work, bool line
 }
 
 int BatchOperations::highestLineId(int batchId) {
-  QSqlQuery q(db());
-  q.prepare(QStringLiteral("SELECT Max(ID) FROM %1 WHERE %2 = ?").arg(quoted(business_.lineTable), quoted(business_.linkColumn)));
-  q.addBindValue(batchId);
-  return q.exec() && q.next() ? q.value(0).toInt() : 0;
+  // A failed query throws: taking it for "no lines" would number new lines
+  // over existing ones.
+  QSqlQuery q = ExecSql(db(), QStringLiteral("SELECT Max(ID) FROM %1 WHERE %2 = ?")
+                                  .arg(quoted(business_.lineTable), quoted(business_.linkColumn)),
+                        {batchId});
+  return q.next() ? q.value(0).toInt() : 0;
 }
 
 bool BatchOperations::recount(int batchId) {

@@ -160,10 +160,13 @@ QWidget* LinesWindow::addBankBoxes(QWidget& parent, const QString& field) {
     while (q.next()) bankNames_->addItem(q.value(0).toString());
   connect(bankNames_, qOverload<int>(&QComboBox::activated), this, [this, code](int index) {
     if (index <= 0) return;
-    QSqlQuery q(dm_.db());
-    q.prepare(QStringLiteral("SELECT ID FROM BankCode WHERE Name = ?"));
-    q.addBindValue(bankNames_->itemText(index));
-    if (q.exec() && q.next()) code->setText(q.value(0).toString());
+    try {
+      QSqlQuery q = ExecSql(dm_.db(), QStringLiteral("SELECT ID FROM BankCode WHERE Name = ?"),
+                            {bankNames_->itemText(index)});
+      if (q.next()) code->setText(q.value(0).toString());
+    } catch (const DbError& e) {
+      ReportError(e);
+    }
   });
   return pair(code, bankNames_);
 }

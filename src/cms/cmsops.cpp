@@ -6,6 +6,7 @@
 #include "business/business.h"
 #include "common/messages.h"
 #include "db/fbdm.h"
+#include "db/sqlstatement.h"
 #include "transfer/transops.h"
 #include "transfer/transrules.h"
 
@@ -76,13 +77,6 @@ BatchRules cmsRules() {
   return r;
 }
 
-bool bankExists(TFbDM& dm, const QString& bank) {
-  QSqlQuery q(dm.db());
-  q.prepare(QStringLiteral("SELECT 1 FROM BankCode WHERE ID = ?"));
-  q.addBindValue(bank);
-  return q.exec() && q.next();
-}
-
 }  // namespace
 
 const BusinessDescriptor& CmsBusiness() {
@@ -107,7 +101,7 @@ EntryCheck CheckCmsBatchDates(const QDate& startDate, const QDate& endDate) {
 EntryCheck CheckCmsLineEntry(TFbDM& dm, const CmsLineBatch& batch, CmsLineEntry& e) {
   e.bank = e.bank.trimmed();
   if (e.bank.isEmpty()) return EntryCheck::fail(QStringLiteral("은행코드 항목이 누락되었습니다."), QStringLiteral("BankID"));
-  if (!bankExists(dm, e.bank))
+  if (!dm.BankExists(e.bank))
     return EntryCheck::fail(QStringLiteral("등록되어 있지 않은 은행코드입니다."), QStringLiteral("BankID"));
   const QString day = e.autoDate.trimmed();
   if (!day.isEmpty()) {

@@ -563,6 +563,7 @@ QString TFbDM::CodeName(const QString& bankId, const QString& kind, const QStrin
 }
 
 QString TFbDM::BankName(const QString& bankId) { return lookups().banks.value(rtrim(bankId)); }
+bool TFbDM::BankExists(const QString& bankId) { return lookups().banks.contains(rtrim(bankId)); }
 
 int TFbDM::FillCodeBox(const QString& bankId, const QString& kind, CodeBox& combo) {
   combo.clearItems();

@@ -109,6 +109,7 @@ class TFbDM : public QObject {
   QString CodeName(const QString& bankId, const QString& kind, const QString& code);
   int FillCodeBox(const QString& bankId, const QString& kind, CodeBox& combo);
   QString BankName(const QString& bankId);  // empty when unknown
+  bool BankExists(const QString& bankId);   // a row of the bank code table
   struct InstitutionBanks {
     bool bank202224 = false;
     bool bank21 = false;

@@ -9,6 +9,7 @@
 #include "batches/batchwidgets.h"
 #include "business/business.h"
 #include "db/fbdm.h"
+#include "common/messages.h"
 #include "db/table.h"
 #include "platform/clock.h"
 #include "transfer/TfmTranSub.h"
@@ -120,7 +121,12 @@ void TfmTrans::newBatchDefaults(DbTable& batches) {
 EntryCheck TfmTrans::checkBatch() { return CheckBatchDates(edTrsDate_->date(), edTrsEndDate_->date(), Today()); }
 
 void TfmTrans::saved(bool fromButton) {
-  if (fromButton) CalcBackCode(dm_);
+  if (!fromButton) return;
+  try {
+    CalcBackCode(dm_);
+  } catch (const DbError& e) {
+    ReportError(e);  // the batch is saved; its verification code waits for the next save
+  }
 }
 
 std::unique_ptr<QWidget> TfmTrans::linesWindow() { return std::make_unique<TfmTranSub>(dm_, this); }

@@ -12,6 +12,7 @@
 #include "common/userinput.h"
 #include "db/accountno.h"
 #include "db/fbdm.h"
+#include "db/sqlstatement.h"
 #include "db/table.h"
 
 namespace orvan {
@@ -200,10 +201,9 @@ bool CalcBackCode(TFbDM& dm) {
   in.peopleLocalOnly = flags().peopleLocalOnly;
   const int id = batch.toInt(QStringLiteral("ID"));
   {
-    QSqlQuery q(dm.db());
-    q.prepare(QStringLiteral("SELECT Pass, LocalBank FROM KiGwan WHERE Part = '1' AND KiGwanID = ?"));
-    q.addBindValue(batch.value(QStringLiteral("KiGwanID")));
-    if (q.exec() && q.next()) {
+    QSqlQuery q = ExecSql(dm.db(), QStringLiteral("SELECT Pass, LocalBank FROM KiGwan WHERE Part = '1' AND KiGwanID = ?"),
+                          {batch.value(QStringLiteral("KiGwanID"))});
+    if (q.next()) {
       in.pass = q.value(0).toString();
       in.localBank = q.value(1).toString();
     }
@@ -267,15 +267,9 @@ EntryCheck CheckBatchDates(const QDate& trsDate, const QDate& endDate, const QDa
 namespace {
 
 bool exists(TFbDM& dm, const QString& sql, const QVariantList& values) {
-  QSqlQuery q(dm.db());
-  q.prepare(sql);
-  for (const QVariant& v : values) q.addBindValue(v);
-  return q.exec() && q.next();
+  return ExecSql(dm.db(), sql, values).next();
 }
 
-bool bankExists(TFbDM& dm, const QString& bank) {
-  return exists(dm, QStringLiteral("SELECT 1 FROM BankCode WHERE ID = ?"), {bank});
-}
 
 const QString kAdd88 = QStringLiteral("신규 신한은행 코드[88]를 추가 하십시오!   ");
 
@@ -284,7 +278,7 @@ const QString kAdd88 = QStringLiteral("신규 신한은행 코드[88]를 추가 
 EntryCheck CheckLineEntry(TFbDM& dm, const LineBatch& batch, LineEntry& e) {
   e.bank = e.bank.trimmed();
   if (e.bank.isEmpty()) return EntryCheck::fail(QStringLiteral("은행코드 항목이 누락되었습니다."), QStringLiteral("BankId"));
-  if (!bankExists(dm, e.bank))
+  if (!dm.BankExists(e.bank))
     return EntryCheck::fail(e.bank == QLatin1String("88") ? kAdd88 : QStringLiteral("등록되어 있지 않은 은행코드입니다."),
                             QStringLiteral("BankId"));
 
@@ -309,7 +303,7 @@ EntryCheck CheckLineEntry(TFbDM& dm, const LineBatch& batch, LineEntry& e) {
                 ? QStringLiteral("조흥/신한은행 통합으로 신규 신한은행코드[88]로 자동으로 바뀌었습니다.")
                 : QStringLiteral("외환/하나은행 통합으로 KEB하나은행코드[81]로 자동으로 바뀌었습니다."));
     e.bank = merged;
-    if (e.bank == QLatin1String("88") && !bankExists(dm, e.bank)) return EntryCheck::fail(kAdd88, QStringLiteral("BankId"));
+    if (e.bank == QLatin1String("88") && !dm.BankExists(e.bank)) return EntryCheck::fail(kAdd88, QStringLiteral("BankId"));
   }
   if (e.account.trimmed().isEmpty())
     return EntryCheck::fail(QStringLiteral("계좌번호를 입력하지 않았습니다."), QStringLiteral("BankNo"));

@@ -7,6 +7,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTextEdit>
 #include <QTimer>
@@ -262,7 +263,12 @@ void TfmFB_Enter::FindNextAccountError(DbTable& table, const QString& bankField,
   for (int r = std::max(0, table.recNo()); r < table.rowCount(); ++r) {
     const QString bank = table.valueAt(r, bankCol).toString().trimmed();
     known.addBindValue(bank);
-    const bool bankOk = known.exec() && known.next();
+    // A failed lookup is no bank error of the line: it is told as what it is.
+    if (!known.exec()) {
+      ReportError(known.lastError().text());
+      return;
+    }
+    const bool bankOk = known.next();
     known.finish();
     if (!bankOk || !IsAccountNoValid(bank, table.valueAt(r, accountCol).toString().trimmed())) {
       table.moveTo(r);

@@ -212,6 +212,18 @@ TEST_F(BatchOperationsTest, ACopyThatFailsHalfwayLeavesNothing) {
   EXPECT_EQ(prompter_.shown().size(), 1u);
 }
 
+TEST_F(BatchOperationsTest, AFailedLookupOfTheHighestLineIsNoEmptyBatch) {
+  addRequest(10, 1);
+  addRequestLine(10, 4, QStringLiteral("1"), 1);
+  reload();
+  BatchOperations ops(*dm_, business_, rules_);
+  EXPECT_EQ(ops.highestLineId(10), 4);
+  // Taken for "no lines", the failure would number the next line 1 again.
+  sql(QStringLiteral("ALTER TABLE CmsSub RENAME TO CmsSubGone"));
+  EXPECT_THROW(ops.highestLineId(10), DbError);
+  sql(QStringLiteral("ALTER TABLE CmsSubGone RENAME TO CmsSub"));
+}
+
 TEST_F(BatchOperationsTest, ResultsResidentNumbersAndNoReceiveCancel) {
   addRequest(10, 3);
   addRequestLine(10, 1, QStringLiteral("1"), 1, {}, QStringLiteral("800101-1234567"));
