@@ -218,14 +218,17 @@ struct FieldKeys {
 
 // The value positions of a layout, learned from the rows it formats.
 struct LayoutSlots : FieldKeys {
+  // A key that two fields print (a number shown twice) has one slot: the
+  // slot table knows one slot per position of the row.
   explicit LayoutSlots(const RecordLayout& layout) : FieldKeys(layout), columns(keysOf(layout)) {
-    int k = 0;
-    for (const LayoutField& f : layout.fields) index.push_back(hasValue(f) ? k++ : -1);
+    const std::vector<QString> keys = keysOf(layout);
+    for (const LayoutField& f : layout.fields)
+      index.push_back(hasValue(f) ? int(std::find(keys.begin(), keys.end(), keyOf(f)) - keys.begin()) : -1);
   }
   static std::vector<QString> keysOf(const RecordLayout& layout) {
     std::vector<QString> keys;
     for (const LayoutField& f : layout.fields)
-      if (hasValue(f)) keys.push_back(keyOf(f));
+      if (hasValue(f) && std::find(keys.begin(), keys.end(), keyOf(f)) == keys.end()) keys.push_back(keyOf(f));
     return keys;
   }
   HashSlots columns;

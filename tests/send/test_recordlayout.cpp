@@ -93,6 +93,15 @@ TEST(RecordLayout, FormatsEveryNotation) {
                      "20240315" + "241201" + "Y  ");
 }
 
+TEST(RecordLayout, AKeyPrintedTwiceFillsBothFieldsOfEveryRecord) {
+  const RecordLayout l("twice", 10, {{1, 4, N::Number, "n"}, {5, 2, N::Blanks}, {7, 4, N::Number, "n"}});
+  ASSERT_EQ(CheckTiling(l), QString());
+  QByteArray out;
+  // Rows of one shape go the fast way after the first: each must still fill both.
+  for (int n : {1, 22, 333}) ASSERT_TRUE(FormatRecord(l, values({{"n", n}, {"other", 0}}), out));
+  EXPECT_EQ(out, QByteArray("0001  0001") + "0022  0022" + "0333  0333");
+}
+
 TEST(RecordLayout, NumberFieldsRefuseWhatTheyCannotHold) {
   const RecordLayout l("n", 4, {{1, 4, N::Number, "won", "이체금액"}});
   struct Case {
