@@ -46,6 +46,12 @@ std::vector<AnsweredBlock> AnswerSendFile(const QByteArray& file, const AnswerOp
 // The inbox name of a block's answer: the institution's result file name.
 // Empty when the institution is unknown.
 using ResultNamer = std::function<QString(const AnsweredBlock&)>;
+// The inbox name of the answer to an institution's consent request file:
+// its consent result file name. Empty when the institution is unknown.
+using ConsentNamer = std::function<QString(const QString& institution)>;
+// KiGwan.TREGISTERIN of the institution code. Reads only.
+ConsentNamer ConsentNamerFromDatabase(const QString& databasePath);
+
 // Looks the fund-transfer institution up in the program's database
 // (KiGwan, Part "1", by KiGwanID). Reads only.
 ResultNamer NamerFromDatabase(const QString& databasePath);
@@ -59,8 +65,11 @@ struct MailboxRun {
 
 // Answers every exchange under loginDir/sent/ that has no answer yet; the
 // answers go to loginDir/inbox/ (appended to a waiting file of the same
-// name) and the exchange is marked answered.
-MailboxRun AnswerMailbox(const QString& loginDir, const AnswerOptions& options, const ResultNamer& namer);
+// name) and the exchange is marked answered. Consent request files
+// ("Register_k") are answered with consent results when a consent namer is
+// given; the refusals then name their lines.
+MailboxRun AnswerMailbox(const QString& loginDir, const AnswerOptions& options, const ResultNamer& namer,
+                         const ConsentNamer& consentNamer = {});
 
 // The mailbox folder of the login as the transport library configures it
 // for the program: the Operator key's MailboxDir (relative to the
