@@ -1,5 +1,6 @@
 // The consent register driven as a user would, with the scripted prompter
 // answering its questions.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -229,6 +230,21 @@ TEST_F(TongRegisterTest, SearchFindsByEveryFilledBox) {
   f.box(3)->setText(QStringLiteral("P3"));
   EXPECT_FALSE(f.find(true));
   EXPECT_EQ(prompter_.lastText(), QStringLiteral("조건에 해당하는 자료가 없습니다."));
+}
+
+TEST_F(TongRegisterTest, Screenshot) {
+  const QString dir = qEnvironmentVariable("SCREENSHOT_DIR");
+  if (dir.isEmpty()) GTEST_SKIP() << "SCREENSHOT_DIR not set";
+  QApplication::setFont(QFont(QStringLiteral("NanumGothic"), 9));
+  consent("C002", "26", "110123456789", "A", 2, "가나다", "800101", 2005);
+  consent("C002", "12", "30200000000011", "B", 3, "라마바", "800101", 10);
+  consent("C001", "04", "1234567890", "C", 0, "사아자", "800101");
+  consent("C001", "04", "1234567891", "D", 5, "차카타", "800101");
+  TfmTongRegister w(*dm_);
+  w.show();
+  w.selectRows({rowOf(w, "A"), rowOf(w, "C")});
+  QApplication::processEvents();
+  EXPECT_TRUE(w.grab().save(dir + QStringLiteral("/consent_register.png")));
 }
 
 }  // namespace
