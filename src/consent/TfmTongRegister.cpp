@@ -59,9 +59,7 @@ TfmTongRegister::TfmTongRegister(TFbDM& dm, QWidget* parent) : TfmFB_Enter(paren
   table_->setCalcFields({QStringLiteral("cStatus"), QStringLiteral("cBankName"), QStringLiteral("MBankNo"),
                          QStringLiteral("cResultCD")},
                         [dmp](CalcRow& cr) {
-                          const QVariant status = cr.value(QStringLiteral("Status"));
-                          cr.set(0, status.isNull() || status.toString().isEmpty() ? QStringLiteral("미등록")
-                                                                                   : ConsentText(status.toInt()));
+                          cr.set(0, RegisterStateText(cr.value(QStringLiteral("Status"))));
                           const QString bank = cr.value(QStringLiteral("Bankcd")).toString().trimmed();
                           cr.set(1, dmp->BankName(bank));
                           const QString account = cr.value(QStringLiteral("Bankno")).toString().trimmed();
@@ -147,6 +145,8 @@ TfmTongRegister::TfmTongRegister(TFbDM& dm, QWidget* parent) : TfmFB_Enter(paren
   grid_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   grid_->verticalHeader()->setDefaultSectionSize(20);
   grid_->horizontalHeader()->setStretchLastSection(true);
+  const int widths[] = {70, 70, 90, 90, 130, 110, 100, 130, 130};
+  for (int c = 0; c < 9; ++c) grid_->setColumnWidth(c, widths[c]);
   connect(grid_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateCount(); });
   connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& i) {
     if (i.isValid() && !editing()) table_->moveTo(i.row());
@@ -250,7 +250,7 @@ TfmTongRegister::TfmTongRegister(TFbDM& dm, QWidget* parent) : TfmFB_Enter(paren
   info->addWidget(hint);
   info->addStretch();
   root->addLayout(info);
-  resize(980, 680);
+  resize(1180, 680);
 
   table_->open();
   table_->first();

@@ -35,6 +35,15 @@ bool confirmRequest(const QString& caption, const std::vector<ConsentRow>& rows)
 
 }  // namespace
 
+QString RegisterStateText(const QVariant& status) {
+  static const char* const texts[] = {"등록대기", "등록중", "등록완료", "등록오류",
+                                      "해지대기", "해지중", "해지완료", "해지오류"};
+  bool ok = false;
+  const int s = status.toString().trimmed().toInt(&ok);
+  if (status.isNull() || !ok || s < 0 || s > 7) return QStringLiteral("미등록");
+  return QString::fromUtf8(texts[s]);
+}
+
 int PayerNumberLimit(const QString& bank) {
   bool ok = false;
   const int n = bank.trimmed().toInt(&ok);

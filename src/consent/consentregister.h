@@ -4,12 +4,17 @@
 // counts by state and the resident-number change. The register window is
 // thin over these.
 #include <QString>
+#include <QVariant>
 #include <array>
 #include <vector>
 
 namespace orvan {
 
 class TFbDM;
+
+// The register's own state texts (shorter than the data module's for the
+// states in progress); "미등록" for no state or another value.
+QString RegisterStateText(const QVariant& status);
 
 // A consent as the edit panel holds it.
 struct ConsentEntry {

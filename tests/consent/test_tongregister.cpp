@@ -195,16 +195,19 @@ TEST_F(TongRegisterTest, GridShowsStatesResultTextsAndFiltersByState) {
   consent("C002", "26", "110123456789", "A", 2, "가", "800101", 2005);
   consent("C002", "12", "30200000000011", "B", 3, "나", "800101", 10);
   consent("C002", "26", "110123456790", "C", 3, "다", "800101", 10);
+  consent("C002", "26", "110123456791", "D", 5, "라");
   TfmTongRegister w(*dm_);
   auto cell = [&](const char* payer, int column) {
     return w.grid()->model()->index(rowOf(w, payer), column).data().toString();
   };
   EXPECT_EQ(cell("A", 0), QStringLiteral("등록완료"));
+  EXPECT_EQ(cell("B", 0), QStringLiteral("등록오류"));
+  EXPECT_EQ(cell("D", 0), QStringLiteral("해지중"));
   EXPECT_EQ(cell("A", 9), QStringLiteral("[2005]정상처리-이중신청(동일 납부자번호&동일계좌)"));
   EXPECT_EQ(cell("B", 9), QStringLiteral("[10]해더식별코드"));
   EXPECT_EQ(cell("C", 9), QStringLiteral("[10]은행에 문의필요"));
   EXPECT_EQ(w.stateItem(3)->text(), QStringLiteral("등록오류(2)"));
-  EXPECT_EQ(w.allStates()->text(), QStringLiteral("전체(3)"));
+  EXPECT_EQ(w.allStates()->text(), QStringLiteral("전체(4)"));
 
   w.chooseState(3);
   EXPECT_EQ(w.table().rowCount(), 2);
@@ -212,7 +215,7 @@ TEST_F(TongRegisterTest, GridShowsStatesResultTextsAndFiltersByState) {
   w.BtnSelectAllClick();
   EXPECT_EQ(w.countLabel()->text(), QStringLiteral("선택갯수:[2]/[2]"));
   w.chooseState(-1);
-  EXPECT_EQ(w.table().rowCount(), 3);
+  EXPECT_EQ(w.table().rowCount(), 4);
   EXPECT_TRUE(w.allStates()->isChecked());
 }
 
