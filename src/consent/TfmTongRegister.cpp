@@ -238,6 +238,7 @@ TfmTongRegister::TfmTongRegister(TFbDM& dm, QWidget* parent) : TfmFB_Enter(paren
   addButton(bottom, QStringLiteral("해지신청(해지대기)"), [this] { BtnTerminateClick(); });
   addButton(bottom, QStringLiteral("등록신청(등록대기)"), [this] { BtnRegisterClick(); });
   addButton(bottom, QStringLiteral("전체 선택/해제"), [this] { BtnSelectAllClick(); });
+  addButton(bottom, QStringLiteral("대기상태로 전환"), [this] { BtnResetClick(); })->hide();
   addButton(bottom, QStringLiteral("주민번호변경"), [this] { BtnJuminClick(); });
   addButton(bottom, QStringLiteral("증빙파일관리"), [this] { BtnEvidenceFilesClick(); });
   addButton(bottom, QStringLiteral("증빙파일전송"), [this] { BtnEvidenceUploadClick(); });
@@ -452,6 +453,15 @@ void TfmTongRegister::BtnRegisterClick() {
 
 void TfmTongRegister::BtnTerminateClick() {
   if (RequestTermination(dm_, chosenRows(false))) {
+    table_->refresh();
+    grid_->clearSelection();
+  }
+  setIdle();
+  CountByState();
+}
+
+void TfmTongRegister::BtnResetClick() {
+  if (ResetToWaiting(dm_, chosenRows(false))) {
     table_->refresh();
     grid_->clearSelection();
   }

@@ -60,6 +60,7 @@ class TfmTongRegister : public TfmFB_Enter {
   void BtnRegisterClick();
   void BtnTerminateClick();
   void BtnSelectAllClick();
+  void BtnResetClick();  // "대기상태로 전환", hidden
   void BtnJuminClick();
   void BtnEvidenceFilesClick();
   void BtnEvidenceUploadClick();

@@ -1,6 +1,7 @@
 #include "consent/consentregister.h"
 
 #include <QSqlQuery>
+#include <functional>
 
 #include "common/fixedwidth.h"
 #include "common/messages.h"
@@ -135,7 +136,9 @@ bool NoFullResidentNumber(const std::vector<ConsentRow>& rows) {
   return true;
 }
 
-bool SetSelectedState(TFbDM& dm, const std::vector<ConsentRow>& rows, int state) {
+namespace {
+
+bool applyStates(TFbDM& dm, const std::vector<ConsentRow>& rows, const std::function<int(int)>& stateOf) {
   try {
     DbTransaction tx(dm.db());
     int done = 0;
@@ -143,7 +146,7 @@ bool SetSelectedState(TFbDM& dm, const std::vector<ConsentRow>& rows, int state)
       ExecSql(dm.db(),
               QStringLiteral("UPDATE TongRegister SET Status = ?, Receivedate = NULL, Senddate = NULL, "
                              "ResultYN = NULL, ResultCD = NULL WHERE rowid = ?"),
-              {state, r.rowid});
+              {stateOf(r.status), r.rowid});
       ShowWait(QStringLiteral("자료 변환 중...현재 %1건 처리").arg(done++));
     }
     tx.commit();
@@ -156,6 +159,29 @@ bool SetSelectedState(TFbDM& dm, const std::vector<ConsentRow>& rows, int state)
                                               : QStringLiteral("필수항목이 누락되었습니다."));
     return false;
   }
+}
+
+}  // namespace
+
+bool SetSelectedState(TFbDM& dm, const std::vector<ConsentRow>& rows, int state) {
+  return applyStates(dm, rows, [state](int) { return state; });
+}
+
+bool ResetToWaiting(TFbDM& dm, const std::vector<ConsentRow>& rows) {
+  if (rows.empty()) {
+    InfoBox(kSelectionHint);
+    return false;
+  }
+  for (const ConsentRow& r : rows)
+    if (r.status == 0) {
+      InfoBox(r.name + QStringLiteral(":데이타를 삭제하셔야 합니다."));
+      return false;
+    }
+  if (!confirmRequest(QStringLiteral("등록신청"), rows)) return false;
+  if (!NoFullResidentNumber(rows)) return false;
+  const bool ok = applyStates(dm, rows, [](int status) { return status >= 4 ? 4 : 0; });
+  InfoBox(ok ? QStringLiteral("일괄 재신청되었습니다.") : QStringLiteral("재신청이  실패 되었습니다."));
+  return ok;
 }
 
 bool RequestRegistration(TFbDM& dm, const std::vector<ConsentRow>& rows) {

@@ -63,6 +63,10 @@ bool SetSelectedState(TFbDM& dm, const std::vector<ConsentRow>& rows, int state)
 bool RequestRegistration(TFbDM& dm, const std::vector<ConsentRow>& rows);
 bool RequestTermination(TFbDM& dm, const std::vector<ConsentRow>& rows);
 
+// "대기상태로 전환": registrations (0-3) back to 0, terminations (4-7) back
+// to 4, after the same question; a row still waiting (0) stops it.
+bool ResetToWaiting(TFbDM& dm, const std::vector<ConsentRow>& rows);
+
 // Rows per state 0..7 and the total.
 struct ConsentCounts {
   std::array<int, 8> byState{};

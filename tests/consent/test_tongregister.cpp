@@ -219,6 +219,37 @@ TEST_F(TongRegisterTest, GridShowsStatesResultTextsAndFiltersByState) {
   EXPECT_TRUE(w.allStates()->isChecked());
 }
 
+TEST_F(TongRegisterTest, BackToWaitingContinuousEntryAndSorting) {
+  consent("C001", "04", "1234567890", "P0", 0, "대기중");
+  consent("C001", "04", "1234567891", "P1", 3);
+  consent("C001", "04", "1234567892", "P2", 7);
+  TfmTongRegister w(*dm_);
+  w.selectRows({rowOf(w, "P0"), rowOf(w, "P1")});
+  w.BtnResetClick();
+  EXPECT_EQ(prompter_.lastText(), QStringLiteral("대기중:데이타를 삭제하셔야 합니다."));
+  EXPECT_EQ(statusOf("P1"), 3);
+  w.selectRows({rowOf(w, "P1"), rowOf(w, "P2")});
+  prompter_.answer(Ok);
+  w.BtnResetClick();
+  EXPECT_EQ(prompter_.lastText(), QStringLiteral("일괄 재신청되었습니다."));
+  EXPECT_EQ(statusOf("P1"), 0);
+  EXPECT_EQ(statusOf("P2"), 4);
+
+  // Sorted by state, then account: the terminations come last.
+  w.setSort(1);
+  EXPECT_EQ(w.table().valueAt(2, QStringLiteral("NapbuNO")).toString(), QStringLiteral("P2"));
+
+  // In continuous mode a saved new consent opens the next one.
+  w.setContinuous(true);
+  w.BtnInsertClick();
+  type(w, QStringLiteral("04"), QStringLiteral("1234567893"), QStringLiteral("P3"));
+  EXPECT_TRUE(w.BtnSaveClick()) << prompter_.lastText().toStdString();
+  EXPECT_TRUE(w.editing());
+  EXPECT_TRUE(w.payerBox()->text().isEmpty());
+  w.BtnCancelClick();
+  EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM TongRegister")).toInt(), 4);
+}
+
 TEST_F(TongRegisterTest, SearchFindsByEveryFilledBox) {
   consent("C001", "04", "1234567890", "P1", 0, "홍길동");
   consent("C001", "04", "1234567891", "P2", 0, "홍길동");
