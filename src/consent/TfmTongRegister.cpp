@@ -26,6 +26,7 @@
 #include "batches/batchwidgets.h"
 #include "common/files.h"
 #include "common/messages.h"
+#include "consent/TfmCatcTongRegister.h"
 #include "consent/TfmEvidentialFile.h"
 #include "consent/consentforms.h"
 #include "consent/evidence.h"
@@ -87,6 +88,16 @@ TfmTongRegister::TfmTongRegister(TFbDM& dm, QWidget* parent) : TfmFB_Enter(paren
   };
   addButton(bar, QStringLiteral("입 력"), [this] { BtnInsertClick(); }, QKeySequence(Qt::CTRL | Qt::Key_I));
   addButton(bar, QStringLiteral("삭 제"), [this] { BtnDeleteClick(); }, QKeySequence(Qt::CTRL | Qt::Key_D));
+  {
+    // The drop-down of data conversions; spreadsheet export is not offered.
+    auto* convert = new QPushButton(QStringLiteral("자료변환"), this);
+    convert->setAutoDefault(false);
+    auto* menu = new QMenu(convert);
+    menu->addAction(QStringLiteral("데이타 읽기"), this, [this] { BtnReadDataClick(); });
+    convert->setMenu(menu);
+    bar->addWidget(convert);
+    buttons_ << convert;
+  }
   addButton(bar, QStringLiteral("검 색"), [this] { BtnFindClick(); }, QKeySequence(Qt::CTRL | Qt::Key_F));
   auto* sort = new QToolButton(this);
   sort->setText(QStringLiteral("정 렬"));
@@ -497,6 +508,12 @@ void TfmTongRegister::BtnEvidenceUploadClick() {
   UploadSelectedEvidence(dm_, selected);
   table_->refresh();
   setIdle();
+}
+
+void TfmTongRegister::BtnReadDataClick() {
+  if (editing()) BtnCancelClick();
+  if (RunBulkConsentRegistration(dm_, windowTitle(), this)) chooseState(0);
+  CountByState();
 }
 
 void TfmTongRegister::BtnFindClick() {

@@ -65,6 +65,7 @@ class TfmTongRegister : public TfmFB_Enter {
   void BtnEvidenceFilesClick();
   void BtnEvidenceUploadClick();
   void BtnFindClick();
+  void BtnReadDataClick();  // "자료변환" > "데이타 읽기"
   void chooseState(int state);  // -1: "전체"
   void CountByState();
   // Model rows selected in the grid, in order.

@@ -10,7 +10,13 @@
 #include <QTableView>
 #include <gtest/gtest.h>
 
+#include <QListWidget>
+#include <QTableWidget>
+
+#include "batches/batchwidgets.h"
+#include "consent/TfmCatcTongRegister.h"
 #include "consent/TfmTongRegister.h"
+#include "platform/cp949.h"
 #include "db/accountno.h"
 #include "db/dbtest.h"
 #include "platform/clock.h"
@@ -250,6 +256,49 @@ TEST_F(TongRegisterTest, BackToWaitingContinuousEntryAndSorting) {
   EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM TongRegister")).toInt(), 4);
 }
 
+TEST_F(TongRegisterTest, BulkRegistrationFromATextFileThroughThePreview) {
+  consent("C001", "04", "1234567890", "P1", 2);
+  // Two rows in the delivered layout, the first already registered.
+  auto line = [](const char* account, const char* payer) {
+    QByteArray l(94, ' ');
+    auto put = [&l](int pos, const QByteArray& v) { l.replace(pos - 1, v.size(), v); };
+    put(1, cp949::encode(QStringLiteral("홍길동")));
+    put(8, "C001");
+    put(18, "04");
+    put(25, account);
+    put(39, payer);
+    put(53, "800101");
+    return QByteArray(l + "\r\n");
+  };
+  writeFile(QStringLiteral("in.txt"), line("1234567890", "P1") + line("1234567899", "P9"));
+  TfmTongRegister w(*dm_);
+  int previews = 0;
+  SetModalRunner([&](QWidget& window) {
+    if (auto* d = qobject_cast<TfmCatcTongRegister*>(&window)) {
+      d->BtnConvertClick();  // nothing chosen yet
+      d->fileBox()->setText(home() + QStringLiteral("in.txt"));
+      d->BtnConvertClick();
+    } else if (auto* p = qobject_cast<TfmCatcPreview*>(&window)) {
+      ++previews;
+      EXPECT_EQ(p->grid()->rowCount(), 2);
+      EXPECT_EQ(p->statusLabel()->text(), QStringLiteral(" 전체=[2],오류=[0]"));
+      EXPECT_EQ(p->errorBox()->count(), 0);
+      ASSERT_TRUE(p->applyButton()->isEnabled());
+      p->applyButton()->click();
+    }
+  });
+  w.BtnReadDataClick();
+  SetModalRunner(nullptr);
+  EXPECT_EQ(previews, 1);
+  EXPECT_EQ(prompter_.texts().first(), QStringLiteral("파일을 선택하십시요!"));
+  EXPECT_EQ(prompter_.lastText(), QStringLiteral("1 건의 자료가 변환되었습니다."));
+  EXPECT_EQ(statusOf("P9"), 0);
+  // The register shows the waiting rows and the new counts.
+  EXPECT_EQ(w.table().rowCount(), 1);
+  EXPECT_EQ(w.stateItem(0)->text(), QStringLiteral("등록대기(1)"));
+  EXPECT_TRUE(readFile(QStringLiteral("Temp/출금동의신청.txt")).startsWith(cp949::encode(QStringLiteral("-->[중복]"))));
+}
+
 TEST_F(TongRegisterTest, SearchFindsByEveryFilledBox) {
   consent("C001", "04", "1234567890", "P1", 0, "홍길동");
   consent("C001", "04", "1234567891", "P2", 0, "홍길동");
@@ -279,6 +328,23 @@ TEST_F(TongRegisterTest, Screenshot) {
   w.selectRows({rowOf(w, "A"), rowOf(w, "C")});
   QApplication::processEvents();
   EXPECT_TRUE(w.grab().save(dir + QStringLiteral("/consent_register.png")));
+
+  TfmCatcTongRegister bulk(*dm_);
+  bulk.fileBox()->setText(QStringLiteral("/home/user/consents.txt"));
+  bulk.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(bulk.grab().save(dir + QStringLiteral("/consent_bulk.png")));
+
+  StringGrid g;
+  g.rows << QStringList{"이름", "기관업체코드", "은행코드", "계좌번호", "납부자번호",
+                        "실명번호", "고객신청일자", "자동납부일자", "지점코드", "실명번호검사"}
+         << QStringList{"홍길동", "C001", "04", "123-456-7890", "P1", "800101", "2026-12-01", "", "", "Y"}
+         << QStringList{"김철수", "", "04", "1234567892", "P3", "", "", "", "", ""}
+         << QStringList{"이영희", "C001", "04", "12AB56", "P4", "", "", "", "", ""};
+  TfmCatcPreview preview(CheckConsentImport(*dm_, g, 0));
+  preview.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(preview.grab().save(dir + QStringLiteral("/consent_preview.png")));
 }
 
 }  // namespace
