@@ -56,13 +56,25 @@ QString acceptedName(const QSqlDatabase& db, const QString& institution, const Q
   return q.next() ? q.value(0).toString() : QString();
 }
 
+// The request sent the NACF codes 10-15 as "11" or "12": a consent kept
+// under any code of the family takes the answer.
+QVariantList bankFamily(const QString& bank) {
+  if (bank == QLatin1String("11")) return {QStringLiteral("11"), QStringLiteral("10")};
+  if (bank == QLatin1String("12"))
+    return {QStringLiteral("12"), QStringLiteral("13"), QStringLiteral("14"), QStringLiteral("15")};
+  return {bank};
+}
+
 qint64 findConsent(const QSqlDatabase& db, const Group& g, const QString& bank, const QString& account,
                    const QString& payer) {
-  QSqlQuery q = ExecSql(db,
-                        QStringLiteral("SELECT rowid FROM TongRegister WHERE Giganid = ? AND Bankcd = ? "
-                                       "AND Bankno = ? AND NapbuNO = ?"),
-                        {g.institution, bank, account, payer});
-  return q.next() ? q.value(0).toLongLong() : 0;
+  for (const QVariant& code : bankFamily(bank)) {
+    QSqlQuery q = ExecSql(db,
+                          QStringLiteral("SELECT rowid FROM TongRegister WHERE Giganid = ? AND Bankcd = ? "
+                                         "AND Bankno = ? AND NapbuNO = ?"),
+                          {g.institution, code, account, payer});
+    if (q.next()) return q.value(0).toLongLong();
+  }
+  return 0;
 }
 
 }  // namespace

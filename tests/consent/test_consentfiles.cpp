@@ -219,6 +219,7 @@ TEST_F(ConsentFilesTest, ResultsSetFinalStatesAndCodesPerGroup) {
   consent(kInstA, "04", "555", "P3", 5);
   consent(kInstA, "04", "556", "P4", 1);
   consent(kInstA, "04", "557", "P5", 5);
+  consent(kInstA, "13", "30200000000011", "P6", 1);  // a NACF member bank, requested as "12"
   consent(kInstB, "26", "666", "Q1", 1);
 
   const QByteArray file =
@@ -230,7 +231,8 @@ TEST_F(ConsentFilesTest, ResultsSetFinalStatesAndCodesPerGroup) {
       ResultLine(4, "04", "556             ", "1", "N", "1012", "P4                  ") +
       ResultLine(5, "04", "557             ", "2", "Y", "0000", "P5                  ") +
       ResultLine(6, "04", "888             ", "1", "Y", "0000", "NOBODY              ") +
-      ResultEnd(8) +
+      ResultLine(7, "12", "30200000000011  ", "1", "Y", "0000", "P6                  ") +
+      ResultEnd(9) +
       // Institution B does not name this file: its group is passed over.
       ResultStart(kInstB, "9C", "88") + ResultLine(1, "26", "666             ", "1", "Y", "0000", "Q1                  ") +
       ResultEnd(3);
@@ -244,12 +246,13 @@ TEST_F(ConsentFilesTest, ResultsSetFinalStatesAndCodesPerGroup) {
   EXPECT_EQ(consentState("P3"), QStringLiteral("7:0:2003:-r"));
   EXPECT_EQ(consentState("P4"), QStringLiteral("3:0:1012:-r"));
   EXPECT_EQ(consentState("P5"), QStringLiteral("6:1:0:-r"));
+  EXPECT_EQ(consentState("P6"), QStringLiteral("2:1:0:-r"));
   EXPECT_EQ(consentState("Q1"), QStringLiteral("1:::--"));
   ASSERT_EQ(report.rows.size(), 1u);
   EXPECT_EQ(report.rows[0].KiGwanName, QStringLiteral("기관1"));
   EXPECT_EQ(report.rows[0].InfoName, QStringLiteral("TRI01"));
   EXPECT_EQ(report.rows[0].Kind, 11);
-  EXPECT_EQ(report.rows[0].Count, 5);
+  EXPECT_EQ(report.rows[0].Count, 6);
   EXPECT_FALSE(QFileInfo::exists(recvDir_ + QStringLiteral("TRI01")));
 }
 
