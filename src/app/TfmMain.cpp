@@ -55,6 +55,7 @@
 #include "platform/inifile.h"
 #include "platform/process.h"
 #include "platform/registry.h"
+#include "batches/batchwidgets.h"
 #include "widgets/businesswindows.h"
 #include "widgets/helpwindow.h"
 
@@ -262,7 +263,12 @@ void TfmMain::BuildMenus() {
   };
 
   QMenu* codes = newMenu(MainMenu, QStringLiteral("코드설정"), QStringLiteral("mnuCodes"));
-  addItem(codes, QStringLiteral("itmTongRegister"), QStringLiteral("출금동의 등록/해지"));
+  addItem(codes, QStringLiteral("itmTongRegister"), QStringLiteral("출금동의 등록/해지"), [this] {
+    const BusinessWindowFactory factory = BusinessWindowFactoryOf(QStringLiteral("TongRegister"));
+    if (!dm_ || !factory) return;
+    std::unique_ptr<QWidget> w(factory(dm_, this));
+    if (w) RunModal(*w);
+  });
   addItem(codes, QStringLiteral("itmSahoo"), QStringLiteral("사후증빙 자료 관리"));
   codes->addSeparator();
   for (int k = 0; k < codeCaptions().size(); ++k)

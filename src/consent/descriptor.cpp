@@ -3,6 +3,8 @@
 #include "business/business.h"
 #include "forms/forms.h"
 #include "db/fbdm.h"
+#include "consent/consentforms.h"
+#include "send/prepare.h"
 
 namespace orvan {
 namespace {
@@ -31,16 +33,14 @@ BusinessDescriptor describe() {
   d.sentTransitions = {{QStringLiteral("TongRegister"), QStringLiteral("Status"), {0, 4}, QVariant()},
                        {QStringLiteral("Evidential"), QStringLiteral("sendstate"), {QStringLiteral("1")},
                         QStringLiteral("2")}};
-  d.refreshAfterReceive = {QStringLiteral("TongRegister")};
+  // The register reads its own table object again when it opens.
   return d;
 }
 
-// The banks' answers to the consent requests; not read yet, so such files
-// are kept.
-void registerForms() { RegisterPlannedResult(QStringLiteral("consent.result"), QStringLiteral("consent")); }
-
-const FormRegistration formRegistration(registerForms);
 const BusinessRegistration registration(describe);
+// The request files are written per institution, not per batch; installed
+// once the business is known.
+[[maybe_unused]] const bool ownStep = InstallSendOwnStep(QStringLiteral("TongRegister"), WriteConsentRequests);
 
 }  // namespace
 }  // namespace orvan

@@ -24,7 +24,9 @@
 #include <zip.h>
 
 #include "app/TfmMain.h"
+#include "batches/batchwidgets.h"
 #include "consent/TfmEvidentialAuthkey.h"
+#include "consent/TfmTongRegister.h"
 #include "app/program.h"
 #include "widgets/businesswindows.h"
 #include "business/business.h"
@@ -327,6 +329,17 @@ TEST_F(MainWindowTest, KeyEntryOpensTheEvidenceKeyDialog) {
   ASSERT_TRUE(q.next());
   EXPECT_EQ(q.value(0).toString(), QStringLiteral("SEND01=KEY1"));
   EXPECT_TRUE(QFile::exists(home() + QStringLiteral("conf/org.conf")));
+}
+
+TEST_F(MainWindowTest, ConsentEntryOpensTheRegister) {
+  auto w = start(1);
+  QString opened;
+  SetModalRunner([&](QWidget& window) {
+    if (auto* r = qobject_cast<TfmTongRegister*>(&window)) opened = r->windowTitle();
+  });
+  w->action(QStringLiteral("itmTongRegister"))->trigger();
+  SetModalRunner(nullptr);
+  EXPECT_EQ(opened, QStringLiteral("출금동의 등록/해지"));
 }
 
 // Pictures of the frame for a person to look at: runs only with SCREENSHOT_DIR set.

@@ -162,12 +162,10 @@ TEST_F(PrepareTest, MarkSentMovesExactlyWhatWasWritten) {
   sql("INSERT INTO TongRegister (Giganid, Bankcd, Bankno, NapbuNO, Status) VALUES ('CORP01', '26', '1', 'P', 0)");
   sql("INSERT INTO Evidential (BANKCD, CUSTNO, CMSSERIALNO, ACCTNO, SENDSTATE) VALUES ('26', 'C', '1', 'A', '1')");
   ASSERT_TRUE(prepare());
-  // Waiting consents have no request file yet: one row says they stay.
-  ASSERT_EQ(prep().unsent().size(), 2);
-  EXPECT_EQ(prep().unsent()[0].business, QStringLiteral("출금동의신청"));
-  EXPECT_EQ(prep().unsent()[0].count, 1);
-  EXPECT_EQ(prep().unsent()[1].id.toInt(), 2);
-  EXPECT_TRUE(prep().unsent()[1].reason.contains(QStringLiteral("ID 2"))) << prep().unsent()[1].reason.toStdString();
+  // The consent's institution has no consent settings: no request file.
+  ASSERT_EQ(prep().unsent().size(), 1);
+  EXPECT_EQ(prep().unsent()[0].id.toInt(), 2);
+  EXPECT_TRUE(prep().unsent()[0].reason.contains(QStringLiteral("ID 2"))) << prep().unsent()[0].reason.toStdString();
   EXPECT_EQ(prep().writtenBatches(), 1);
 
   addLine(1, 3, 5000);  // arrives after the files were written

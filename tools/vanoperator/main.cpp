@@ -52,6 +52,8 @@ int main(int argc, char** argv) {
     EnsureMailboxLoginID();
   }
   const vanop::ResultNamer namer = vanop::NamerFromDatabase(paths().dataDir + QStringLiteral("Orvan.db"));
+  const vanop::ConsentNamer consentNamer =
+      vanop::ConsentNamerFromDatabase(paths().dataDir + QStringLiteral("Orvan.db"));
   bool told = false;
   for (;;) {
     // The login may be set in the program while the operator watches.
@@ -65,7 +67,7 @@ int main(int argc, char** argv) {
       continue;
     }
     const vanop::MailboxRun run =
-        vanop::AnswerMailbox(vanop::MailboxLoginDir(paths().applicationDir, id), options, namer);
+        vanop::AnswerMailbox(vanop::MailboxLoginDir(paths().applicationDir, id), options, namer, consentNamer);
     for (const QString& p : run.problems) err << "vanoperator: " << p << '\n';
     if (run.exchanges > 0)
       out << "answered " << run.blocks << " block(s) of " << run.exchanges

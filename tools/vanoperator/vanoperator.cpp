@@ -12,6 +12,7 @@
 #include <zlib.h>
 
 #include "common/fixedwidth.h"
+#include "consent/consentforms.h"
 #include "comm/ediconfig.h"
 #include "platform/appdir.h"
 #include "platform/cp949.h"
@@ -205,33 +206,57 @@ std::vector<AnsweredBlock> AnswerSendFile(const QByteArray& file, const AnswerOp
   return out;
 }
 
+namespace {
+
+// The first value of a read-only query on the program's database; empty
+// when the database or the row is not there.
+QString lookUp(const QString& databasePath, const QString& sql, const QVariantList& values) {
+  const QString connection = QStringLiteral("vanoperator-") + QUuid::createUuid().toString(QUuid::Id128);
+  QString value;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+    db.setDatabaseName(databasePath);
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    if (db.open()) {
+      QSqlQuery q(db);
+      q.prepare(sql);
+      for (const QVariant& v : values) q.addBindValue(v);
+      if (q.exec() && q.next()) value = q.value(0).toString().trimmed();
+    }
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(connection);
+  return value;
+}
+
+bool isConsentRequest(const QString& fileName) {
+  return fileName.startsWith(QLatin1String("Register_"), Qt::CaseInsensitive);
+}
+
+}  // namespace
+
 ResultNamer NamerFromDatabase(const QString& databasePath) {
   return [databasePath](const AnsweredBlock& b) {
-    const QString connection = QStringLiteral("vanoperator-") + QUuid::createUuid().toString(QUuid::Id128);
-    QString name;
-    {
-      QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-      db.setDatabaseName(databasePath);
-      db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-      if (db.open()) {
-        QSqlQuery q(db);
-        // Only an institution of the block's business that sends under this
-        // name is answered: another business's block could carry the same number.
-        q.prepare(QStringLiteral("SELECT RecvName FROM KiGwan WHERE Part = ? AND KiGwanID = ? "
-                                 "AND UPPER(TRIM(SendName)) = UPPER(?)"));
-        q.addBindValue(b.part);
-        q.addBindValue(b.kigwanId);
-        q.addBindValue(b.sendName.trimmed());
-        if (q.exec() && q.next()) name = q.value(0).toString().trimmed();
-      }
-      db.close();
-    }
-    QSqlDatabase::removeDatabase(connection);
-    return name;
+    // Only an institution of the block's business that sends under this
+    // name is answered: another business's block could carry the same number.
+    return lookUp(databasePath,
+                  QStringLiteral("SELECT RecvName FROM KiGwan WHERE Part = ? AND KiGwanID = ? "
+                                 "AND UPPER(TRIM(SendName)) = UPPER(?)"),
+                  {b.part, b.kigwanId, b.sendName.trimmed()});
   };
 }
 
-MailboxRun AnswerMailbox(const QString& loginDir, const AnswerOptions& options, const ResultNamer& namer) {
+ConsentNamer ConsentNamerFromDatabase(const QString& databasePath) {
+  return [databasePath](const QString& institution) {
+    return lookUp(databasePath,
+                  QStringLiteral("SELECT TREGISTERIN FROM KiGwan WHERE TRIM(CorCode) = ? "
+                                 "AND TRIM(COALESCE(TREGISTERIN, '')) <> '' ORDER BY Part, KiGwanID"),
+                  {institution.trimmed()});
+  };
+}
+
+MailboxRun AnswerMailbox(const QString& loginDir, const AnswerOptions& options, const ResultNamer& namer,
+                         const ConsentNamer& consentNamer) {
   MailboxRun run;
   const QString root = WithSeparator(loginDir);
   QDir sent(root + QStringLiteral("sent"));
@@ -255,6 +280,24 @@ MailboxRun AnswerMailbox(const QString& loginDir, const AnswerOptions& options, 
           continue;
         }
         data = *plain;
+      }
+      if (consentNamer && isConsentRequest(fi.fileName())) {
+        ConsentAnswer answer;
+        QString why;
+        if (!AnswerConsentRequest(data, options.refusals, answer, &why)) {
+          run.problems << QStringLiteral("%1: %2").arg(fi.fileName(), why);
+          continue;
+        }
+        const QString name = consentNamer(answer.institution);
+        if (name.isEmpty()) {
+          run.problems << QStringLiteral("%1: 기관코드 %2의 출금동의 결과 파일명을 알 수 없습니다")
+                              .arg(fi.fileName(), answer.institution);
+          continue;
+        }
+        if (!answers.contains(name)) order << name;
+        answers[name] += answer.result;
+        ++run.blocks;
+        continue;
       }
       for (AnsweredBlock& b : AnswerSendFile(data, options, &run.problems)) {
         const QString name = namer(b);

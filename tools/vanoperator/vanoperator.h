@@ -1,7 +1,8 @@
 #pragma once
 // A local VAN operator for the embedded mailbox: it answers every
-// fund-transfer and CMS request block the user sent with the bank's result file, all lines
-// accepted or chosen lines refused with an error code, and leaves the
+// fund-transfer and CMS request block and consent request file the user
+// sent with the bank's result file, all lines accepted or chosen lines
+// refused with an error code, and leaves the
 // answers in the login's inbox for the next receive. The form registry
 // says which form a block is and in which form the bank answers it; the
 // answer is written in that form's records, as the program's readers read
@@ -47,6 +48,12 @@ std::vector<AnsweredBlock> AnswerSendFile(const QByteArray& file, const AnswerOp
 // The inbox name of a block's answer: the institution's result file name.
 // Empty when the institution is unknown.
 using ResultNamer = std::function<QString(const AnsweredBlock&)>;
+// The inbox name of the answer to an institution's consent request file:
+// its consent result file name. Empty when the institution is unknown.
+using ConsentNamer = std::function<QString(const QString& institution)>;
+// KiGwan.TREGISTERIN of the institution code. Reads only.
+ConsentNamer ConsentNamerFromDatabase(const QString& databasePath);
+
 // Looks the institution of the block's business up in the program's
 // database (KiGwan, by Part and KiGwanID). Reads only.
 ResultNamer NamerFromDatabase(const QString& databasePath);
@@ -60,8 +67,11 @@ struct MailboxRun {
 
 // Answers every exchange under loginDir/sent/ that has no answer yet; the
 // answers go to loginDir/inbox/ (appended to a waiting file of the same
-// name) and the exchange is marked answered.
-MailboxRun AnswerMailbox(const QString& loginDir, const AnswerOptions& options, const ResultNamer& namer);
+// name) and the exchange is marked answered. Consent request files
+// ("Register_k") are answered with consent results when a consent namer is
+// given; the refusals then name their lines.
+MailboxRun AnswerMailbox(const QString& loginDir, const AnswerOptions& options, const ResultNamer& namer,
+                         const ConsentNamer& consentNamer = {});
 
 // The mailbox folder of the login as the transport library configures it
 // for the program: the Operator key's MailboxDir (relative to the

@@ -1,0 +1,127 @@
+#include "consent/TfmCatcTongRegister.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "batches/batchwidgets.h"
+#include "common/messages.h"
+#include "db/fbdm.h"
+#include "db/sqlstatement.h"
+#include "platform/prompter.h"
+
+namespace orvan {
+
+TfmCatcPreview::TfmCatcPreview(const ConsentImportCheck& check, QWidget* parent) : QDialog(parent) {
+  setWindowTitle(QStringLiteral("미리보기"));
+  auto* root = new QVBoxLayout(this);
+  const StringGrid& g = check.grid;
+  grid_ = new QTableWidget(qMax(0, g.rowCount() - 1), g.rows.isEmpty() ? 0 : int(g.rows[0].size()), this);
+  if (!g.rows.isEmpty()) grid_->setHorizontalHeaderLabels(g.rows[0]);
+  for (int r = 1; r < g.rowCount(); ++r)
+    for (int c = 0; c < grid_->columnCount(); ++c) grid_->setItem(r - 1, c, new QTableWidgetItem(g.cell(r, c)));
+  grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  root->addWidget(grid_, 1);
+  auto* boxes = new QHBoxLayout;
+  auto addBox = [this, boxes](const QString& title, const QStringList& lines) {
+    auto* col = new QVBoxLayout;
+    col->addWidget(new QLabel(title, this));
+    auto* list = new QListWidget(this);
+    list->addItems(lines);
+    col->addWidget(list);
+    boxes->addLayout(col);
+    return list;
+  };
+  errors_ = addBox(QStringLiteral("오류 내용"), check.errors);
+  recheck_ = addBox(QStringLiteral("계좌 재확인 필요"), check.recheck);
+  root->addLayout(boxes);
+  auto* bottom = new QHBoxLayout;
+  status_ = new QLabel(check.status(), this);
+  bottom->addWidget(status_, 1);
+  apply_ = new QPushButton(QStringLiteral("적용"), this);
+  apply_->setEnabled(check.canApply());
+  auto* cancel = new QPushButton(QStringLiteral("취소"), this);
+  connect(apply_, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  bottom->addWidget(apply_);
+  bottom->addWidget(cancel);
+  root->addLayout(bottom);
+  resize(900, 560);
+}
+
+TfmCatcTongRegister::TfmCatcTongRegister(TFbDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
+  setWindowTitle(QStringLiteral("출금동의신청-일괄등록"));
+  auto* root = new QGridLayout(this);
+  cbLayout_ = new QComboBox(this);
+  QSqlQuery q = ExecSql(dm.db(), QStringLiteral("SELECT NAME FROM TongRegisterConv ORDER BY NAME"));
+  while (q.next()) cbLayout_->addItem(q.value(0).toString());
+  edFile_ = new QLineEdit(this);
+  auto* choose = new QToolButton(this);
+  choose->setText(QStringLiteral("화일선택"));
+  choose->setPopupMode(QToolButton::InstantPopup);
+  auto* menu = new QMenu(choose);
+  // Spreadsheets come through the spreadsheet reader once it is there; a
+  // text file is cut by the chosen layout.
+  menu->addAction(QStringLiteral("텍스트파일(*.txt)"), this, [this] {
+    FileRequest r;
+    r.caption = QStringLiteral("화일선택");
+    r.filter = QStringLiteral("텍스트 (*.txt);;모든 파일 (*)");
+    if (const std::optional<QString> path = prompter().chooseFile(r)) edFile_->setText(*path);
+  });
+  choose->setMenu(menu);
+  auto* convert = new QPushButton(QStringLiteral("자료변환"), this);
+  connect(convert, &QPushButton::clicked, this, [this] { BtnConvertClick(); });
+  auto* close = new QPushButton(QStringLiteral("닫  기"), this);
+  connect(close, &QPushButton::clicked, this, &QDialog::reject);
+  root->addWidget(new QLabel(QStringLiteral("자료명칭"), this), 0, 0);
+  root->addWidget(cbLayout_, 0, 1, 1, 2);
+  root->addWidget(new QLabel(QStringLiteral("파일"), this), 1, 0);
+  root->addWidget(edFile_, 1, 1);
+  root->addWidget(choose, 1, 2);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(convert);
+  buttons->addWidget(close);
+  root->addLayout(buttons, 2, 0, 1, 3);
+  resize(520, 140);
+}
+
+bool TfmCatcTongRegister::BtnConvertClick() {
+  const QString path = edFile_->text().trimmed();
+  if (path.isEmpty()) {
+    InfoBox(QStringLiteral("파일을 선택하십시요!"));
+    return false;
+  }
+  StringGrid grid;
+  if (!ReadConsentTextFile(dm_, cbLayout_->currentText(), path, grid)) {
+    InfoBox(QStringLiteral("파일을 선택하십시요!"));
+    return false;
+  }
+  const ConsentImportCheck check = CheckConsentImport(dm_, grid, 1);
+  TfmCatcPreview preview(check, this);
+  RunModal(preview);
+  if (preview.result() != QDialog::Accepted) return false;
+  accepted_ = check.grid;
+  accept();
+  return true;
+}
+
+bool RunBulkConsentRegistration(TFbDM& dm, const QString& caption, QWidget* parent) {
+  TfmCatcTongRegister d(dm, parent);
+  RunModal(d);
+  if (d.result() != QDialog::Accepted) return false;
+  ImportConsentGrid(dm, d.accepted(), caption, d.fileBox()->text().trimmed(), d.layoutBox()->currentText());
+  return true;
+}
+
+}  // namespace orvan

@@ -1,0 +1,62 @@
+#pragma once
+// Bulk consent registration: the dialog that picks a consent file and its
+// layout, and the preview that shows the checked rows with their faults.
+// "적용" is offered only when no row is faulty; the register then imports
+// the checked grid.
+#include <QDialog>
+
+#include "consent/consentimport.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTableWidget;
+
+namespace orvan {
+
+class TFbDM;
+
+class TfmCatcPreview : public QDialog {
+  Q_OBJECT
+
+ public:
+  TfmCatcPreview(const ConsentImportCheck& check, QWidget* parent = nullptr);
+  QTableWidget* grid() const { return grid_; }
+  QListWidget* errorBox() const { return errors_; }
+  QListWidget* recheckBox() const { return recheck_; }
+  QLabel* statusLabel() const { return status_; }
+  QPushButton* applyButton() const { return apply_; }
+
+ private:
+  QTableWidget* grid_ = nullptr;
+  QListWidget *errors_ = nullptr, *recheck_ = nullptr;
+  QLabel* status_ = nullptr;
+  QPushButton* apply_ = nullptr;
+};
+
+class TfmCatcTongRegister : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit TfmCatcTongRegister(TFbDM& dm, QWidget* parent = nullptr);
+  QComboBox* layoutBox() const { return cbLayout_; }
+  QLineEdit* fileBox() const { return edFile_; }
+  // "자료변환": reads the chosen text file by the layout and previews it;
+  // true when the user applied it (the checked grid is then `accepted()`).
+  bool BtnConvertClick();
+  const StringGrid& accepted() const { return accepted_; }
+
+ private:
+  TFbDM& dm_;
+  QComboBox* cbLayout_ = nullptr;
+  QLineEdit* edFile_ = nullptr;
+  StringGrid accepted_;
+};
+
+// The register's "데이타 읽기": the dialog, then the import. True when rows
+// were imported.
+bool RunBulkConsentRegistration(TFbDM& dm, const QString& caption, QWidget* parent);
+
+}  // namespace orvan
