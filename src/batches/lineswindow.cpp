@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -21,6 +22,8 @@
 #include "common/conversions.h"
 #include "common/messages.h"
 #include "common/wait.h"
+#include "convert/sheetshow.h"
+#include "convert/spreadsheet.h"
 #include "db/fbdm.h"
 #include "db/sqlstatement.h"
 #include "db/table.h"
@@ -361,6 +364,29 @@ bool LinesWindow::BtnSaveClick() {
     grid_->setFocus();
   }
   return true;
+}
+
+bool LinesWindow::ExportLinesToSheet(int mode) {
+  if (entering()) return false;
+  const QString path = NewWorkbookPath(QStringLiteral("Lines-%1").arg(batchId_));
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  try {
+    ExportTable(mode, lines_, path);
+  } catch (const std::exception& e) {
+    QGuiApplication::restoreOverrideCursor();
+    ReportError(e);
+    return false;
+  }
+  QGuiApplication::restoreOverrideCursor();
+  return ShowWorkbook(path);
+}
+
+void LinesWindow::linesAdded() {
+  lines_.refresh();
+  if (!lines_.isEmpty()) lines_.first();
+  syncGridToTable();
+  counter_.seed(ops_, batchId_);
+  setBrowse();
 }
 
 void LinesWindow::BtnCancelClick() {
