@@ -5,6 +5,7 @@
 #include "comm/exchange.h"
 
 #include "db/dbinit.h"
+#include "transfer/transconvert.h"
 
 #ifndef ORVAN_VERSION
 #define ORVAN_VERSION "0.0.0"
@@ -41,6 +42,8 @@ const QList<CtlCommand>& CtlCommands() {
       {"send", "send [--test] [--resend-uncertain | --uncertain-were-sent]\n                        prepare the send files of every ready batch and send them", CtlSend},
       {"receive", "receive [--test]      receive the waiting files and process them", CtlReceive},
       {"exchange", "exchange              send, then receive; for scheduled runs (one at a time)", CtlExchange},
+      {"import", "import --layout NAME FILE --batch ID\n                        convert a file into lines of a fund-transfer batch", CtlImport},
+      {"export", "export --batch ID FILE.xlsx\n                        write the lines of a fund-transfer batch to a workbook", CtlExport},
   };
   return commands;
 }

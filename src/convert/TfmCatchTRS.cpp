@@ -1,6 +1,7 @@
 #include "convert/TfmCatchTRS.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -69,7 +70,11 @@ TfmCatchTRS::TfmCatchTRS(TFbDM& dm, const QString& table, const QString& caption
   setContextMenuPolicy(Qt::CustomContextMenu);
   connect(this, &QWidget::customContextMenuRequested, this, [this, popup](const QPoint& p) { popup->popup(mapToGlobal(p)); });
 
-  const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  // A Korean character takes two ruler positions only in a font that draws
+  // it twice as wide as a digit.
+  QFont fixed(QStringLiteral("NanumGothicCoding"));
+  fixed.setStyleHint(QFont::Monospace);
+  if (!QFontInfo(fixed).fixedPitch()) fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   for (bool tens : {true, false}) {
     auto* r = new QLabel(ruler(tens), this);
     r->setFont(fixed);

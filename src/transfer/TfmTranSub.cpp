@@ -109,7 +109,7 @@ void TfmTranSub::FormShow() {
     chkConsent_->setVisible(consentAvailable_);
     dm_.ConsentCheckApplies = consentAvailable_;
   }
-  if (ops_.batches().text(QStringLiteral("Stat")) == QLatin1String("수신완료")) {
+  if (ops_.batches().text(QStringLiteral("Stat")) == QStringLiteral("수신완료")) {
     if (prompter().message(MsgKind::Question, QStringLiteral("엑셀로 확인"), QStringLiteral("수신자료를 엑셀로 내보내시겠습니까?"),
                            Yes | No, No) == Yes)
       ExportLinesToSheet(5);

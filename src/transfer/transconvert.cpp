@@ -173,6 +173,7 @@ TransferImport ImportTransferRecords(TFbDM& dm, const LineBatch& batch, const Co
   }
   transaction.commit();
   DbTable::noteExternalWrite(QStringLiteral("TranSub"));
+  result.completed = true;
   return result;
 }
 
@@ -199,7 +200,7 @@ TransferImport RunTransferImport(TFbDM& dm, const LineBatch& batch, const Conver
   } catch (const DbError& e) {
     CloseWait();
     ReportError(e);
-    return TransferImport{0, 0, {}, false, false, highestLineId};
+    return TransferImport{0, 0, {}, false, false, highestLineId, false};
   }
   CloseWait();
   if (!result.errors.isEmpty()) {

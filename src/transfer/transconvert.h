@@ -31,6 +31,7 @@ struct TransferImport {
   bool merged88 = false;  // a code 21 or 26 became 88
   bool merged81 = false;  // a code 05 became 81
   int highestLineId = 0;  // after the import
+  bool completed = false;  // the file was read and the lines written
 };
 
 // Appends a line per good record to the batch, in one transaction; line
@@ -55,4 +56,11 @@ TransferImport RunTransferImport(TFbDM& dm, const LineBatch& batch, const Conver
 // The error list's place.
 QString ErrorListPath();
 
+}  // namespace orvan
+
+namespace orvan {
+struct CtlContext;
+// orvanctl import --layout NAME FILE --batch ID; orvanctl export --batch ID FILE.xlsx
+int CtlImport(CtlContext& ctx);
+int CtlExport(CtlContext& ctx);
 }  // namespace orvan
