@@ -72,9 +72,9 @@ TfmCatchTRS::TfmCatchTRS(TFbDM& dm, const QString& table, const QString& caption
 
   // A Korean character takes two ruler positions only in a font that draws
   // it twice as wide as a digit.
-  QFont fixed(QStringLiteral("NanumGothicCoding"));
-  fixed.setStyleHint(QFont::Monospace);
-  if (!QFontInfo(fixed).fixedPitch()) fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  if (QFontDatabase::families().contains(QStringLiteral("NanumGothicCoding")))
+    fixed.setFamilies({QStringLiteral("NanumGothicCoding")});
   for (bool tens : {true, false}) {
     auto* r = new QLabel(ruler(tens), this);
     r->setFont(fixed);
@@ -85,6 +85,7 @@ TfmCatchTRS::TfmCatchTRS(TFbDM& dm, const QString& table, const QString& caption
   sample_ = new QPlainTextEdit(this);
   sample_->setObjectName(QStringLiteral("MemoSample"));
   sample_->setFont(fixed);
+  sample_->document()->setDefaultFont(fixed);
   sample_->setReadOnly(true);
   sample_->setLineWrapMode(QPlainTextEdit::NoWrap);
   sample_->setFixedHeight(QFontMetrics(fixed).lineSpacing() * 5 + 16);
