@@ -27,6 +27,8 @@
 #include "comm/TfmEdi.h"
 #include "comm/ediconfig.h"
 #include "comm/edilib.h"
+#include "convert/sheetshow.h"
+#include "convert/spreadsheet.h"
 #include "db/fbdm.h"
 #include "upgrade/upgrade.h"
 #include "common/messages.h"
@@ -273,7 +275,11 @@ void TfmMain::BuildMenus() {
   // Shown: a hidden action is disabled, and its F1 would never fire.
   addItem(etc, QStringLiteral("itmHelp"), QStringLiteral("도움말"), [this] { ShowHelp(); })
       ->setShortcut(QKeySequence(Qt::Key_F1));
-  addItem(etc, QStringLiteral("itmConsentTemplate"), QStringLiteral("자동이체신청(예:엑셀파일)"));
+  addItem(etc, QStringLiteral("itmConsentTemplate"), QStringLiteral("자동이체신청(예:엑셀파일)"), [this] {
+    if (dm_)
+      WriteAndShowWorkbook(QStringLiteral("ConsentTemplate"),
+                           [this](const QString& path) { ExportConsentTemplate(dm_->db(), path); });
+  });
   addItem(etc, QStringLiteral("itmMemo"), QStringLiteral("메모 파일 보기"));
   addItem(etc, QStringLiteral("itmNotice"), QStringLiteral("공지 사항 보기"), showNotice);
   addItem(etc, QStringLiteral("itmInfo"), QStringLiteral("사용 환경 정보"));

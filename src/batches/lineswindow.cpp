@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -368,17 +367,8 @@ bool LinesWindow::BtnSaveClick() {
 
 bool LinesWindow::ExportLinesToSheet(int mode) {
   if (entering()) return false;
-  const QString path = NewWorkbookPath(QStringLiteral("Lines-%1").arg(batchId_));
-  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  try {
-    ExportTable(mode, lines_, path);
-  } catch (const std::exception& e) {
-    QGuiApplication::restoreOverrideCursor();
-    ReportError(e);
-    return false;
-  }
-  QGuiApplication::restoreOverrideCursor();
-  return ShowWorkbook(path);
+  return WriteAndShowWorkbook(QStringLiteral("Lines-%1").arg(batchId_),
+                              [&](const QString& path) { ExportTable(mode, lines_, path); });
 }
 
 void LinesWindow::linesAdded() {

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QUrl>
 
 #include "common/messages.h"
@@ -52,6 +53,20 @@ bool ShowWorkbook(const QString& path) {
     return false;
   }
   return true;
+}
+
+bool WriteAndShowWorkbook(const QString& stem, const std::function<void(const QString& path)>& write) {
+  const QString path = NewWorkbookPath(stem);
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  try {
+    write(path);
+  } catch (const std::exception& e) {
+    QGuiApplication::restoreOverrideCursor();
+    ReportError(e);
+    return false;
+  }
+  QGuiApplication::restoreOverrideCursor();
+  return ShowWorkbook(path);
 }
 
 }  // namespace orvan

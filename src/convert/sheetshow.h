@@ -16,5 +16,8 @@ bool OpenWithDesktop(const QString& path);
 QString NewWorkbookPath(const QString& stem);
 // Shows the workbook; false when it was neither opened nor saved.
 bool ShowWorkbook(const QString& path);
+// Writes a new workbook with the hourglass shown and shows it; a failure
+// reaches the user. `write` throws on failure.
+bool WriteAndShowWorkbook(const QString& stem, const std::function<void(const QString& path)>& write);
 
 }  // namespace orvan

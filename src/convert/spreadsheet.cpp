@@ -2,9 +2,11 @@
 
 #include <QFile>
 #include <QMetaType>
+#include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <functional>
 
 #include "common/wait.h"
 #include "convert/sheetreader.h"
@@ -110,16 +112,20 @@ int ExportTable(int mode, DbTable& table, const QString& fileName) {
   return rows;
 }
 
-int ExportQuery(int mode, QSqlQuery& query, const QString& banner, const QString& fileName) {
+namespace {
+
+// The banner, the titles and the rows of a query export; `next` fills the
+// values of the next row and says whether there was one.
+int writeQueryBook(int mode, const QString& banner, const QStringList& names, const std::vector<bool>& text,
+                   const std::function<bool(QVariantList&)>& next, const QString& fileName) {
   if (mode != 1 && mode != 2) throw SheetError("no query export of mode " + std::to_string(mode));
   WaitClosed waitClosed;
   PartialFile partial{fileName};
   XlsxBook book(fileName);
-  const QSqlRecord record = query.record();
-  const int fields = record.count();
+  const int fields = static_cast<int>(names.size());
   QStringList titles;
   if (mode == 1) {
-    for (int c = 0; c < fields; ++c) titles << record.fieldName(c);
+    titles = names;
     book.merge(0, 0, fields - 1, XlsxBook::Banner);
     book.setRowHeight(0, 300);
     // Characters 1-8 and 82-91 in blue, 92-103 in red, the rest as the cell.
@@ -139,12 +145,11 @@ int ExportQuery(int mode, QSqlQuery& query, const QString& banner, const QString
   }
   for (int c = 0; c < titles.size(); ++c)
     book.text(1, c, titles.at(c), mode == 1 && c < 10 ? XlsxBook::Shaded : XlsxBook::Plain);
-  std::vector<bool> text;
-  for (int c = 0; c < fields; ++c) text.push_back(isTextType(record.field(c).metaType()));
   int row = 2;
-  while (query.next()) {
-    for (int c = 0; c < fields; ++c) {
-      const QVariant v = query.value(c);
+  QVariantList values;
+  while (next(values)) {
+    for (int c = 0; c < fields && c < values.size(); ++c) {
+      const QVariant& v = values.at(c);
       if (v.isNull()) continue;
       const QString s = v.toString();
       if (c < titles.size() && s == titles.at(c)) continue;
@@ -160,6 +165,69 @@ int ExportQuery(int mode, QSqlQuery& query, const QString& banner, const QString
   book.close(1, mode == 1 ? 2 : 0);
   partial.done = true;
   return row - 2;
+}
+
+}  // namespace
+
+int ExportQuery(int mode, QSqlQuery& query, const QString& banner, const QString& fileName) {
+  const QSqlRecord record = query.record();
+  QStringList names;
+  std::vector<bool> text;
+  for (int c = 0; c < record.count(); ++c) {
+    names << record.fieldName(c);
+    text.push_back(isTextType(record.field(c).metaType()));
+  }
+  return writeQueryBook(mode, banner, names, text,
+                        [&](QVariantList& values) {
+                          if (!query.next()) return false;
+                          values.clear();
+                          for (int c = 0; c < names.size(); ++c) values << query.value(c);
+                          return true;
+                        },
+                        fileName);
+}
+
+int ExportRows(int mode, const QString& banner, const QList<QStringList>& rows, const QString& fileName) {
+  int columns = mode == 2 ? 4 : 0;
+  for (const QStringList& r : rows) columns = std::max(columns, static_cast<int>(r.size()));
+  QStringList names;
+  for (int c = 0; c < columns; ++c) names << QString();
+  int next = 0;
+  return writeQueryBook(mode, banner, names, std::vector<bool>(columns, true),
+                        [&](QVariantList& values) {
+                          if (next >= rows.size()) return false;
+                          values.clear();
+                          for (const QString& s : rows.at(next)) values << s;
+                          ++next;
+                          return true;
+                        },
+                        fileName);
+}
+
+QString ConsentTemplateBanner() {
+  // The header and the two marked phrases sit at the positions the banner
+  // colours: 1-8, 82-91 and 92-103.
+  return QStringLiteral(
+      "<주의 사항>\n"
+      "1. 1행과 2행은 바꾸지 마시고, 3행의 예제 자료를 지운 뒤 그 자리부터 한줄에 한 건씩 실제 신청 자료를 입력하십시오.\n"
+      "2. 필수 입력 항목 :(반드시 입력하십시오) 이름, 기관코드(고객코드), 은행코드, 계좌번호, 납부자번호, 실명번호, "
+      "고객신청일자 (고객신청일자가 비어 있으면 오늘 날짜로 합니다.)\n"
+      "3. 기관코드, 은행코드, 계좌번호, 납부자번호가 모두 같은 자료는 중복 자료로 처리됩니다.\n"
+      "4. 은행코드 : 기업(03), 국민(04), 외환(05), 수협(07), 농협중앙회(11), 단위농협(12), 우리(20), 조흥(21), "
+      "제일(23), 신한(26), 씨티(27), 대구(31), 부산(32), 제주(35), 전북(37), 경남(39), 신협(48), 우체국(71), 하나(81)\n"
+      "5. 납부자번호 : 숫자와 영문자만 입력할 수 있습니다. 농협 일괄출금은 최대 13자리, 농협 아파트 동호수는 최대 8자리입니다.\n"
+      "6. 실명번호 : 생년월일 6자리 또는 사업자번호 10자리를 \"-\" 없이 입력하십시오.\n"
+      "7. 날짜는 \"2008-11-21\" 형식으로 입력하십시오. 071121, 20071121 등 다른 형식은 받아들이지 않습니다.");
+}
+
+int ExportConsentTemplate(const QSqlDatabase& db, const QString& fileName) {
+  QSqlQuery q(db);
+  if (!q.exec(QStringLiteral(
+          "SELECT '홍길동' AS 이름, '000001' AS 기관업체코드, '11' AS 은행코드, '1234567890' AS 계좌번호, "
+          "'790312' AS 납부자번호, '790312       ' AS 실명번호, '2008-11-21' AS 고객신청일자, '' AS 자동납부일자, "
+          "'' AS 지점코드, 'Y' AS 실명번호검사")))
+    throw SheetError("template query: " + q.lastError().text().toStdString());
+  return ExportQuery(1, q, ConsentTemplateBanner(), fileName);
 }
 
 SheetGrid LayOutSheet(const QList<QStringList>& sheet, int columns) {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+class QSqlDatabase;
 class QSqlQuery;
 
 namespace orvan {
@@ -32,6 +33,14 @@ int ExportTable(int mode, DbTable& table, const QString& fileName);
 // query's names; mode 2 uses the fixed titles of the unregistered-consent
 // list. A value equal to its column's title is left out.
 int ExportQuery(int mode, QSqlQuery& query, const QString& banner, const QString& fileName);
+// The same for rows of texts already read (mode 2: the four columns of the
+// unregistered-consent list).
+int ExportRows(int mode, const QString& banner, const QList<QStringList>& rows, const QString& fileName);
+
+// The workbook of the consent application template: the instructions as a
+// banner over the template query's example row.
+QString ConsentTemplateBanner();
+int ExportConsentTemplate(const QSqlDatabase& db, const QString& fileName);
 
 // The rows of a sheet laid out in a grid of `columns` columns. A title row is
 // the first row whose first cell, trimmed, is "이름": it becomes grid row 0

@@ -4,6 +4,7 @@
 // of the dialogs for a person to look at.
 #include <QApplication>
 #include <QFont>
+#include <QLabel>
 #include <QListWidget>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -15,6 +16,9 @@
 #include "batches/batchwidgets.h"
 #include "convert/TfmCatcPreview.h"
 #include "convert/TfmCatchTRS.h"
+#include "convert/TfmRegisterPreview.h"
+#include "convert/spreadsheet.h"
+#include "comm/exchange.h"
 #include "convert/sheetreader.h"
 #include "convert/sheetshow.h"
 #include "platform/cp949.h"
@@ -199,6 +203,47 @@ TEST_F(ConvertWindowTest, OrvanctlImportsAndExports) {
   EXPECT_EQ(run({QStringLiteral("export"), QStringLiteral("--batch"), QStringLiteral("99"), xlsx}), 1);
 }
 
+TEST_F(ConvertWindowTest, UnregisteredConsentsAreListedAndSaved) {
+  // Lines of a waiting withdrawal batch; a completed consent without a payer
+  // number covers the first, whose payer number is missing.
+  addBatch(12, QStringLiteral("26"), 1, today(), QStringLiteral("B"));
+  sql(QStringLiteral("INSERT INTO TranSub (TransID, ID, BankId, BankNo, NapbuNo, TrsWon, State) VALUES "
+                     "(12, 1, '26', '110-22-333333', NULL, 10, 1), (12, 2, '26', '110-22-333334', '0007', 10, 1)"));
+  sql(QStringLiteral("INSERT INTO TongRegister (Giganid, Bankcd, Bankno, NapbuNO, Status, DisplayBankno) VALUES "
+                     "('1234567890', '26', '11022333333', '', 2, '110-22-333333'), "
+                     "('1234567890', '26', '11022333334', '0007', 1, '110-22-333334')"));
+  QList<QStringList> rows;
+  for (const UnconsentedLine& l : FindUnconsentedLines(dm_->db())) rows.append({l.giganId, l.bankCode, l.bankNo, l.napbuNo});
+  ASSERT_EQ(rows, (QList<QStringList>{{QStringLiteral("1234567890"), QStringLiteral("26"), QStringLiteral("110-22-333334"),
+                                       QStringLiteral("0007")}}));
+  TfmRegisterPreview d(rows);
+  EXPECT_EQ(d.statusPanel()->text(), QStringLiteral("출금동의등록이 안된 자료(건): 1"));
+  EXPECT_EQ(d.grid()->item(0, 2)->text(), QStringLiteral("110-22-333334"));
+  ASSERT_TRUE(d.SaveToSheet());
+  ASSERT_EQ(opened_.size(), 1);
+  EXPECT_EQ(ReadXlsx(opened_[0]),
+            (QList<QStringList>{{QStringLiteral("<출금동의등록이 안된 목록>")},
+                                {QStringLiteral("업체기관코드"), QStringLiteral("은행코드"), QStringLiteral("계좌번호"),
+                                 QStringLiteral("납부자번호")},
+                                rows[0]}));
+}
+
+TEST_F(ConvertWindowTest, ConsentTemplateFromTheMainMenu) {
+  const QString f = home() + QStringLiteral("template.xlsx");
+  EXPECT_EQ(ExportConsentTemplate(dm_->db(), f), 1);
+  const QList<QStringList> rows = ReadXlsx(f);
+  ASSERT_EQ(rows.size(), 3);
+  EXPECT_EQ(rows[0].value(0), ConsentTemplateBanner());
+  EXPECT_EQ(ConsentTemplateBanner().mid(81, 10), QStringLiteral("필수 입력 항목 :"));
+  EXPECT_EQ(rows[1].value(0), QStringLiteral("이름"));
+  EXPECT_EQ(rows[1].value(9), QStringLiteral("실명번호검사"));
+  EXPECT_EQ(rows[2], (QStringList{QStringLiteral("홍길동"), QStringLiteral("000001"), QStringLiteral("11"),
+                                  QStringLiteral("1234567890"), QStringLiteral("790312"), QStringLiteral("790312       "),
+                                  QStringLiteral("2008-11-21"), QString(), QString(), QStringLiteral("Y")}));
+  // Read back as the consent import reads it: the title row found.
+  EXPECT_TRUE(LayOutSheet(rows, 10).titled);
+}
+
 TEST_F(ConvertWindowTest, Screenshots) {
   const QString dir = qEnvironmentVariable("SCREENSHOT_DIR");
   if (dir.isEmpty()) GTEST_SKIP() << "SCREENSHOT_DIR not set";
@@ -214,6 +259,10 @@ TEST_F(ConvertWindowTest, Screenshots) {
   p.show();
   QApplication::processEvents();
   EXPECT_TRUE(p.grab().save(dir + QStringLiteral("/convert_preview.png")));
+  TfmRegisterPreview r({{QStringLiteral("1234567890"), QStringLiteral("26"), QStringLiteral("110-22-333334"), QStringLiteral("0007")}});
+  r.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(r.grab().save(dir + QStringLiteral("/register_preview.png")));
 }
 
 }  // namespace
