@@ -39,8 +39,9 @@ class Zip {
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat(zip_, name.c_str(), ZIP_FL_NOCASE, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return {};
-    // A workbook entry of more than 1 GiB is no workbook of ours.
-    if (st.size > (1ull << 30)) throw SheetError("workbook part too large: " + name);
+    // A list of a few hundred thousand rows stays far below this; a larger
+    // part is a damaged or hostile file, not to be held in memory.
+    if (st.size > (256ull << 20)) throw SheetError("workbook part too large: " + name);
     zip_file_t* f = zip_fopen(zip_, name.c_str(), ZIP_FL_NOCASE);
     if (!f) throw SheetError("cannot read workbook part " + name);
     std::string data(st.size, '\0');
