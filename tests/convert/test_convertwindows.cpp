@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QTableWidget>
+#include <QTest>
 #include <QToolButton>
 
 #include "batches/batchtest.h"
@@ -98,6 +99,15 @@ TEST_F(ConvertWindowTest, LayoutDialogKeepsLayoutsAndChecksTheirValues) {
   d.itemGrid()->setCurrentCell(5, 1);
   d.TakeSelection(26, 6);
   EXPECT_EQ(d.itemGrid()->item(5, 3)->text(), QStringLiteral("홍길동"));
+  // Enter walks start, size, the next item's start, and wraps at the end.
+  const std::pair<int, int> walk[] = {{5, 2}, {6, 1}, {6, 2}, {7, 1}};
+  for (const auto& [row, col] : walk) {
+    QTest::keyClick(d.itemGrid(), Qt::Key_Return);
+    EXPECT_EQ(std::make_pair(d.itemGrid()->currentRow(), d.itemGrid()->currentColumn()), std::make_pair(row, col));
+  }
+  d.itemGrid()->setCurrentCell(9, 2);
+  QTest::keyClick(d.itemGrid(), Qt::Key_Return);
+  EXPECT_EQ(std::make_pair(d.itemGrid()->currentRow(), d.itemGrid()->currentColumn()), std::make_pair(0, 1));
   d.BtnCancelClick();
   EXPECT_EQ(d.itemGrid()->item(5, 1)->text(), QStringLiteral("0"));
 
