@@ -104,7 +104,6 @@ TfmCatchTRS::TfmCatchTRS(TFbDM& dm, const QString& table, const QString& caption
   lower->addWidget(new QLabel(QStringLiteral("레코드 길이"), this), 0, 3);
   recLen_ = new QLineEdit(this);
   recLen_->setObjectName(QStringLiteral("edRecLen"));
-  recLen_->setValidator(nullptr);
   recLen_->setMaximumWidth(80);
   lower->addWidget(recLen_, 0, 4);
   grid_ = new QTableWidget(static_cast<int>(items_.size()), 4, this);
@@ -279,6 +278,16 @@ bool TfmCatchTRS::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QDialog::eventFilter(watched, event);
+}
+
+void TfmCatchTRS::reject() {
+  // Esc and the window's close button end an entry first, never leaving a
+  // half-entered layout behind in the table.
+  if (entering()) {
+    BtnCancelClick();
+    return;
+  }
+  QDialog::reject();
 }
 
 void TfmCatchTRS::BtnNewClick() {

@@ -57,6 +57,7 @@ class TfmCatchTRS : public QDialog {
   QLineEdit* nameBox() const { return name_; }
   QLineEdit* recLenBox() const { return recLen_; }
   bool entering() const;
+  void reject() override;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

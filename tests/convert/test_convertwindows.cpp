@@ -108,7 +108,9 @@ TEST_F(ConvertWindowTest, LayoutDialogKeepsLayoutsAndChecksTheirValues) {
   d.itemGrid()->setCurrentCell(9, 2);
   QTest::keyClick(d.itemGrid(), Qt::Key_Return);
   EXPECT_EQ(std::make_pair(d.itemGrid()->currentRow(), d.itemGrid()->currentColumn()), std::make_pair(0, 1));
-  d.BtnCancelClick();
+  d.reject();  // Esc ends the entry, not the dialog
+  EXPECT_FALSE(d.entering());
+  EXPECT_TRUE(d.isVisible());
   EXPECT_EQ(d.itemGrid()->item(5, 1)->text(), QStringLiteral("0"));
 
   prompter_.answer(Yes);
