@@ -121,6 +121,15 @@ TEST_F(SheetTest, QueryExportsWriteBannerAndTitlesEvenWithoutRows) {
       "print(ws['A1'].font.b, ws['A1'].font.sz, ws['A1'].fill.fgColor.rgb, ws['J2'].fill.fgColor.rgb)\n"
       "print(ws['B3'].data_type, ws['C3'].data_type)\n"), {tmpl});
   EXPECT_EQ(seen, QStringLiteral("Corvane ['A1:C1'] 300.0\nTrue 8.0 FFFFFF99 FFC0C0C0\ns n\n"));
+  // The coloured parts of the banner: characters 1-8 and 82-91 blue, 92-103 red.
+  const QString runs = python(QStringLiteral(
+      "import sys, zipfile, re, html\n"
+      "x = zipfile.ZipFile(sys.argv[1]).read('xl/sharedStrings.xml').decode()\n"
+      "for r in re.findall(r'<r>(.*?)</r>', x, re.S):\n"
+      "  c = re.search(r'<color rgb=\"(\\w+)\"', r)\n"
+      "  t = re.search(r'<t[^>]*>(.*?)</t>', r, re.S).group(1)\n"
+      "  print(c.group(1) if c else '-', len(html.unescape(t)))\n"), {tmpl});
+  EXPECT_EQ(runs, QStringLiteral("FF0000FF 8\n- 73\nFF0000FF 10\nFFFF0000 12\n- 17\n"));
 }
 
 TEST(SheetLayout, TitleRowRule) {
