@@ -13,7 +13,11 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "app/TfmMain.h"
 #include "batches/batchtest.h"
+#include "business/business.h"
+#include "business/startup.h"
+#include "platform/registry.h"
 #include "batches/batchwidgets.h"
 #include "convert/TfmCatcPreview.h"
 #include "convert/TfmCatchTRS.h"
@@ -254,6 +258,19 @@ TEST_F(ConvertWindowTest, ConsentTemplateFromTheMainMenu) {
                                   QStringLiteral("2008-11-21"), QString(), QString(), QStringLiteral("Y")}));
   // Read back as the consent import reads it: the title row found.
   EXPECT_TRUE(LayOutSheet(rows, 10).titled);
+}
+
+TEST_F(ConvertWindowTest, TheMainMenuCommandShowsTheTemplate) {
+  Registry reg = Registry::user();
+  reg.writeString(kFirstKey, QStringLiteral("STARTING"), QStringLiteral("NO"));
+  WriteBusinessMask(reg, 1);
+  const QString stage = qEnvironmentVariable("ORVAN_STAGE_DIR");
+  QFile::copy(stage + QStringLiteral("/ZuDezuzu.rcc"), home() + QStringLiteral("ZuDezuzu.rcc"));
+  TfmMain w(dm_.get(), {});
+  w.FormCreate();
+  w.action(QStringLiteral("itmConsentTemplate"))->trigger();
+  ASSERT_EQ(opened_.size(), 1);
+  EXPECT_EQ(ReadXlsx(opened_[0]).value(2).value(0), QStringLiteral("홍길동"));
 }
 
 TEST_F(ConvertWindowTest, Screenshots) {
