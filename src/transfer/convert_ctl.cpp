@@ -9,6 +9,7 @@
 #include "common/paths.h"
 #include "convert/spreadsheet.h"
 #include "convert/workbook.h"
+#include "db/dbinit.h"
 #include "db/fbdm.h"
 #include "transfer/transconvert.h"
 #include "transfer/transops.h"
@@ -18,13 +19,8 @@ namespace orvan {
 namespace {
 
 std::unique_ptr<TFbDM> openDatabase(CtlContext& ctx) {
-  const QString file = paths().dataDir + TFbDM::kDatabaseFile;
-  if (!QFileInfo::exists(file)) {
-    ctx.err << "orvanctl: no database at " << file << " (run orvanctl init first)\n";
-    return nullptr;
-  }
-  auto dm = std::make_unique<TFbDM>(paths().dataDir);
-  if (!dm->ReopenAllTables()) {
+  std::unique_ptr<TFbDM> dm = OpenCtlDatabase(ctx);
+  if (dm && !dm->ReopenAllTables()) {
     ctx.err << "orvanctl: the database cannot be opened\n";
     return nullptr;
   }
