@@ -194,9 +194,17 @@ TransferImport RunTransferImport(TFbDM& dm, const LineBatch& batch, const Conver
     ReportError(QString::fromStdString(e.what()));
     return result;
   }
-  ShowProgress(QStringLiteral("자료 변환 처리중..."), 0, static_cast<int>(records.size()), true);
+  // Up to a thousand records the window counts each one; beyond, it moves
+  // in steps of a thousandth and shows the percentage, as a repaint per
+  // record would cost more than the record.
+  const int n = static_cast<int>(records.size());
+  const int every = std::max(1, (n + 999) / 1000);
+  ShowProgress(QStringLiteral("자료 변환 처리중..."), 0, (n + every - 1) / every, every == 1);
+  int taken = 0;
   try {
-    result = ImportTransferRecords(dm, batch, layout, records, highestLineId, [] { StepProgress(); });
+    result = ImportTransferRecords(dm, batch, layout, records, highestLineId, [&] {
+      if (++taken % every == 0 || taken == n) StepProgress();
+    });
   } catch (const DbError& e) {
     CloseWait();
     ReportError(e);
