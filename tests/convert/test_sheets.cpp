@@ -89,6 +89,24 @@ TEST_F(SheetTest, LinesExportKeepsTextCellsAndReadsBackTheSame) {
                            "H2 n 50000 \"₩\"#,##0\n"));
 }
 
+TEST_F(SheetTest, ConsentRegisterExport) {
+  sql(QStringLiteral("INSERT INTO TongRegister (Giganid, Bankcd, Bankno, NapbuNO, Status, NAME, JuminNO, Senddate, "
+                     "ResultCD, DisplayBankno) VALUES ('0000012345', '04', '01234567890123', '0099', 2, '홍길동', "
+                     "'800101', '2026-12-01 10:00:00', 0, '012345-67-890123')"));
+  // The register window keeps its own table object on the table.
+  DbTable t(dm_->db().connectionName(), QStringLiteral("TongRegister"));
+  t.open();
+  const QString out = file(QStringLiteral("consents.xlsx"));
+  EXPECT_EQ(ExportTable(1, t, out), 1);
+  const QList<QStringList> rows = ReadXlsx(out);
+  ASSERT_EQ(rows.size(), 2);
+  EXPECT_EQ(rows[0], TableExportModeOf(1)->titles);
+  EXPECT_EQ(rows[1].mid(1, 6), (QStringList{QStringLiteral("홍길동"), QStringLiteral("0000012345"), QStringLiteral("04"),
+                                            QStringLiteral("012345-67-890123"), QStringLiteral("0099"),
+                                            QStringLiteral("800101")}));
+  EXPECT_TRUE(rows[1].value(7).startsWith(QStringLiteral("2026-12-01")));
+}
+
 TEST_F(SheetTest, QueryExportsWriteBannerAndTitlesEvenWithoutRows) {
   QSqlQuery q(dm_->db());
   ASSERT_TRUE(q.exec(QStringLiteral("SELECT Giganid, Bankcd, Bankno, NapbuNO FROM TongRegister WHERE 0")));
