@@ -21,10 +21,20 @@ configure: deps $(BUILD)/build.ninja
 build: configure
 	cmake --build $(BUILD)
 
-# The local VAN operator answers every fund-transfer send while the program runs.
+# The local VAN operator answers every fund-transfer and CMS request send while
+# the program runs. When the evidence configuration (conf/wyznet.conf) points
+# at an evidence server on this machine, the local one runs beside it, trusted
+# through conf/evidence-ca.pem; otherwise evidence goes to the embedded store.
+STAGE = $(BUILD)/Orvan
 run: build
-	@$(BUILD)/Orvan/vanoperator --watch 2 & op=$$!; \
-	$(BUILD)/Orvan/Orvan; rc=$$?; kill $$op 2>/dev/null; exit $$rc
+	@$(STAGE)/vanoperator --watch 2 & op=$$!; ev=; \
+	port=$$(sed -n 's#^url=https://\(127\.0\.0\.1\|localhost\):\([0-9]*\)/.*#\2#p' $(STAGE)/conf/wyznet.conf 2>/dev/null); \
+	if [ -n "$$port" ]; then \
+	  mkdir -p $(STAGE)/EvidenceServer; \
+	  $(STAGE)/evidenceserver --port $$port --folder $(STAGE)/EvidenceServer --keys $(STAGE)/conf/org.conf \
+	    --cert $(STAGE)/conf/evidence-ca.pem --key $(STAGE)/EvidenceServer/server.key & ev=$$!; \
+	fi; \
+	$(STAGE)/Orvan; rc=$$?; kill $$op $$ev 2>/dev/null; exit $$rc
 
 # Installs under PREFIX (DESTDIR is honoured as well).
 PREFIX ?= /usr/local

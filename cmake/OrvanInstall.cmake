@@ -4,8 +4,8 @@
 # desktop finds them, the scheduled exchange's user units in lib/systemd/user.
 #   cmake --install build --prefix /opt/orvan       (or: make install PREFIX=...)
 #   make package                                    (a .deb of prefix /usr)
-set(orvan_programs Orvan orvanctl vanoperator Repolt)
-set(orvan_libraries Veritab Tarsel32 Zandor)
+set(orvan_programs Orvan orvanctl vanoperator evidenceserver Repolt)
+set(orvan_libraries Veritab Tarsel32 Zandor Kelvox)
 foreach(t ${orvan_programs})
   set_target_properties(${t} PROPERTIES INSTALL_RPATH "\$ORIGIN/../${ORVAN_INSTALL_LIBDIR}")
 endforeach()
@@ -16,6 +16,8 @@ endforeach()
 install(TARGETS ${orvan_programs} RUNTIME DESTINATION bin)
 install(TARGETS ${orvan_libraries} LIBRARY DESTINATION ${ORVAN_INSTALL_LIBDIR})
 install(FILES ${ORVAN_STAGE_DIR}/ZuDezuzu.rcc DESTINATION ${ORVAN_INSTALL_DATADIR})
+# The blank database that restore and reorganise start from.
+install(FILES ${ORVAN_STAGE_DIR}/BlankDb.bin DESTINATION ${ORVAN_INSTALL_DATADIR})
 # The user guide beside the pictures, as in the application folder.
 install(FILES ${ORVAN_STAGE_DIR}/Orvan.hlp DESTINATION ${ORVAN_INSTALL_DATADIR})
 install(DIRECTORY ${ORVAN_STAGE_DIR}/Help DESTINATION ${ORVAN_INSTALL_DATADIR})

@@ -29,6 +29,8 @@
 #include "comm/edilib.h"
 #include "convert/sheetshow.h"
 #include "convert/spreadsheet.h"
+#include "consent/TfmEvidentialAuthkey.h"
+#include "db/dbinit.h"
 #include "db/fbdm.h"
 #include "upgrade/upgrade.h"
 #include "common/messages.h"
@@ -44,6 +46,12 @@
 #include "maint/TfmKiGwan.h"
 #include "maint/TfmPrgConfig.h"
 #include "maint/backup.h"
+#include "maint/TfmAbout.h"
+#include "maint/TfmConfig.h"
+#include "maint/TfmFileView.h"
+#include "maint/TfmInfoDlg.h"
+#include "maint/TfrmNotice.h"
+#include "maint/maintcommands.h"
 #include "common/wait.h"
 #include "platform/clock.h"
 #include "platform/inifile.h"
@@ -72,8 +80,19 @@ const QStringList& codeCaptions() {
 }
 
 // The notice viewer comes with the notices; without the file there is nothing to show.
-void showNotice() {
-  if (!NoticeFileExists()) InfoBox(QStringLiteral("공지사항 파일이 없습니다."));
+void showNotice(QWidget* parent) {
+  if (!NoticeFileExists()) {
+    InfoBox(QStringLiteral("공지사항 파일이 없습니다."));
+    return;
+  }
+  auto* w = new TfrmNotice(NoticeFilePath(), parent);
+  w->exec();
+}
+
+template <class Dialog, class... Args>
+void showModal(Args&&... args) {
+  Dialog d(std::forward<Args>(args)...);
+  d.exec();
 }
 
 }  // namespace
@@ -253,25 +272,47 @@ void TfmMain::BuildMenus() {
   codes->addSeparator();
   addItem(codes, QStringLiteral("itmBankCode"), QStringLiteral("은행 코드"), [=] { bankWindow(false); });
 
+  // The maintenance commands run with the frame disabled: the database is
+  // closed and replaced under it.
+  auto maint = [this](MaintCommand c) {
+    if (!dm_) return;
+    setEnabled(false);
+    RunMaintCommand(c, *dm_);
+    setEnabled(true);
+    // A restored or reorganised database may hold other institutions and banks.
+    dm_->ReloadInstitutionBankList();
+    LoadCodeLists();
+  };
   QMenu* data = newMenu(MainMenu, QStringLiteral("자료관리"), QStringLiteral("mnuData"));
-  addItem(data, QStringLiteral("itmBackup"), QStringLiteral("자료 받기 (PC로 저장.백업)"));
-  addItem(data, QStringLiteral("itmRestore"), QStringLiteral("자료 복구 (불러오기)"));
-  addItem(data, QStringLiteral("itmReorganise"), QStringLiteral("자료 재정리"));
+  addItem(data, QStringLiteral("itmBackup"), QStringLiteral("자료 받기 (PC로 저장.백업)"), [=] { maint(MaintCommand::Backup); });
+  addItem(data, QStringLiteral("itmRestore"), QStringLiteral("자료 복구 (불러오기)"), [=] { maint(MaintCommand::Restore); });
+  addItem(data, QStringLiteral("itmReorganise"), QStringLiteral("자료 재정리"), [=] { maint(MaintCommand::Reorganise); });
   QMenu* support = data->addMenu(QStringLiteral("Corvane로 자료송신"));
   support->setObjectName(QStringLiteral("mnuSupport"));
-  addItem(support, QStringLiteral("itmSendDb"), QStringLiteral("DB 자료 보내기"));
-  addItem(support, QStringLiteral("itmSendFile"), QStringLiteral("파일 보내기"));
+  addItem(support, QStringLiteral("itmSendDb"), QStringLiteral("DB 자료 보내기"), [=] { maint(MaintCommand::SendDatabase); });
+  addItem(support, QStringLiteral("itmSendFile"), QStringLiteral("파일 보내기"), [=] { maint(MaintCommand::SendFile); });
 
   QMenu* env = newMenu(MainMenu, QStringLiteral("환경설정"), QStringLiteral("mnuEnv"));
   addItem(env, QStringLiteral("itmKiGwan"), QStringLiteral("기관 코드 설정"), [=] { kiGwanWindow(false, {}); });
   addItem(env, QStringLiteral("itmCoInfo"), QStringLiteral("기업 구매/역구매카드 업체정보"));
-  addItem(env, QStringLiteral("itmAuthKey"), QStringLiteral("증빙자료 암호화키 등록"));
+  addItem(env, QStringLiteral("itmAuthKey"), QStringLiteral("증빙자료 암호화키 등록"), [this] {
+    if (!dm_) return;
+    ShowEvidentialAuthkey(*dm_, this);
+    try {
+      if (dm_->tblTrans().isOpen()) dm_->tblTrans().refresh();
+    } catch (const DbError& e) {
+      ReportError(e);
+    }
+  });
   addItem(env, QStringLiteral("itmCommSetup"), QStringLiteral("통신 환경 설정"), [] { RunEdiSettingsCommand(); });
-  addItem(env, QStringLiteral("itmConfig"), QStringLiteral("사용 환경 설정"));
+  addItem(env, QStringLiteral("itmConfig"), QStringLiteral("사용 환경 설정"), [this] {
+    showModal<TfmConfig>(dm_, this);
+    if (dm_ && dm_->tblTrans().isOpen()) dm_->tblTrans().refresh();
+  });
   addItem(env, QStringLiteral("itmPrinter"), QStringLiteral("프린터 설정"))->setVisible(false);
 
   QMenu* etc = newMenu(MainMenu, QStringLiteral(" 기 타 "), QStringLiteral("mnuEtc"));
-  addItem(etc, QStringLiteral("itmAbout"), QStringLiteral("이 프로그램은..."));
+  addItem(etc, QStringLiteral("itmAbout"), QStringLiteral("이 프로그램은..."), [this] { showModal<TfmAbout>(this); });
   // Shown: a hidden action is disabled, and its F1 would never fire.
   addItem(etc, QStringLiteral("itmHelp"), QStringLiteral("도움말"), [this] { ShowHelp(); })
       ->setShortcut(QKeySequence(Qt::Key_F1));
@@ -280,9 +321,9 @@ void TfmMain::BuildMenus() {
       WriteAndShowWorkbook(QStringLiteral("ConsentTemplate"),
                            [this](const QString& path) { ExportConsentTemplate(dm_->db(), path); });
   });
-  addItem(etc, QStringLiteral("itmMemo"), QStringLiteral("메모 파일 보기"));
-  addItem(etc, QStringLiteral("itmNotice"), QStringLiteral("공지 사항 보기"), showNotice);
-  addItem(etc, QStringLiteral("itmInfo"), QStringLiteral("사용 환경 정보"));
+  addItem(etc, QStringLiteral("itmMemo"), QStringLiteral("메모 파일 보기"), [this] { (new TfmFileView(this))->exec(); });
+  addItem(etc, QStringLiteral("itmNotice"), QStringLiteral("공지 사항 보기"), [this] { showNotice(this); });
+  addItem(etc, QStringLiteral("itmInfo"), QStringLiteral("사용 환경 정보"), [this] { showModal<TfmInfoDlg>(dm_, this); });
 
   // SubMainMenu: a business window is open.
   QMenu* swork = newMenu(SubMainMenu, QStringLiteral("업무"), QStringLiteral("mnuSubWork"));
@@ -328,12 +369,12 @@ void TfmMain::BuildMenus() {
   addItem(senv, QStringLiteral("itmSubPrinter"), QStringLiteral("프린터 설정"))->setVisible(false);
 
   QMenu* setc = newMenu(SubMainMenu, QStringLiteral(" 기 타 "), QStringLiteral("mnuSubEtc"));
-  addItem(setc, QStringLiteral("itmSubAbout"), QStringLiteral("이 프로그램은..."));
+  addItem(setc, QStringLiteral("itmSubAbout"), QStringLiteral("이 프로그램은..."), [this] { showModal<TfmAbout>(this); });
   addItem(setc, QStringLiteral("itmSubHelp"), QStringLiteral("도움말"), [this] { ShowHelp(); })
       ->setShortcut(QKeySequence(Qt::Key_F1));
   addItem(setc, QStringLiteral("itmSubMemo"), QStringLiteral("메모 파일 보기"));
-  addItem(setc, QStringLiteral("itmSubNotice"), QStringLiteral("공지 사항 보기"), showNotice);
-  addItem(setc, QStringLiteral("itmSubInfo"), QStringLiteral("사용 환경 정보"));
+  addItem(setc, QStringLiteral("itmSubNotice"), QStringLiteral("공지 사항 보기"), [this] { showNotice(this); });
+  addItem(setc, QStringLiteral("itmSubInfo"), QStringLiteral("사용 환경 정보"), [this] { showModal<TfmInfoDlg>(dm_, this); });
 }
 
 void TfmMain::switchMenuBar(bool sub) {
@@ -523,15 +564,7 @@ void TfmMain::BackupAfterUpgrade() {
 }
 
 bool TfmMain::OpenAndUpgradeDatabase(const QString& dataDirectory) {
-  if (!dm_) return false;
-  try {
-    dm_->OpenDatabaseAt(dataDirectory);
-  } catch (const std::exception& e) {
-    ReportError(e);
-    return false;
-  }
-  // A fresh data folder gets its tables and delivered codes before the steps.
-  return dm_->CreateMissingTables() && dm_->RunSchemaSteps().isEmpty();
+  return dm_ && orvan::OpenAndUpgradeDatabase(*dm_, dataDirectory);
 }
 
 void TfmMain::EnsureBank45() {

@@ -6,6 +6,8 @@
 
 #include "db/dbinit.h"
 #include "transfer/transconvert.h"
+#include "reports/print_ctl.h"
+#include "maint/maintcommands.h"
 
 #ifndef ORVAN_VERSION
 #define ORVAN_VERSION "0.0.0"
@@ -44,6 +46,12 @@ const QList<CtlCommand>& CtlCommands() {
       {"exchange", "exchange              send, then receive; for scheduled runs (one at a time)", CtlExchange},
       {"import", "import --layout NAME FILE --batch ID\n                        convert a file into lines of a fund-transfer batch", CtlImport},
       {"export", "export --batch ID FILE.xlsx\n                        write the lines of a fund-transfer batch to a workbook", CtlExport},
+      {"print", "print --batch ID [--business trans|cms] [--style full|summary|list] [--data all|ok|failed]\n"
+                "      (--pdf FILE | --text FILE) [--overwrite]\n"
+                "                        a batch's report to PDF, or its lines to a text file", CtlPrint},
+      {"backup", "backup [FOLDER]       back the database up into FOLDER (the application folder)", CtlBackup},
+      {"restore", "restore FILE          restore the database from a backup (FB*.zip or FB*.001)", CtlRestore},
+      {"reorganise", "reorganise            pour the database into a fresh one of the current schema", CtlReorganise},
   };
   return commands;
 }

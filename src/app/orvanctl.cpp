@@ -1,10 +1,12 @@
 // orvanctl: the program's operations without windows, for scheduled runs,
 // support and black-box tests.
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTextStream>
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 
 #include "app/ctl.h"
 #include "common/paths.h"
@@ -13,7 +15,16 @@
 #include "recv/recvdispatch.h"
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  // Printing lays text out, which needs the fonts of a GUI application; it
+  // stays off screen, as orvanctl never opens a window.
+  std::unique_ptr<QCoreApplication> application;
+  if (argc > 1 && qstrcmp(argv[1], "print") == 0) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    application = std::make_unique<QGuiApplication>(argc, argv);
+  } else {
+    application = std::make_unique<QCoreApplication>(argc, argv);
+  }
+  QCoreApplication& app = *application;
   QTextStream out(stdout);
   QTextStream err(stderr);
   try {

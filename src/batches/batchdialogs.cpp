@@ -168,7 +168,8 @@ bool LineSearchDialog::findNext() { return find(lines_.recNo() + 1, false); }
 
 // ---------------------------------------------------------------- result view
 
-BatchResultView::BatchResultView(BatchOperations ops, const QString& title, QWidget* parent) : QDialog(parent) {
+BatchResultView::BatchResultView(BatchOperations ops, const QString& title, QWidget* parent, const QString& closeCaption)
+    : QDialog(parent) {
   setWindowTitle(title);
   DbTable& batches = ops.batches();
   const BatchResults r = ops.results(batches.recNo() >= 0 ? batches.toInt(QStringLiteral("ID")) : 0);
@@ -179,7 +180,9 @@ BatchResultView::BatchResultView(BatchOperations ops, const QString& title, QWid
     g->addWidget(new QLabel(QStringLiteral("건   수"), box), 0, 1, Qt::AlignRight);
     if (amounts) g->addWidget(new QLabel(QStringLiteral("금     액"), box), 0, 2, Qt::AlignRight);
     for (int i = 0; i < rows.size(); ++i) {
-      g->addWidget(new QLabel(rows[i].label, box), i + 1, 0);
+      auto* label = new QLabel(rows[i].label, box);
+      if (rows[i].part) label->setIndent(label->fontMetrics().horizontalAdvance(QStringLiteral("가가")));
+      g->addWidget(label, i + 1, 0);
       for (int column = 0; column < (amounts ? 2 : 1); ++column) {
         auto* l = new QLabel(column == 0 ? FormatCount(rows[i].count) : FormatWon(rows[i].amount), box);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -194,7 +197,7 @@ BatchResultView::BatchResultView(BatchOperations ops, const QString& title, QWid
   auto* v = new QVBoxLayout(this);
   v->addWidget(block(0, QStringLiteral(" 상태별 자료 "), r.lines));
   v->addWidget(block(1, QStringLiteral(" 최종 수신된 자료 내역 "), r.reported));
-  auto* close = new QPushButton(QStringLiteral("닫  기"), this);
+  auto* close = new QPushButton(closeCaption, this);
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
   v->addWidget(close, 0, Qt::AlignRight);
 }

@@ -84,7 +84,8 @@ class BatchResultView : public QDialog {
   Q_OBJECT
 
  public:
-  BatchResultView(BatchOperations ops, const QString& title, QWidget* parent = nullptr);
+  BatchResultView(BatchOperations ops, const QString& title, QWidget* parent = nullptr,
+                  const QString& closeCaption = QStringLiteral("닫  기"));
   // The figure shown in a row of a block (0 by state, 1 as reported) and
   // column (0 count, 1 amount).
   QString figure(int block, const QString& row, int column) const;

@@ -190,6 +190,15 @@ bool BatchOperations::residentNumbersToBirthDates(int batchId) {
   return true;
 }
 
+bool AcceptEnteredAccount(const QString& bank, QString& account) {
+  account = account.trimmed();
+  if (IsAccountNoValid(bank, StripHyphens(account))) {
+    account = HyphenateAccountNo(bank, account);
+    return true;
+  }
+  return AskYesNo(QStringLiteral("계좌번호가 적절하지 않습니다.\r\r계속 진행하시겠습니까 ?"));
+}
+
 QDate CopyTransferDate(QString* note) {
   const QDate today = Today();
   const QDate day = BusinessDayFrom(today);
@@ -214,7 +223,7 @@ CopyOutcome BatchOperations::copy(int batchId, bool failedOnly) {
     }
   }
   QString dateNote;
-  const QDate today = CopyTransferDate(&dateNote);
+  const QDate today = rules_.copyDatesOnBusinessDay ? CopyTransferDate(&dateNote) : Today();
   auto copiedState = [&](int source) {
     if (failedOnly) return 1;
     return rules_.copiedState ? rules_.copiedState(source) : (source < 2 ? source : 1);
@@ -335,7 +344,7 @@ BatchResults BatchOperations::results(int batchId) {
                  .arg(QString::number(i), amount, quoted(business_.lineTable), quoted(business_.linkColumn),
                       rules_.lineFigures[i].condition);
     values << batchId;
-    r.lines << FigureRow{rules_.lineFigures[i].label};
+    r.lines << FigureRow{rules_.lineFigures[i].label, 0, 0, rules_.lineFigures[i].part};
   }
   if (!parts.isEmpty()) {
     QSqlQuery q = ExecSql(db(), parts.join(QStringLiteral(" UNION ALL ")), values);
@@ -348,7 +357,7 @@ BatchResults BatchOperations::results(int batchId) {
   const QSqlRecord batch = readRow(db(), QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(quoted(business_.masterTable)), {batchId});
   for (const BatchFigure& f : rules_.batchFigures)
     r.reported << FigureRow{f.label, batch.value(f.countColumn).toLongLong(),
-                            f.amountColumn.isEmpty() ? 0 : batch.value(f.amountColumn).toLongLong()};
+                            f.amountColumn.isEmpty() ? 0 : batch.value(f.amountColumn).toLongLong(), f.part};
   return r;
 }
 

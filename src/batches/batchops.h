@@ -32,6 +32,7 @@ struct FigureRow {
   QString label;
   qint64 count = 0;
   qint64 amount = 0;
+  bool part = false;
 };
 struct BatchResults {
   QList<FigureRow> lines;    // the rules' line figures
@@ -82,6 +83,11 @@ class BatchOperations {
   const BusinessDescriptor& business_;
   const BatchRules& rules_;
 };
+
+// An account typed into a lines window: hyphenated when the account library
+// accepts it for the bank, otherwise kept as typed once the user says to go
+// on. False when the user declined.
+bool AcceptEnteredAccount(const QString& bank, QString& account);
 
 // The transfer date of a batch a copy makes today: today, or the next
 // business day when banks do not work today (a save refuses a holiday, and

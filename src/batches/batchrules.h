@@ -44,11 +44,13 @@ struct CopiedLine {
 struct LineFigure {
   QString label;
   QString condition;
+  bool part = false;  // a share of the row before it, shown indented under it
 };
 // One row of the result view read from the batch as the bank reported it.
 struct BatchFigure {
   QString label;
   QString countColumn, amountColumn;  // amount empty: counts only
+  bool part = false;                  // a share of the row before it, shown indented under it
 };
 
 struct BatchRules {
@@ -71,6 +73,9 @@ struct BatchRules {
   // copy, set to 0; and the line columns taken over besides the number.
   QStringList copiedBatchColumns;
   QStringList copyDateColumns;
+  // Whether those dates move on to the next business day when banks do not
+  // work on the day of the copy (a transfer must not go out on a holiday).
+  bool copyDatesOnBusinessDay = true;
   QStringList copyZeroColumns;
   QStringList copiedLineColumns;
   // The state an all-lines copy gives the batch and each line from the

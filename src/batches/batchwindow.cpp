@@ -24,6 +24,9 @@
 #include "db/fbdm.h"
 #include "db/table.h"
 #include "db/tablemodel.h"
+#include "reports/TfmPrintOption.h"
+#include "reports/printing.h"
+#include "reports/reportpreview.h"
 
 namespace orvan {
 
@@ -434,6 +437,14 @@ void BatchWindow::BtnResultClick() {
 
 void BatchWindow::BtnPrintClick() {
   if (on("BtnPrint")) print();
+}
+
+void BatchWindow::print() {
+  if (!BatchPrintOf(ops_.business().key) || !ShowPrintOptions()) return;
+  PrintCurrentBatch(dm_, ops_.business(), PrintOptions(),
+                    [this](const report::Form& form, const report::ReportData& data) {
+                      return PreviewReport(form, data, this);
+                    });
 }
 
 void BatchWindow::BtnExitClick() {

@@ -95,7 +95,9 @@ class BatchWindow : public TfmFB_Enter {
   virtual std::unique_ptr<QWidget> linesWindow() = 0;
   virtual std::unique_ptr<QDialog> searchDialog() = 0;
   virtual std::unique_ptr<QDialog> resultView() = 0;
-  virtual void print() {}
+  // The options dialog, then the business's report previewed or its lines
+  // written to a text file; a business without a print does nothing.
+  virtual void print();
 
   void setBrowse();
   // Grid and toolbar off during a bulk operation.

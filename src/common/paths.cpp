@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <sodium.h>
+#include <stdexcept>
+
 namespace orvan {
 namespace {
 Paths g_paths;
@@ -24,11 +27,11 @@ void moveOldIni() {
   const QString old = QDir::current().filePath(QStringLiteral("Data/Orvan.ini"));
   if (!QFile::exists(old) || QFileInfo(old).absoluteFilePath() == QFileInfo(g_paths.iniPath).absoluteFilePath())
     return;
-  const QString password = ReadProgramPassword();
+  const QByteArray password = IniFile(g_paths.iniPath).readRaw(kGeneral, QStringLiteral("Password"));
   QFile::remove(g_paths.iniPath);
   if (!QFile::copy(old, g_paths.iniPath)) return;  // the old file stays for the next start
   QFile::remove(old);
-  WriteProgramPassword(password);
+  IniFile(g_paths.iniPath).writeRaw(kGeneral, QStringLiteral("Password"), password);
 }
 }  // namespace
 
@@ -92,14 +95,47 @@ QString HelpFilePath() { return paths().resourceDir + QStringLiteral("Orvan.hlp"
 QString NoticeFilePath() { return g_paths.noticeFile; }
 bool NoticeFileExists() { return QFile::exists(NoticeFilePath()); }
 
-QString ReadProgramPassword() {
-  IniFile ini(g_paths.iniPath);
-  return cp949::decode(complement(ini.readRaw(kGeneral, QStringLiteral("Password"))));
+namespace {
+
+const QByteArray kHashPrefix = QByteArrayLiteral("$argon2id$");
+
+QByteArray storedPassword() { return IniFile(g_paths.iniPath).readRaw(kGeneral, QStringLiteral("Password")); }
+
+bool sodiumReady() {
+  static const bool ok = sodium_init() >= 0;
+  return ok;
+}
+
+}  // namespace
+
+bool HasProgramPassword() { return !storedPassword().isEmpty(); }
+
+bool CheckProgramPassword(const QString& entry) {
+  const QByteArray stored = storedPassword();
+  if (stored.isEmpty()) return entry.isEmpty();
+  const QByteArray typed = cp949::encode(entry);
+  if (stored.startsWith(kHashPrefix)) {
+    if (!sodiumReady()) return false;
+    const QByteArray hash = stored + '\0';  // the library reads up to the NUL
+    return crypto_pwhash_str_verify(hash.constData(), typed.constData(), quint64(typed.size())) == 0;
+  }
+  if (complement(stored) != typed) return false;
+  WriteProgramPassword(entry);  // the old form goes the first time it is proven
+  return true;
 }
 
 void WriteProgramPassword(const QString& password) {
   IniFile ini(g_paths.iniPath);
-  ini.writeRaw(kGeneral, QStringLiteral("Password"), complement(cp949::encode(password)));
+  if (password.isEmpty()) {
+    ini.writeRaw(kGeneral, QStringLiteral("Password"), {});
+    return;
+  }
+  const QByteArray bytes = cp949::encode(password);
+  char hash[crypto_pwhash_STRBYTES];
+  if (!sodiumReady() || crypto_pwhash_str(hash, bytes.constData(), quint64(bytes.size()),
+                                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+    throw std::runtime_error("the password could not be hashed");
+  ini.writeRaw(kGeneral, QStringLiteral("Password"), QByteArray(hash));
 }
 
 bool ReadIniSwitch(const QString& key) { return IniFile(g_paths.iniPath).readBool(kGeneral, key, false); }

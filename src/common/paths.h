@@ -58,8 +58,14 @@ QString HelpFilePath();
 QString NoticeFilePath();
 bool NoticeFileExists();
 
-// Ini file, section General.
-QString ReadProgramPassword();
+// Ini file, section General. The program password is kept as a salted,
+// slow hash; a password stored by older versions (each byte complemented)
+// is still accepted and replaced by its hash the first time it checks.
+bool HasProgramPassword();
+// True when the entry is the program password; with none stored only the
+// empty entry is.
+bool CheckProgramPassword(const QString& entry);
+// An empty password removes it.
 void WriteProgramPassword(const QString& password);
 bool ReadIniSwitch(const QString& key);  // RadezuName, JoheungNumber, PeopleLocalOnly, UseNewCmsLayout, HouseTradeType
 void WriteIniSwitch(const QString& key, bool value);

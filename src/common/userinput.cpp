@@ -29,7 +29,6 @@ bool AskText(const QString& caption, const QString& label, QString& value) {
 }
 
 bool ConfirmProgramPassword() {
-  const QString stored = ReadProgramPassword();
   const QString label = QStringLiteral("비밀번호");
   int wrong = 0;
   InputRequest req;
@@ -37,7 +36,7 @@ bool ConfirmProgramPassword() {
   req.label = label;
   req.masked = true;
   req.validate = [&](const QString& entry) {
-    if (entry == stored) return InputVerdict::accept();
+    if (CheckProgramPassword(entry)) return InputVerdict::accept();
     QString msg = QStringLiteral("%1가 다릅니다.").arg(label);
     if (++wrong >= 3) return InputVerdict::cancel(msg);
     return InputVerdict::retry(msg);

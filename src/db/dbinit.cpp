@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "common/messages.h"
 #include "common/paths.h"
 #include "db/fbdm.h"
 
@@ -30,6 +31,17 @@ InitReport InitializeDatabase(TFbDM& dm) {
   dm.clearSchemaLog();
   dm.FlushAllTables();
   return r;
+}
+
+bool OpenAndUpgradeDatabase(TFbDM& dm, const QString& dataDirectory) {
+  try {
+    dm.OpenDatabaseAt(dataDirectory);
+  } catch (const std::exception& e) {
+    ReportError(e);
+    return false;
+  }
+  // A fresh data folder gets its tables and delivered codes before the steps.
+  return dm.CreateMissingTables() && dm.RunSchemaSteps().isEmpty();
 }
 
 int CtlInit(CtlContext& ctx) {

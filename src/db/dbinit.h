@@ -21,6 +21,10 @@ struct InitReport {
 
 InitReport InitializeDatabase(TFbDM& dm);
 
+// Opens both connections on the directory, creates the missing tables and
+// runs the schema steps; false (the failure shown) at the first that fails.
+bool OpenAndUpgradeDatabase(TFbDM& dm, const QString& dataDirectory);
+
 // orvanctl init
 int CtlInit(CtlContext& ctx);
 

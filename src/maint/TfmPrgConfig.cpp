@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "business/startup.h"
+#include "widgets/dialogparts.h"
 
 namespace orvan {
 
@@ -40,11 +41,7 @@ TfmPrgConfig::TfmPrgConfig(Registry registry, QWidget* parent) : QDialog(parent)
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(group);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(btnOk_);
-  buttons->addStretch();
-  layout->addLayout(buttons);
+  layout->addLayout(ButtonRow({btnOk_}, true));
   setFixedWidth(300);
 
   // Opened without creating the key: a first start shows every box empty.

@@ -2,18 +2,177 @@
 
 #include <QDir>
 #include <QFile>
-
-#include <zip.h>
+#include <QFileInfo>
+#include <QStorageInfo>
+#include <QTemporaryDir>
 
 #include "common/messages.h"
+#include "common/paths.h"
 #include "common/wait.h"
+#include "maint/dbarchive.h"
 #include "platform/appdir.h"
 #include "platform/clock.h"
 #include "platform/prompter.h"
 
 namespace orvan {
+namespace {
 
-QString BackupFileName() { return QStringLiteral("FB") + Today().toString(QStringLiteral("yyMMdd")) + QStringLiteral(".zip"); }
+FreeSpaceProbe& probe() {
+  static FreeSpaceProbe p;
+  return p;
+}
+
+// Every question about media preselects Cancel: a program without a user
+// (orvanctl) ends instead of asking for ever.
+const QString kBackupCancelled = QStringLiteral("자료 백업 처리가 취소되었습니다.");
+const QString kRestoreCancelled = QStringLiteral("자료 복구 작업이 취소되었습니다.");
+
+QString cannotCreate(const QString& file, bool removable) {
+  return removable ? QStringLiteral("파일 %1를 생성할 수 없습니다.\r\r디스켓이 기록 가능한 상태인지 확인하여 주십시오.").arg(file)
+                   : QStringLiteral("파일 %1를 생성할 수 없습니다.\r\r확인하여 주십시오.").arg(file);
+}
+
+QString volumeName(const QString& base, int n) { return base + QStringLiteral(".%1").arg(n, 3, 10, QLatin1Char('0')); }
+
+qint64 sizeOf(const QString& file) {
+  QFileInfo fi(file);
+  return fi.exists() ? fi.size() : 0;
+}
+
+// Copies `count` bytes of `in` from its current position; false on any
+// short read or write.
+bool copyBytes(QFile& in, QFile& out, qint64 count) {
+  char buf[1 << 16];
+  while (count > 0) {
+    const qint64 got = in.read(buf, qMin<qint64>(count, sizeof buf));
+    if (got <= 0 || out.write(buf, got) != got) return false;
+    count -= got;
+  }
+  return out.flush();
+}
+
+// Writes `count` bytes of `in` from `offset` into `file`; a file that cannot
+// be written is offered again until the user cancels.
+bool writePiece(QFile& in, qint64 offset, qint64 count, const QString& file, bool removable) {
+  for (;;) {
+    QFile out(file);
+    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate) && in.seek(offset) && copyBytes(in, out, count)) return true;
+    out.close();
+    QFile::remove(file);
+    if (AskButtons(cannotCreate(file, removable), Ok | Cancel, Cancel) != Ok) return false;
+  }
+}
+
+// The staging folder of a restore or reorganise: cleared before, removed after.
+class Stage {
+ public:
+  explicit Stage(const QString& dataDir) : dir_(WithSeparator(dataDir) + QStringLiteral("Temp/")) {
+    QDir(dir_).removeRecursively();
+    QDir().mkpath(dir_);
+  }
+  ~Stage() { QDir(dir_).removeRecursively(); }
+  QString sub(const QString& name) const {
+    QDir().mkpath(dir_ + name);
+    return dir_ + name + QLatin1Char('/');
+  }
+  const QString& path() const { return dir_; }
+
+ private:
+  QString dir_;
+};
+
+// Joins ".001", ".002", … and ".end" into `archive`. Volumes lying side by
+// side are taken in turn; otherwise the user changes the medium between them.
+bool joinVolumes(const QString& base, const QString& archive) {
+  QFile out(archive);
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    ReportError(archive + QStringLiteral(": ") + out.errorString());
+    return false;
+  }
+  auto append = [&](const QString& file) {
+    QFile in(file);
+    if (in.open(QIODevice::ReadOnly) && copyBytes(in, out, in.size())) return true;
+    ReportError(file + QStringLiteral(": ") + (in.error() != QFile::NoError ? in.errorString() : out.errorString()));
+    return false;
+  };
+  auto cancel = [&] {
+    out.close();
+    QFile::remove(archive);
+    InfoBox(kRestoreCancelled);
+    return false;
+  };
+  const QString last = base + QStringLiteral(".end");
+  for (int n = 1;; ++n) {
+    const QString vol = volumeName(base, n);
+    while (!QFileInfo::exists(vol))
+      if (AskButtons(QStringLiteral("자료를 읽을 수 없습니다."), Ok | Cancel, Cancel) != Ok) return cancel();
+    if (!append(vol)) return false;
+    const QString next = volumeName(base, n + 1);
+    while (QFileInfo::exists(vol) && !QFileInfo::exists(next) && !QFileInfo::exists(last))
+      if (AskButtons(QStringLiteral("다음 디스켓을 넣으십시오."), Ok | Cancel, Cancel) != Ok) return cancel();
+    if (!QFileInfo::exists(next) && QFileInfo::exists(last)) return append(last);
+  }
+}
+
+// Pours `source` into a fresh blank database in the stage; the new file's
+// path on success.
+QString rebuildFrom(const QString& source, const Stage& stage) {
+  ShowWait(QStringLiteral("초기 자료를 생성중입니다."));
+  QString why;
+  const QString fresh = stage.sub(QStringLiteral("new"));
+  const QStringList names = ExtractDatabaseArchive(BlankDatabaseArchivePath(), fresh, &why);
+  if (!names.contains(LiveDatabaseName())) {
+    ReportError(BlankDatabaseArchivePath() + QStringLiteral(": ") + why);
+    return {};
+  }
+  ShowProgress(QStringLiteral("자료 복사중..."), 0, TableCount(source), false);
+  if (!PourDatabase(source, fresh + LiveDatabaseName(), [] { StepProgress(); }, &why)) {
+    ReportError(why);
+    return {};
+  }
+  return fresh + LiveDatabaseName();
+}
+
+bool swapIn(const QString& rebuilt, const QString& dataDir, const Stage& stage, DatabaseHolder& holder) {
+  QString why;
+  if (SwapInDatabase(rebuilt, dataDir, stage.sub(QStringLiteral("old")), holder, &why)) return true;
+  ReportError(why);
+  return false;
+}
+
+}  // namespace
+
+void SetFreeSpaceProbe(FreeSpaceProbe p) { probe() = std::move(p); }
+
+qint64 FreeSpaceOf(const QString& folder) {
+  if (probe()) return probe()(folder);
+  if (!QFileInfo(folder).isDir()) return -1;
+  QStorageInfo info(folder);
+  return info.isValid() && info.isReady() ? info.bytesAvailable() : -1;
+}
+
+QString BackupDateText() { return Today().toString(QStringLiteral("yyMMdd")); }
+
+QString BackupFileName() { return QStringLiteral("FB") + BackupDateText() + QStringLiteral(".zip"); }
+
+bool IsBackupFileName(const QString& name) {
+  const QString n = name.toUpper();
+  if (n.size() != 12 || !n.startsWith(QLatin1String("FB"))) return false;
+  for (int i = 2; i < 8; ++i)
+    if (n[i] < QLatin1Char('0') || n[i] > QLatin1Char('9')) return false;
+  return n.endsWith(QLatin1String(".ZIP")) || n.endsWith(QLatin1String(".001"));
+}
+
+QString AskFileToOpen(const QString& caption, const QString& filter) {
+  FileRequest req;
+  req.mode = FileRequest::OpenFile;
+  req.caption = caption;
+  req.directory = paths().applicationDir;
+  req.filter = filter;
+  return prompter().chooseFile(req).value_or(QString());
+}
+
+QString BlankDatabaseArchivePath() { return paths().resourceDir + QStringLiteral("BlankDb.bin"); }
 
 bool BackupDatabase(const QString& dataDir, const QString& folder) {
   QString target = folder;
@@ -27,46 +186,168 @@ bool BackupDatabase(const QString& dataDir, const QString& folder) {
   }
   target = WithSeparator(target);
   ShowWait(QStringLiteral("자료 백업을 준비중입니다"));
-  const QStringList tables =
-      QDir(dataDir).entryList({QStringLiteral("*.db")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
-  const QString archive = target + BackupFileName();
-  const QString partial = archive + QStringLiteral(".part");
-  QFile::remove(partial);
+  const QString date = BackupDateText();
+  const QString base = target + QStringLiteral("FB") + date;
+  const QString single = base + QStringLiteral(".zip");
 
-  ShowWait(QStringLiteral("자료 압축 처리중..."));
-  int err = 0;
-  zip_t* za = zip_open(QFile::encodeName(partial).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-  if (!za) {
-    CloseWait();
-    InfoBox(QStringLiteral("파일 %1를 생성할 수 없습니다.\r\r확인하여 주십시오.").arg(archive));
+  // The copies and the archive are made beside the program's data, never
+  // on the target medium.
+  const QString work = paths().applicationDir.isEmpty() ? QDir::tempPath() + QLatin1Char('/') : paths().applicationDir;
+  QTemporaryDir tmp(work + QStringLiteral("backup-XXXXXX"));
+  if (!tmp.isValid()) {
+    ReportError(work + QStringLiteral(": ") + tmp.errorString());
     return false;
   }
-  bool ok = true;
-  for (const QString& name : tables) {
-    const QByteArray path = QFile::encodeName(WithSeparator(dataDir) + name);
-    zip_source_t* src = zip_source_file(za, path.constData(), 0, -1);
-    zip_int64_t idx = src ? zip_file_add(za, name.toUtf8().constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) : -1;
-    if (idx < 0) {
-      if (src) zip_source_free(src);
-      ok = false;
-      break;
+  ShowWait(QStringLiteral("자료 압축 처리중..."));
+  QStringList copies;
+  QString why;
+  for (const QString& name :
+       QDir(dataDir).entryList({QStringLiteral("*.db")}, QDir::Files, QDir::Name | QDir::IgnoreCase)) {
+    const QString copy = tmp.filePath(name);
+    if (!SnapshotDatabase(WithSeparator(dataDir) + name, copy, &why)) {
+      ReportError(why);
+      return false;
     }
-    zip_set_file_compression(za, static_cast<zip_uint64_t>(idx), ZIP_CM_DEFLATE, 9);
+    copies << copy;
   }
+  const QString archive = tmp.filePath(QStringLiteral("backup.zip"));
+  if (!WriteDatabaseArchive(copies, archive, &why)) {
+    ReportError(why);
+    return false;
+  }
+  for (const QString& c : copies) QFile::remove(c);
+
   ShowWait(QStringLiteral("압축된 자료를 저장하고 있습니다"));
-  if (!ok) {
-    zip_discard(za);
-  } else if (zip_close(za) != 0) {
-    zip_discard(za);
-    ok = false;
+  QFile in(archive);
+  if (!in.open(QIODevice::ReadOnly)) {
+    ReportError(archive + QStringLiteral(": ") + in.errorString());
+    return false;
   }
-  if (ok) {
-    QFile::remove(archive);
-    ok = QFile::rename(partial, archive);
+  const qint64 size = in.size();
+  const qint64 room = FreeSpaceOf(target);
+  if (room >= 0 && room + sizeOf(single) >= size) {
+    // Written beside its name and renamed over it: the day's earlier backup
+    // stays until the new one is complete.
+    const QString part = single + QStringLiteral(".part");
+    for (;;) {
+      if (!writePiece(in, 0, size, part, false)) {
+        InfoBox(kBackupCancelled);
+        return false;
+      }
+      QFile::remove(single);
+      if (QFile::rename(part, single)) return true;
+      QFile::remove(part);
+      if (AskButtons(cannotCreate(single, false), Ok | Cancel, Cancel) != Ok) {
+        InfoBox(kBackupCancelled);
+        return false;
+      }
+    }
   }
-  QFile::remove(partial);
-  CloseWait();
-  if (!ok) ReportError(QStringLiteral("파일 %1를 생성할 수 없습니다.\r\r확인하여 주십시오.").arg(archive));
+
+  // Volumes: each fills the room its medium has.
+  qint64 left = size;
+  int n = 0;
+  QString last;
+  while (left > 0) {
+    ++n;
+    const QString vol = volumeName(base, n);
+    qint64 free = 0;
+    for (;;) {
+      free = FreeSpaceOf(target);
+      if (free >= 0) {
+        free += sizeOf(vol);
+        if (n == 1 && !QFileInfo::exists(vol) && QFileInfo::exists(single)) {
+          free += sizeOf(single);
+          QFile::remove(single);
+        }
+      }
+      if (free > 0) break;
+      const QString ask = free < 0 ? QStringLiteral("디스켓을 넣어 주십시오.")
+                                   : QStringLiteral("디스켓의 여유 공간이 부족합니다.\r\r다른 디스켓을 넣어 주십시오.");
+      if (AskButtons(ask, Ok | Cancel, Cancel) != Ok) {
+        InfoBox(kBackupCancelled);
+        return false;
+      }
+    }
+    const qint64 piece = qMin(free, left);
+    if (!writePiece(in, size - left, piece, vol, true)) {
+      InfoBox(kBackupCancelled);
+      return false;
+    }
+    left -= piece;
+    last = vol;
+  }
+  const QString final = base + (n == 1 ? QStringLiteral(".zip") : QStringLiteral(".end"));
+  if (!QFile::rename(last, final)) {
+    QFile::remove(final);
+    if (!QFile::rename(last, final)) {
+      ReportError(cannotCreate(final, true));
+      return false;
+    }
+  }
+  return true;
+}
+
+bool RestoreDatabase(const QString& dataDir, DatabaseHolder& holder, const QString& file) {
+  const QString chosen =
+      !file.isEmpty() ? file
+                      : AskFileToOpen(QStringLiteral("백업 파일 선택"),
+                                      QStringLiteral("펌뱅킹 백업 파일 (FB*.*);;일반 백업 파일 (FB*.zip);;다중 백업 파일 (FB*.001)"));
+  if (chosen.isEmpty()) return false;
+  const QFileInfo fi(chosen);
+  if (!IsBackupFileName(fi.fileName())) {
+    InfoBox(QStringLiteral("백업 파일의 형식이 올바르지 않습니다."));
+    return false;
+  }
+  if (!QFileInfo::exists(BlankDatabaseArchivePath())) return false;
+  const QString folder = WithSeparator(fi.absolutePath());
+  const QString base = folder + fi.fileName().left(8);
+  QString archive = fi.suffix().compare(QLatin1String("zip"), Qt::CaseInsensitive) == 0 ? fi.absoluteFilePath()
+                                                                                          : base + QStringLiteral(".zip");
+  Stage stage(dataDir);
+  if (!QFileInfo::exists(archive) && fi.suffix() == QLatin1String("001")) {
+    ShowWait(QStringLiteral("자료를 읽어 들이고 있습니다"));
+    archive = stage.path() + QStringLiteral("joined.zip");
+    if (!joinVolumes(base, archive)) return false;
+  } else if (!QFileInfo(archive).isFile()) {
+    InfoBox(QStringLiteral("자료를 읽을수가 없습니다.\r파일 또는 디스크에 이상이 있는지 확인하여 주십시오."));
+    return false;
+  }
+
+  ShowWait(QStringLiteral("압축을 해제하고 있습니다"));
+  QString why;
+  const QString restored = stage.sub(QStringLiteral("restore"));
+  const QStringList names = ExtractDatabaseArchive(archive, restored, &why);
+  if (names.isEmpty()) {
+    ReportError(why);
+    return false;
+  }
+  if (!names.contains(LiveDatabaseName())) {
+    ReportError(archive + QStringLiteral(": ") + LiveDatabaseName() + QStringLiteral(" 파일이 없습니다."));
+    return false;
+  }
+  const QString rebuilt = rebuildFrom(restored + LiveDatabaseName(), stage);
+  if (rebuilt.isEmpty()) return false;
+  ShowWait(QStringLiteral("기존 자료를 삭제하고 있습니다"));
+  return swapIn(rebuilt, dataDir, stage, holder);
+}
+
+bool ReorganiseDatabase(const QString& dataDir, DatabaseHolder& holder) {
+  if (!QFileInfo::exists(BlankDatabaseArchivePath())) return false;
+  ShowWait(QStringLiteral("자료 재정리를 준비중입니다."));
+  bool ok = false;
+  {
+    Stage stage(dataDir);
+    const QString copy = stage.sub(QStringLiteral("copy")) + LiveDatabaseName();
+    QString why;
+    if (!SnapshotDatabase(WithSeparator(dataDir) + LiveDatabaseName(), copy, &why)) {
+      ReportError(why);
+      return false;
+    }
+    const QString rebuilt = rebuildFrom(copy, stage);
+    ok = !rebuilt.isEmpty() && swapIn(rebuilt, dataDir, stage, holder);
+    ShowWait(QStringLiteral("자료 재정리를 마무리중입니다."));
+  }
   return ok;
 }
 

@@ -315,7 +315,11 @@ bool TSendPreparation::runBusiness(const SendBusiness& b, bool& countedBankBatch
     }
     SentRows& rec = written_;
     rec.add(b.masterTable, m.rowid);
-    if (!lineRowids.empty()) {
+    if (out.linesWritten) {
+      std::vector<qint64>& into = rec.rows[b.lineTable];
+      for (int i : *out.linesWritten)
+        if (i >= 0 && size_t(i) < lineRowids.size()) into.push_back(lineRowids[size_t(i)]);
+    } else if (!lineRowids.empty()) {
       std::vector<qint64>& into = rec.rows[b.lineTable];
       into.insert(into.end(), lineRowids.begin(), lineRowids.end());
     }

@@ -38,6 +38,9 @@ struct WrittenBlock {
   int count = 0;     // ready lines written
   bool hasCollectionTransfer = false;
   std::optional<int> sendVersion;  // the bank's send version, for the send window
+  // The lines that went into the block, by their place in SendBatchRows::lines;
+  // unset: every line. Lines left out stay waiting (State 1) after the send.
+  std::optional<std::vector<int>> linesWritten;
 };
 
 class TSendPreparation;

@@ -312,6 +312,24 @@ int KeyedValues::indexOf(const QString& key) const {
   return -1;
 }
 
+QString DescribeFormatFault(const QString& who, const FormatFault& f) {
+  const QString tail = QStringLiteral(" 이 의뢰는 송신 파일에 쓰지 않았습니다.");
+  switch (f.kind) {
+    case FormatFault::TooLong:
+      return QStringLiteral("%1의 %2 %3은(는) 송신 파일의 %4자리 항목에 들어가지 않습니다.")
+                 .arg(who, f.label, f.value)
+                 .arg(f.length) +
+             tail;
+    case FormatFault::Negative:
+      return QStringLiteral("%1의 %2 %3은(는) 음수여서 송신 파일에 쓸 수 없습니다.").arg(who, f.label, f.value) + tail;
+    case FormatFault::NotNumber:
+      return QStringLiteral("%1의 %2 '%3'은(는) 숫자가 아닙니다.").arg(who, f.label, f.value) + tail;
+    case FormatFault::Missing:
+      break;
+  }
+  return QStringLiteral("%1: 송신 양식의 항목 %2에 넣을 값이 없습니다.").arg(who, f.key) + tail;
+}
+
 bool FormatRecord(const RecordLayout& layout, const QVariantHash& values, QByteArray& out, FormatFault* fault) {
   thread_local std::unordered_map<const RecordLayout*, std::unique_ptr<LayoutSlots>> cache;
   std::unique_ptr<LayoutSlots>& cached = cache[&layout];

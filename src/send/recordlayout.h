@@ -60,6 +60,10 @@ struct FormatFault {
   int length = 0;
 };
 
+// Why a batch was left out of the send file, for the send window: `who`
+// names the batch (and the line), as "자금이체 의뢰(ID 12) 거래인(ID 3)".
+QString DescribeFormatFault(const QString& who, const FormatFault& fault);
+
 // The number in a database or record value: null and blank text read 0,
 // money held as a floating value rounds to whole won. Empty when not a number.
 std::optional<qint64> NumberOf(const QVariant& value);

@@ -501,21 +501,7 @@ QString batchName(const TransferBatch& b) { return QStringLiteral("자금이체 
 QString faultMessage(const TransferBatch& b, const QVariantHash* line, const FormatFault& f) {
   QString who = batchName(b);
   if (line) who += QStringLiteral(" 거래인(ID %1)").arg(str(*line, "ID"));
-  const QString tail = QStringLiteral(" 이 의뢰는 송신 파일에 쓰지 않았습니다.");
-  switch (f.kind) {
-    case FormatFault::TooLong:
-      return QStringLiteral("%1의 %2 %3은(는) 송신 파일의 %4자리 항목에 들어가지 않습니다.")
-                 .arg(who, f.label, f.value)
-                 .arg(f.length) +
-             tail;
-    case FormatFault::Negative:
-      return QStringLiteral("%1의 %2 %3은(는) 음수여서 송신 파일에 쓸 수 없습니다.").arg(who, f.label, f.value) + tail;
-    case FormatFault::NotNumber:
-      return QStringLiteral("%1의 %2 '%3'은(는) 숫자가 아닙니다.").arg(who, f.label, f.value) + tail;
-    case FormatFault::Missing:
-      break;
-  }
-  return QStringLiteral("%1: 송신 양식의 항목 %2에 넣을 값이 없습니다.").arg(who, f.key) + tail;
+  return DescribeFormatFault(who, f);
 }
 
 bool refuse(QString* error, const QString& message) {

@@ -11,6 +11,7 @@
 #include "db/fbdm.h"
 #include "db/sqlstatement.h"
 #include "recv/receivedbatch.h"
+#include "recv/resultfile.h"
 #include "platform/cp949.h"
 #include "transfer/transferforms.h"
 
@@ -205,12 +206,6 @@ struct Block {
   bool closed = false;
 };
 
-QString rtrim(const QString& s) {
-  qsizetype n = s.size();
-  while (n > 0 && s.at(n - 1).isSpace()) --n;
-  return s.left(n);
-}
-
 [[noreturn]] void refuse(const QString& reason) { throw RecvFileError(reason); }
 
 // Sums of money that would wrap round could match a forged total.
@@ -221,48 +216,20 @@ qint64 added(qint64 a, qint64 b, int record) {
   return r;
 }
 
-// Field readers with the record number for the reason of a refusal.
-class Fields {
+// Field readers with the record number for the reason of a refusal, and
+// the amounts of the fund-transfer records.
+class Fields : public ResultFields {
  public:
-  Fields(const RecordLayout& layout, const QByteArray& rec, int record)
-      : p_(layout, rec), layout_(layout), record_(record) {}
+  Fields(const RecordLayout& layout, const QByteArray& rec, int record) : ResultFields(layout, {record, rec}) {}
 
-  bool has(const char* key) const { return p_.has(key); }
-  QString text(const char* key) const { return rtrim(p_.text(key)); }
-  QString trimmed(const char* key) const { return p_.trimmed(key); }
-  qint64 key(const char* k) const {
-    if (auto n = p_.number(k)) return *n;
-    const LayoutField* f = layout_.find(k);
-    refuse(QStringLiteral("레코드 %1의 %2번째 바이트부터 %3바이트 '%4'이(가) 숫자가 아닙니다")
-               .arg(record_)
-               .arg(f ? f->pos : 0)
-               .arg(f ? f->len : 0)
-               .arg(p_.text(k)));
-  }
-  qint64 keyOrMinus1(const char* k) const { return p_.number(k).value_or(-1); }
-  qint64 count(const char* k) const { return p_.number(k).value_or(0); }
+  qint64 keyOrMinus1(const char* k) const { return parsed_.number(k).value_or(-1); }
   // N(n): digits, blank-padded; a blank field is no amount. Anything else
   // (a sign, an exponent, letters) would store a wrong total.
   qint64 amount(const char* k) const {
-    if (p_.trimmed(k).isEmpty()) return 0;
-    if (auto n = p_.number(k)) return *n;
-    const LayoutField* f = layout_.find(k);
-    refuse(QStringLiteral("레코드 %1의 %2번째 바이트부터 %3바이트 '%4'이(가) 금액이 아닙니다")
-               .arg(record_)
-               .arg(f ? f->pos : 0)
-               .arg(f ? f->len : 0)
-               .arg(p_.text(k)));
+    if (parsed_.trimmed(k).isEmpty()) return 0;
+    if (auto n = parsed_.number(k)) return *n;
+    refuseField(k, QStringLiteral("금액이 아닙니다"));
   }
-  QDate date(const char* k) const {
-    const LayoutField* f = layout_.find(k);
-    return ParseFileDate(p_.bytes(k), !f || f->notation != N::Date6);
-  }
-  QByteArray bytes(const char* k) const { return p_.bytes(k); }
-
- private:
-  ParsedRecord p_;
-  const RecordLayout& layout_;
-  int record_;
 };
 
 enum class LineNumber { None, Key, Count, KeyOrMinus1 };
@@ -332,16 +299,10 @@ class Parser {
   const QStringList& skipped() const { return skipped_; }
 
   std::vector<Block> parse(const QByteArray& data) {
-    if (data.isEmpty()) refuse(QStringLiteral("파일에 자료가 없습니다"));
-    if (!cp949::isValid(data)) refuse(QStringLiteral("한글 코드(CP949)가 아닌 바이트가 있습니다"));
     const int L = layouts_.length;
+    CheckFixedLengthRecords(data, L);
     const qsizetype step = L + 2;
     const qsizetype records = data.size() / step;
-    for (qsizetype i = 0; i < records; ++i)
-      if (data[i * step + L] != '\r' || data[i * step + L + 1] != '\n')
-        refuse(QStringLiteral("레코드 %1의 길이가 %2바이트가 아닙니다").arg(i + 1).arg(L));
-    if (data.size() % step != 0)
-      refuse(QStringLiteral("마지막 레코드(%1)가 %2바이트보다 짧습니다 (파일이 잘렸습니다)").arg(records + 1).arg(L));
 
     std::vector<Block> blocks;
     blocks.reserve(1);
@@ -787,10 +748,7 @@ class Applier {
 void readResult(const ResultForm& form, RecvContext& ctx, const RecvFile& file) {
   const BusinessDescriptor* business = BusinessByKey(QStringLiteral("transfer"));
   if (!business) refuse(QStringLiteral("자금이체 업무가 등록되어 있지 않습니다"));
-  QFile f(file.path);
-  if (!f.open(QIODevice::ReadOnly)) refuse(QStringLiteral("파일을 열 수 없습니다 (%1)").arg(f.errorString()));
-  const QByteArray data = f.readAll();
-  f.close();
+  const QByteArray data = ReadResultFile(file);
   Parser parser(form, ctx.loginId);
   std::vector<Block> blocks = parser.parse(data);
   Applier(form, *business, ctx, file).apply(blocks);

@@ -40,15 +40,7 @@ BatchRules transferRules() {
                          QStringLiteral("TrsWon"), QStringLiteral("TrsDate"), QStringLiteral("ExName"),
                          QStringLiteral("Jumin"),  QStringLiteral("Ninja"),  QStringLiteral("GuBunJa")};
   r.lineCopyColumns = r.copiedLineColumns;
-  r.copyRefusal = [](BatchOperations& ops, const QSqlRecord& batch) {
-    // The bank's cut-off alone: a full-length number stands for any line's.
-    const QString bank = batch.value(QStringLiteral("BankID")).toString().trimmed();
-    if (JuminBanned(bank, QStringLiteral("0000000000000"), Today().toString(QStringLiteral("yyyyMMdd"))) &&
-        ops.hasResidentNumbers(batch.value(QStringLiteral("ID")).toInt()))
-      return QStringLiteral("복사하려는 원본 데이터에 주민등록번호가 존재합니다.\r\n원본 데이터의 주민등록번호를 변경 후 "
-                            "복사 가능합니다.\r\n(복사메뉴 - 주민번호변경)");
-    return QString();
-  };
+  r.copyRefusal = ResidentNumberCopyRefusal;
   r.adjustCopiedLine = [](CopiedLine& l) {
     const QString bank = l.values.value(QStringLiteral("BankId")).toString();
     const QString merged = MergedBankCode(bank, Today(), l.batch.value(QStringLiteral("CodeA")).toString());
@@ -92,6 +84,16 @@ const char* kGroupBatchFields[] = {"KiGwanID", "CodeA", "CorCode", "BankID",   "
                                    "TxTotWon", "SendName", "RecvName", "BCode"};
 
 }  // namespace
+
+QString ResidentNumberCopyRefusal(BatchOperations& ops, const QSqlRecord& batch) {
+  // The bank's cut-off alone: a full-length number stands for any line's.
+  const QString bank = batch.value(QStringLiteral("BankID")).toString().trimmed();
+  if (JuminBanned(bank, QStringLiteral("0000000000000"), Today().toString(QStringLiteral("yyyyMMdd"))) &&
+      ops.hasResidentNumbers(batch.value(QStringLiteral("ID")).toInt()))
+    return QStringLiteral("복사하려는 원본 데이터에 주민등록번호가 존재합니다.\r\n원본 데이터의 주민등록번호를 변경 후 "
+                          "복사 가능합니다.\r\n(복사메뉴 - 주민번호변경)");
+  return QString();
+}
 
 const BusinessDescriptor& TransferBusiness() {
   const BusinessDescriptor* d = BusinessByKey(QStringLiteral("transfer"));

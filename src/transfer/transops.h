@@ -12,6 +12,10 @@ const BusinessDescriptor& TransferBusiness();
 const BatchRules& TransferBatchRules();
 BatchOperations TransferOperations(TFbDM& dm);
 
+// The copy of a batch is refused while its lines hold full resident numbers
+// that the batch's bank no longer takes; empty when the copy may go on.
+QString ResidentNumberCopyRefusal(BatchOperations& ops, const QSqlRecord& batch);
+
 // A new batch from a saved group (GBank) with its lines; it becomes current.
 bool BatchFromGroup(TFbDM& dm, int groupId);
 

@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 #include <cmath>
 
+#include "batches/batchops.h"
 #include "common/fixedwidth.h"
 #include "common/calendar.h"
 #include "common/messages.h"
@@ -310,16 +311,9 @@ EntryCheck CheckLineEntry(TFbDM& dm, const LineBatch& batch, LineEntry& e) {
     e.bank = merged;
     if (e.bank == QLatin1String("88") && !bankExists(dm, e.bank)) return EntryCheck::fail(kAdd88, QStringLiteral("BankId"));
   }
-  const QString account = e.account.trimmed();
-  if (account.isEmpty())
+  if (e.account.trimmed().isEmpty())
     return EntryCheck::fail(QStringLiteral("계좌번호를 입력하지 않았습니다."), QStringLiteral("BankNo"));
-  if (IsAccountNoValid(e.bank, StripHyphens(account))) {
-    e.account = HyphenateAccountNo(e.bank, account);
-  } else {
-    e.account = account;
-    if (!AskYesNo(QStringLiteral("계좌번호가 적절하지 않습니다.\r\r계속 진행하시겠습니까 ?")))
-      return EntryCheck::fail(QString(), QStringLiteral("BankNo"));
-  }
+  if (!AcceptEnteredAccount(e.bank, e.account)) return EntryCheck::fail(QString(), QStringLiteral("BankNo"));
   if (e.amount <= 0 && !AskYesNo(QStringLiteral("이체금액은 0보다 커야 합니다.\r\r계속 진행하시겠습니까?")))
     return EntryCheck::fail(QString(), QStringLiteral("TrsWon"));
   if (JuminBanned(batch.bank, e.jumin, batch.date8))

@@ -1,5 +1,7 @@
 #include "widgets/userinputdialog.h"
 
+#include "widgets/dialogparts.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,11 +32,7 @@ TfrmUserInput::TfrmUserInput(const InputRequest& request, QWidget* parent)
   btnCancel_->setObjectName(QStringLiteral("btnCancel"));
   label_->setBuddy(edit_);
   if (request.maxLength > 0) edit_->setMaxLength(request.maxLength);
-  if (request.masked) {
-    edit_->setEchoMode(QLineEdit::Password);
-    // Masked entries show "*" whatever the style's own mask character is.
-    edit_->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
-  }
+  if (request.masked) MaskWithStars(edit_);
   edit_->selectAll();
 
   btnOk_->setDefault(true);
@@ -42,10 +40,7 @@ TfrmUserInput::TfrmUserInput(const InputRequest& request, QWidget* parent)
   connect(btnOk_, &QPushButton::clicked, this, &TfrmUserInput::btnOkClick);
   connect(btnCancel_, &QPushButton::clicked, this, &QDialog::reject);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(btnOk_);
-  buttons->addWidget(btnCancel_);
+  QHBoxLayout* buttons = ButtonRow({btnOk_, btnCancel_});
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(16, 14, 16, 12);
   layout->setSpacing(8);

@@ -24,6 +24,7 @@
 #include <zip.h>
 
 #include "app/TfmMain.h"
+#include "consent/TfmEvidentialAuthkey.h"
 #include "app/program.h"
 #include "widgets/businesswindows.h"
 #include "business/business.h"
@@ -302,6 +303,30 @@ TEST_F(MainWindowTest, MenuSetArgumentShowsTheSelectionAgain) {
   EXPECT_EQ(dialogs, 1);
   EXPECT_EQ(w.businessMask(), 129);
   EXPECT_EQ(reg.readString(kFirstKey, QStringLiteral("STARTING")), QStringLiteral("NO"));
+}
+
+TEST_F(MainWindowTest, KeyEntryOpensTheEvidenceKeyDialog) {
+  auto w = start(1);
+  int dialogs = 0;
+  QTimer timer;
+  timer.setInterval(20);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (auto* dlg = qobject_cast<TfmEvidentialAuthkey*>(QApplication::activeModalWidget())) {
+      ++dialogs;
+      dlg->sendIdEdit()->setText(QStringLiteral("SEND01"));
+      dlg->authKeyEdit()->setText(QStringLiteral("KEY1"));
+      dlg->okButton()->click();
+    }
+  });
+  timer.start();
+  w->action(QStringLiteral("itmAuthKey"))->trigger();
+  timer.stop();
+  EXPECT_EQ(dialogs, 1);
+  QSqlQuery q(dm_->db());
+  ASSERT_TRUE(q.exec(QStringLiteral("SELECT SendId || '=' || AuthKey FROM EvidentialAuthKey")));
+  ASSERT_TRUE(q.next());
+  EXPECT_EQ(q.value(0).toString(), QStringLiteral("SEND01=KEY1"));
+  EXPECT_TRUE(QFile::exists(home() + QStringLiteral("conf/org.conf")));
 }
 
 // Pictures of the frame for a person to look at: runs only with SCREENSHOT_DIR set.

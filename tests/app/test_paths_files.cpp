@@ -28,16 +28,35 @@ TEST_F(PathsTest, PathsHangOffTheApplicationDirectory) {
   EXPECT_EQ(paths().recvDir, QStringLiteral("/x/recv/"));
 }
 
-TEST_F(PathsTest, PasswordIsStoredComplementedAndReadBack) {
-  struct Case {
-    QString password;
-  } cases[] = {{QStringLiteral("abc123")}, {QStringLiteral("비밀1")}, {QString()}};
-  for (const auto& c : cases) {
-    WriteProgramPassword(c.password);
-    EXPECT_EQ(ReadProgramPassword(), c.password);
+TEST_F(PathsTest, PasswordIsStoredAsASaltedHashAndChecked) {
+  auto raw = [this] { return IniFile(paths().iniPath).readRaw(QStringLiteral("General"), QStringLiteral("Password")); };
+  for (const QString& password : {QStringLiteral("abc123"), QStringLiteral("비밀1")}) {
+    WriteProgramPassword(password);
+    EXPECT_TRUE(raw().startsWith("$argon2id$"));
+    EXPECT_FALSE(raw().contains(cp(password)));
+    EXPECT_TRUE(CheckProgramPassword(password));
+    EXPECT_FALSE(CheckProgramPassword(password + QLatin1Char('x')));
+    EXPECT_FALSE(CheckProgramPassword(QString()));
   }
-  WriteProgramPassword(QStringLiteral("ab"));
+  // Salted: the same password stored twice gives two different values.
+  WriteProgramPassword(QStringLiteral("same"));
+  const QByteArray first = raw();
+  WriteProgramPassword(QStringLiteral("same"));
+  EXPECT_NE(raw(), first);
+  // No password: only the empty entry passes.
+  WriteProgramPassword(QString());
+  EXPECT_FALSE(HasProgramPassword());
+  EXPECT_TRUE(CheckProgramPassword(QString()));
+  EXPECT_FALSE(CheckProgramPassword(QStringLiteral("a")));
+}
+
+TEST_F(PathsTest, AnOldComplementedPasswordIsAcceptedOnceAndReplacedByItsHash) {
+  IniFile(paths().iniPath).writeRaw(QStringLiteral("General"), QStringLiteral("Password"), QByteArray("\x9e\x9d"));  // "ab"
+  EXPECT_FALSE(CheckProgramPassword(QStringLiteral("ba")));
   EXPECT_EQ(IniFile(paths().iniPath).readRaw(QStringLiteral("General"), QStringLiteral("Password")), QByteArray("\x9e\x9d"));
+  EXPECT_TRUE(CheckProgramPassword(QStringLiteral("ab")));
+  EXPECT_TRUE(IniFile(paths().iniPath).readRaw(QStringLiteral("General"), QStringLiteral("Password")).startsWith("$argon2id$"));
+  EXPECT_TRUE(CheckProgramPassword(QStringLiteral("ab")));
 }
 
 TEST_F(PathsTest, StartupSwitchesAreReadFromTheIni) {
@@ -59,7 +78,7 @@ TEST_F(PathsTest, OldIniMovesOverTheNewOneKeepingThePassword) {
   InitPaths(home());
   QDir::setCurrent(cwd);
   EXPECT_FALSE(QFile::exists(home() + QStringLiteral("Data/Orvan.ini")));
-  EXPECT_EQ(ReadProgramPassword(), QStringLiteral("keep"));
+  EXPECT_TRUE(CheckProgramPassword(QStringLiteral("keep")));
   EXPECT_TRUE(flags().joheungNumber);  // every other value comes from the old file
 }
 

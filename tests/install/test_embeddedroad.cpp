@@ -132,6 +132,50 @@ TEST_F(EmbeddedRoadTest, AFreshFolderSendsAndReceivesThroughTheLocalOperator) {
   EXPECT_TRUE(QDir(home() + QStringLiteral("Mailbox/LOCAL/sent")).exists());
 }
 
+// A CMS request batch takes the same headless road. Its line of kind 4 is
+// not written and stays waiting; the operator refuses the first line sent.
+TEST_F(EmbeddedRoadTest, ACmsRequestBatchTravelsTheSameRoad) {
+  ASSERT_EQ(run(QStringLiteral("vanoperator"), {}).rc, 0);
+  ASSERT_EQ(run(QStringLiteral("orvanctl"), {QStringLiteral("init")}).rc, 0);
+  QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("road"));
+  db.setDatabaseName(home() + QStringLiteral("Data/Orvan.db"));
+  ASSERT_TRUE(db.open());
+  auto exec = [&db](const QString& sql) {
+    QSqlQuery q(db);
+    EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+    return q;
+  };
+  exec(QStringLiteral("INSERT INTO KiGwan (Part, KiGwanID, KiGwanName, BankID, RecvName, SendName) "
+                      "VALUES ('2', 1, '수납 기관', '26', 'CR0001', 'CS0001')"));
+  exec(QStringLiteral("INSERT INTO Cms (ID, KiGwanID, CodeA, CorCode, BankID, TrsDate, TrsStartDate, TrsEndDate, "
+                      "CodeB, CodeC, State, SendName, BCode) VALUES (1, 1, 'A', 'CMS0001', '26', '2026-12-14', "
+                      "'2026-12-14', '2026-12-14', '1', '1', 1, 'CS0001', 'B1')"));
+  exec(QStringLiteral("INSERT INTO CmsSub (CMSId, ID, BankID, BankNo, CodeF, CodeD, State) VALUES "
+                      "(1, 1, '04', '110-222-3331', '1', '10', 1), (1, 2, '04', '110-222-3332', '4', '10', 1), "
+                      "(1, 3, '04', '110-222-3333', '2', '10', 1)"));
+  db.close();
+  auto states = [&] {
+    EXPECT_TRUE(db.open());
+    QSqlQuery q = exec(QStringLiteral("SELECT State FROM Cms UNION ALL SELECT State || coalesce(CodeG, '') FROM "
+                                      "(SELECT * FROM CmsSub ORDER BY ID)"));
+    QStringList out;
+    while (q.next()) out << q.value(0).toString();
+    q.finish();
+    db.close();
+    return out;
+  };
+
+  Ran r = run(QStringLiteral("orvanctl"), {QStringLiteral("send")});
+  ASSERT_EQ(r.rc, 0) << r.out.toStdString() << r.err.toStdString();
+  EXPECT_EQ(states(), (QStringList{"2", "2", "1", "2"}));
+  const Ran op = run(QStringLiteral("vanoperator"), {QStringLiteral("--refuse"), QStringLiteral("1:0012")});
+  ASSERT_EQ(op.rc, 0) << op.err.toStdString();
+  EXPECT_TRUE(op.out.contains(QStringLiteral("CR0001"))) << op.out.toStdString();
+  r = run(QStringLiteral("orvanctl"), {QStringLiteral("receive")});
+  ASSERT_EQ(r.rc, 0) << r.out.toStdString() << r.err.toStdString();
+  EXPECT_EQ(states(), (QStringList{"3", "3N", "1", "3Y"}));
+}
+
 TEST_F(EmbeddedRoadTest, AFailedSendPrintsTheTransportLibrarysReason) {
   ASSERT_EQ(run(QStringLiteral("orvanctl"), {QStringLiteral("init")}).rc, 0);
   enterBatch();

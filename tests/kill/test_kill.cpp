@@ -17,13 +17,14 @@
 #include <iostream>
 
 #include "comm/exchangetest.h"
+#include "kill/killsupport.h"
 
 namespace orvan::test {
 namespace {
 
 constexpr int kLines = 100000;
 
-int trials() { return qEnvironmentVariableIsSet("ORVAN_KILL_TRIALS") ? qEnvironmentVariableIntValue("ORVAN_KILL_TRIALS") : 25; }
+int trials() { return KillTrials(); }
 
 class KillTest : public SendTest {
  protected:
@@ -65,17 +66,7 @@ class KillTest : public SendTest {
     QDir().mkpath(dir);
   }
 
-  QProcess* start(const QStringList& args) {
-    auto* p = new QProcess;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ORVAN_HOME"), home());
-    env.insert(QStringLiteral("ORVAN_REGISTRY"), home() + QStringLiteral("registry.json"));
-    p->setProcessEnvironment(env);
-    p->setWorkingDirectory(home());
-    p->start(stageDir() + QStringLiteral("/orvanctl"), args);
-    EXPECT_TRUE(p->waitForStarted(30000));
-    return p;
-  }
+  QProcess* start(const QStringList& args) { return StartOrvanctl(home(), args); }
   struct Run {
     int rc;
     QString out, err;

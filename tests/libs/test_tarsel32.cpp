@@ -175,7 +175,8 @@ TEST_F(Tarsel32Test, OptionsForSendingAndReceiving) {
 TEST_F(Tarsel32Test, PasswordIsAskedWhenPasswordCheckIsOn) {
   user("Password", ScramblePassword("secret"));
   flag("PasswordCheck", true);
-  for (const auto& [typed, expected] : {std::pair{"wrong", -888}, std::pair{"secret", 0}}) {
+  for (const auto& [word, expected] : {std::pair{"wrong", -888}, std::pair{"secret", 0}}) {
+    const char* typed = word;  // clang 14 cannot capture a structured binding
     whenModal([typed](QWidget* w) {
       auto* dialog = qobject_cast<QInputDialog*>(w);
       ASSERT_NE(dialog, nullptr);

@@ -22,7 +22,7 @@
 #include "comm/edilib.h"
 #include "comm/exchangetest.h"
 #include "platform/registry.h"
-#include "recvtest.h"
+#include "mailboxtest.h"
 #include "vanoperator.h"
 
 using namespace orvan;
@@ -30,49 +30,23 @@ using namespace orvan::test;
 
 namespace {
 
-constexpr const char* kLogin = "ORV01";
 constexpr const char* kSendName = "FS0005";
 constexpr const char* kRecvName = "FR0005";
 
 // The institution of bank 05 (its own send form and result reader), the
 // communication settings of a login so the transport library runs against
 // its embedded mailbox, and the real receive processing.
-class EndToEndTest : public RecvTest {
+class EndToEndTest : public MailboxTest {
  protected:
-  static QDate today() { return QDate(2026, 12, 14); }  // a Monday, a business day
-
   void SetUp() override {
-    RecvTest::SetUp();
-    InitEdiConfig();
-    Registry::user().writeString(EdiUserInfoKey(), QStringLiteral("LoginID"), QString::fromLatin1(kLogin));
-    Registry::user().writeInteger(EdiUserInfoKey(), QStringLiteral("MessageCheck"), 0);
-    ASSERT_TRUE(ApplyEdiConfig());
-    SetEdiLibraryDirectory(stageDir());
-    QString error;
-    ASSERT_TRUE(EdiLibraryAvailable(&error)) << error.toStdString();
-    ClearEdiResult();
-    InstallReceiveProcessing();
+    MailboxTest::SetUp();
     sql(QStringLiteral("INSERT INTO KiGwan (Part, KiGwanID, KiGwanName, BankID, BankNo, LocalBank, CorCode, Pass, "
                        "SendName, RecvName, BCode) VALUES ('1', 1, ?, '05', '123-456789-012', '001', '1234567890', "
                        "'1234', ?, ?, 'B1')"),
         {QStringLiteral("본사 급여"), QString::fromLatin1(kSendName), QString::fromLatin1(kRecvName)});
     ASSERT_TRUE(dm_->ReopenAllTables());
   }
-  void TearDown() override {
-    SetModalRunner(nullptr);
-    SetReceiveProcessor({});
-    SetEdiLibraryDirectory({});
-    RecvTest::TearDown();
-  }
-
-  QString mailbox() const { return vanop::MailboxLoginDir(home(), QString::fromLatin1(kLogin)); }
-  static QStringList filesIn(const QString& dir) { return QDir(dir).entryList(QDir::Files, QDir::Name); }
-  static QStringList foldersIn(const QString& dir) {
-    return QDir(dir).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-  }
   QString batchStateText(const TfmTrans& w) const { return w.grid()->model()->index(0, 6).data().toString(); }
-
-  ScopedClock clock_{QDateTime(today(), QTime(10, 0))};
 };
 
 TEST_F(EndToEndTest, BatchTypedSentAnsweredWithTwoRefusalsAndReceived) {
@@ -85,22 +59,6 @@ TEST_F(EndToEndTest, BatchTypedSentAnsweredWithTwoRefusalsAndReceived) {
       {"04", "123456789012", "20,000", "123-45-6789-012"},
       {"20", "12345678903", "30,000", "123-45-678903"},
       {"04", "123456789014", "40,000", "123-45-6789-014"},
-  };
-
-  // The send/receive window of a mode, shown and through its opening flow.
-  auto openEdi = [&](int mode) {
-    auto w = std::make_unique<TfmEdi>(*dm_, mode, false);
-    w->show();
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-    return w;
-  };
-  auto ediRow = [](const TfmEdi& w, int row) {
-    QStringList cells;
-    for (int c = 0; c < 4; ++c) {
-      const QTableWidgetItem* it = w.grid()->item(row, c);
-      cells << (it ? it->text() : QString());
-    }
-    return cells;
   };
 
   // 1. The batch window stays open the whole way, as it would in the main window.

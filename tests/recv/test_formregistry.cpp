@@ -150,7 +150,11 @@ TEST(FormRegistry, TheAnswerToAWrittenFormIsRoutedToItsResultForm) {
       RecvFile file{QStringLiteral("/nonexistent/FR") + bank, QStringLiteral("FR") + bank, {}, bank, 0, {}};
       RecvProbe probe(nullptr, file);
       probe.assumeFirstLineLength(f.recordLength);
+      // The file comes back under the switches the form went out under.
+      const StartupFlags saved = flags();
+      flags() = switchesOf(f);
       const ReceivedForm* r = ReceivedFormFor(kind, probe);
+      flags() = saved;
       ASSERT_NE(r, nullptr);
       EXPECT_TRUE(f.answeredBy.contains(r->name)) << r->name.toStdString();
       ++routed;
@@ -174,9 +178,11 @@ TEST(FormRegistry, TheLocalOperatorAnswersEveryWrittenFormOrSaysWhyNot) {
     const ReceivedForm* answer = AnswerFormOf(f);
     ASSERT_NE(answer, nullptr);
     EXPECT_EQ(answer->records.length, f.recordLength);
-    // The operator fills the bank's fields of the answer's records.
-    for (const char* key : {"CodeG", "CodeH", "MiWon", "TrsWon"})
-      EXPECT_NE(answer->records.data.front()->find(key), nullptr) << key;
+    // The operator fills the bank's fields of the answer's records, and the
+    // amount left unprocessed where the lines carry amounts.
+    for (const char* key : {"CodeG", "CodeH"}) EXPECT_NE(answer->records.data.front()->find(key), nullptr) << key;
+    if (f.business == QLatin1String("transfer"))
+      for (const char* key : {"MiWon", "TrsWon"}) EXPECT_NE(answer->records.data.front()->find(key), nullptr) << key;
     for (const char* key : {"KiGwanID", "ID"}) EXPECT_NE(answer->records.start.front()->find(key), nullptr) << key;
     // And tells the form from its start record.
     EXPECT_NE(f.records.start.front()->find("BankID"), nullptr);

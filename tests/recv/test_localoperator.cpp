@@ -214,9 +214,9 @@ TEST_F(LocalOperatorTest, FormsWithoutAReaderAreNotAnswered) {
   EXPECT_TRUE(problems[0].startsWith(QStringLiteral("FS0003: 은행 21"))) << problems[0].toStdString();
 }
 
-// The answer's file name comes only from the fund-transfer institution that
-// sends under the block's name, never from a same-numbered row of another
-// business or a block of another business.
+// The answer's file name comes only from the institution of the block's
+// business that sends under the block's name, never from a same-numbered row
+// of another business.
 TEST_F(LocalOperatorTest, AnswerNamedOnlyByTheTransferInstitutionThatSent) {
   institution(3, "26", "FRTEST", QStringLiteral("급여 기관"));
   institution(3, "26", "CMTEST", QStringLiteral("수납 기관"), "C123456789", "2");
@@ -225,12 +225,15 @@ TEST_F(LocalOperatorTest, AnswerNamedOnlyByTheTransferInstitutionThatSent) {
   struct Case {
     const char* sendName;
     int kigwanId;
+    const char* part;
     const char* want;
-  } cases[] = {{"FS0003", 3, "FRTEST"}, {"fs0003", 3, "FRTEST"}, {"CS0003", 3, ""}, {"FS0003", 4, ""}};
+  } cases[] = {{"FS0003", 3, "1", "FRTEST"}, {"fs0003", 3, "1", "FRTEST"}, {"CS0003", 3, "1", ""},
+               {"FS0003", 4, "1", ""},       {"FS0003", 3, "2", "CMTEST"}, {"CS0003", 3, "2", ""}};
   for (const Case& c : cases) {
     vanop::AnsweredBlock b;
     b.sendName = QString::fromLatin1(c.sendName);
     b.kigwanId = c.kigwanId;
+    b.part = QString::fromLatin1(c.part);
     EXPECT_EQ(namer(b), QString::fromLatin1(c.want)) << c.sendName << " " << c.kigwanId;
   }
 }

@@ -189,25 +189,34 @@ TEST_F(RecvTest, LaterBusinessesPlugIntoTheirRule) {
   EXPECT_FALSE(SetFormReader(QStringLiteral("no.such.form"), {}));
 }
 
-TEST_F(RecvTest, NewCmsLayoutOnlyWhenTheCmsTableStandsOnABank07Batch) {
-  institution(5, "07", "CMS07", QStringLiteral("수납 기관"), "C123456789", "2");
+// Bank 07 answers in the new layout while the switch is on: its files of
+// 100-byte records, whatever batch the CMS window stands on.
+TEST_F(RecvTest, NewCmsLayoutForBank07FilesOf100ByteRecordsWhileTheSwitchIsOn) {
   QString taken;
   PluggedReader newLayout("cms.new100", [&](RecvContext&, const RecvFile&) { taken = QStringLiteral("new"); });
+  PluggedReader standard("cms.general100", [&](RecvContext&, const RecvFile&) { taken = QStringLiteral("100"); });
   PluggedReader bank07("cms.bank07", [&](RecvContext&, const RecvFile&) { taken = QStringLiteral("07"); });
   const bool saved = flags().useNewCmsLayout;
-  flags().useNewCmsLayout = true;
   struct Case {
+    bool switchOn;
+    const char* bank;       // of the institution naming the file
+    int length;             // of its first line
     const char* batchBank;  // the row the CMS table stands on; empty: no row
     const char* reader;
   };
-  for (const Case& c : {Case{"", "07"}, Case{"04", "07"}, Case{"07", "new"}}) {
-    SCOPED_TRACE(c.batchBank);
+  const Case cases[] = {{true, "07", 98, "", "new"},   {true, "07", 98, "04", "new"}, {true, "07", 78, "07", "07"},
+                        {false, "07", 98, "07", "100"}, {true, "26", 98, "07", "100"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QStringLiteral("%1 %2 %3 %4").arg(c.switchOn).arg(QLatin1String(c.bank)).arg(c.length).arg(QLatin1String(c.batchBank)).toStdString());
+    flags().useNewCmsLayout = c.switchOn;
+    sql(QStringLiteral("DELETE FROM KiGwan"));
+    institution(5, c.bank, "CMS07", QStringLiteral("수납 기관"), "C123456789", "2");
     sql(QStringLiteral("DELETE FROM Cms"));
     if (*c.batchBank) sql(QStringLiteral("INSERT INTO Cms (ID, BankID) VALUES (1, ?)"), {c.batchBank});
     dm_->tblCms().close();
     dm_->tblCms().open();
     taken.clear();
-    put(QStringLiteral("CMS07"), QByteArray(78, 'S') + "\r\n");
+    put(QStringLiteral("CMS07"), QByteArray(c.length, 'S') + "\r\n");
     run();
     EXPECT_EQ(taken, QString::fromLatin1(c.reader));
   }
@@ -215,12 +224,12 @@ TEST_F(RecvTest, NewCmsLayoutOnlyWhenTheCmsTableStandsOnABank07Batch) {
 }
 
 TEST_F(RecvTest, ExpectedFilesWithoutAReaderAreKeptNotArchived) {
-  institution(5, "07", "CMS07", QStringLiteral("수납 기관"), "C123456789", "2");
+  institution(5, "05", "TRD05", QStringLiteral("매매 기관"), "C123456789", "5");
   sql(QStringLiteral("UPDATE KiGwan SET TREGISTERIN = 'TR001'"));
-  put(QStringLiteral("CMS07"), "x");
+  put(QStringLiteral("TRD05"), "x");
   put(QStringLiteral("TR001"), "x");
   run();
-  EXPECT_TRUE(inRecv(QStringLiteral("CMS07")));
+  EXPECT_TRUE(inRecv(QStringLiteral("TRD05")));
   EXPECT_TRUE(inRecv(QStringLiteral("TR001")));
   EXPECT_TRUE(archived().isEmpty());
   EXPECT_EQ(report_.refused.size(), 2);

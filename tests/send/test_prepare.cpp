@@ -49,8 +49,8 @@ TEST_F(PrepareTest, StatusWhenNoFileIsWritten) {
       {"only batches that are not ready", [&] { addBatch(1, "FB0001", "25", 0); }, "송신할 자료가 없습니다.", 0},
       {"a ready transfer whose bank form is not built", [&] { addBatch(1, "FB0001", "21"); },
        "생성된 송신 파일이 없습니다.", 1},
-      {"a ready CMS batch without a writer",
-       [&] { sql("INSERT INTO Cms (ID, KiGwanID, BankID, State, SendName) VALUES (1, 1, '26', 1, 'CM0001')"); },
+      {"a ready CMS batch whose institution number does not fit its field",
+       [&] { sql("INSERT INTO Cms (ID, KiGwanID, BankID, State, SendName) VALUES (1, 123, '26', 1, 'CM0001')"); },
        "생성된 송신 파일이 없습니다.", 1},
       {"a ready trade batch without a writer",
        [&] { sql("INSERT INTO Trade (ID, KiGwanID, BankID, State, SendName) VALUES (1, 1, '26', 1, 'TR0001')"); },
@@ -301,30 +301,30 @@ TEST_F(PrepareTest, AFileThatCannotBeWrittenAbandonsPreparation) {
 }
 
 TEST_F(PrepareTest, ALaterBusinessPlugsItsWriterIn) {
-  sql("INSERT INTO Cms (ID, KiGwanID, BankID, State, SendName) VALUES (4, 1, '26', 1, 'CM0001')");
-  sql("INSERT INTO CmsSub (CMSId, ID, State) VALUES (4, 1, 1), (4, 2, 0), (4, 3, 1)");
+  sql("INSERT INTO Trade (ID, KiGwanID, BankID, State, SendName) VALUES (4, 1, '26', 1, 'TR0001')");
+  sql("INSERT INTO TradeSub (TradeID, ID, State) VALUES (4, 1, 1), (4, 2, 0), (4, 3, 1)");
   QList<int> seenLines;
-  QString seenBank;
-  ASSERT_TRUE(InstallSendWriter("Cms", [&](TSendPreparation&, const SendBatchRows& b, WrittenBlock& out, QString*) {
+  bool bankLocated = true;
+  ASSERT_TRUE(InstallSendWriter("Trade", [&](TSendPreparation&, const SendBatchRows& b, WrittenBlock& out, QString*) {
     for (const QVariantHash& l : b.lines) seenLines << l.value("ID").toInt();
-    seenBank = b.bank.value("Name").toString();
-    out.bytes = "CMS BLOCK\r\n";
-    out.kind = 2;
+    bankLocated = !b.bank.isEmpty();
+    out.bytes = "TRADE BLOCK\r\n";
+    out.kind = 5;
     out.count = static_cast<int>(b.lines.size());
     return true;
   }));
   const bool prepared = prepare();
-  InstallSendWriter("Cms", {});
+  InstallSendWriter("Trade", {});
   EXPECT_FALSE(InstallSendWriter("Nothing", {}));
   ASSERT_TRUE(prepared);
   EXPECT_EQ(seenLines, QList<int>({1, 3}));
-  EXPECT_EQ(seenBank, QStringLiteral("신한은행"));
-  EXPECT_EQ(read(sendFile("CM0001")), QByteArray("CMS BLOCK\r\n"));
+  EXPECT_FALSE(bankLocated);  // only fund transfers and CMS requests locate their bank
+  EXPECT_EQ(read(sendFile("TR0001")), QByteArray("TRADE BLOCK\r\n"));
   ASSERT_EQ(report_.rows.size(), 1u);
-  EXPECT_EQ(report_.remarks.last(), QStringLiteral("수납(CMS) 신청"));
+  EXPECT_EQ(report_.remarks.last(), QStringLiteral("매매 정보"));
   ASSERT_TRUE(dm_->MarkSent(prep().written()));
-  EXPECT_EQ(state("Cms", 4), 2);
-  EXPECT_EQ(scalar("SELECT group_concat(State, '') FROM (SELECT State FROM CmsSub ORDER BY ID)").toString(),
+  EXPECT_EQ(state("Trade", 4), 2);
+  EXPECT_EQ(scalar("SELECT group_concat(State, '') FROM (SELECT State FROM TradeSub ORDER BY ID)").toString(),
             QStringLiteral("202"));
 }
 

@@ -16,6 +16,7 @@
 #include "platform/appdir.h"
 #include "platform/cp949.h"
 #include "platform/registry.h"
+#include "business/business.h"
 #include "send/nehead.h"
 
 namespace orvan::vanop {
@@ -48,11 +49,12 @@ qint64 numberIn(const QByteArray& record, const RecordLayout& layout, const char
 const ReceivedForm* answerFormOf(const QByteArray& start, AnsweredBlock& out, QString* why) {
   const SentBlockForm sent = SendFormOfBlock(start);
   if (!sent.form) {
-    *why = QStringLiteral("시작 레코드의 길이 %1은(는) 자금이체 양식이 아닙니다").arg(start.size());
+    *why = QStringLiteral("시작 레코드(길이 %1)가 어느 송신 양식에도 맞지 않습니다").arg(start.size());
     return nullptr;
   }
   out.bankId = sent.bankId;
   out.sentForm = sent.form->name;
+  out.part = PartOf(sent.form->business);
   if (!sent.form->unanswered.isEmpty()) {
     *why = QStringLiteral("은행 %1의 %2").arg(sent.bankId, sent.form->unanswered);
     return nullptr;
@@ -98,7 +100,7 @@ bool writeInbox(const QString& path, const QByteArray& data, QString* why) {
 
 }  // namespace
 
-bool AnswerTransferBlock(const QByteArray& records, const AnswerOptions& options, AnsweredBlock& out, QString* why) {
+bool AnswerSendBlock(const QByteArray& records, const AnswerOptions& options, AnsweredBlock& out, QString* why) {
   QString reason;
   const QList<QByteArray> recs = splitRecords(records);
   if (recs.size() < 2 || !recs.first().startsWith('S') || !recs.last().startsWith('E')) {
@@ -128,6 +130,8 @@ bool AnswerTransferBlock(const QByteArray& records, const AnswerOptions& options
 
   int place1 = 0;
   qint64 okWon = 0;
+  // Accepted requests by kind (CodeF 1, 2, 3), for the forms that count them.
+  int accepted[4] = {0, 0, 0, 0};
   for (int i = 1; i + 1 < recs.size(); ++i) {
     QByteArray rec = recs[i];
     if (!rec.startsWith('D') || rec.size() != r.length) {
@@ -148,6 +152,8 @@ bool AnswerTransferBlock(const QByteArray& records, const AnswerOptions& options
       out.refusedWon += won;
     } else {
       okWon += won;
+      const qint64 kind = numberIn(rec, lineLayout, "CodeF");
+      if (kind >= 1 && kind <= 3) ++accepted[kind];
     }
     out.result += rec + "\r\n";
   }
@@ -165,6 +171,10 @@ bool AnswerTransferBlock(const QByteArray& records, const AnswerOptions& options
   place(trailer, trailerLayout, "FailWon", QByteArray::number(out.refusedWon));
   place(trailer, trailerLayout, "FailCnt2", "0");
   place(trailer, trailerLayout, "FailWon2", "0");
+  place(trailer, trailerLayout, "NoCnt", QByteArray::number(out.refused));
+  place(trailer, trailerLayout, "NewCnt", QByteArray::number(accepted[1]));
+  place(trailer, trailerLayout, "DelCnt", QByteArray::number(accepted[2]));
+  place(trailer, trailerLayout, "EditCnt", QByteArray::number(accepted[3]));
   out.result += trailer + "\r\n";
   return true;
 }
@@ -186,7 +196,7 @@ std::vector<AnsweredBlock> AnswerSendFile(const QByteArray& file, const AnswerOp
     AnsweredBlock block;
     block.sendName = ParsedRecord(NeHeadLayout(), headLine).trimmed("SendName");
     QString why;
-    if (AnswerTransferBlock(records, options, block, &why))
+    if (AnswerSendBlock(records, options, block, &why))
       out.push_back(std::move(block));
     else if (problems)
       *problems << QStringLiteral("%1: %2").arg(block.sendName, why);
@@ -205,10 +215,11 @@ ResultNamer NamerFromDatabase(const QString& databasePath) {
       db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
       if (db.open()) {
         QSqlQuery q(db);
-        // Only a fund-transfer institution that sends under this name is
-        // answered: another business's block could carry the same number.
-        q.prepare(QStringLiteral("SELECT RecvName FROM KiGwan WHERE Part = '1' AND KiGwanID = ? "
+        // Only an institution of the block's business that sends under this
+        // name is answered: another business's block could carry the same number.
+        q.prepare(QStringLiteral("SELECT RecvName FROM KiGwan WHERE Part = ? AND KiGwanID = ? "
                                  "AND UPPER(TRIM(SendName)) = UPPER(?)"));
+        q.addBindValue(b.part);
         q.addBindValue(b.kigwanId);
         q.addBindValue(b.sendName.trimmed());
         if (q.exec() && q.next()) name = q.value(0).toString().trimmed();

@@ -1,6 +1,6 @@
 #pragma once
 // A local VAN operator for the embedded mailbox: it answers every
-// fund-transfer block the user sent with the bank's result file, all lines
+// fund-transfer and CMS request block the user sent with the bank's result file, all lines
 // accepted or chosen lines refused with an error code, and leaves the
 // answers in the login's inbox for the next receive. The form registry
 // says which form a block is and in which form the bank answers it; the
@@ -26,6 +26,7 @@ struct AnswerOptions {
 struct AnsweredBlock {
   QString sendName;  // from the block's header line
   QString bankId;    // the batch's bank
+  QString part;      // KiGwan.Part of the block's business
   int kigwanId = -1;
   qint64 batchId = -1;
   QString sentForm;    // the form registry's name of the block's form
@@ -38,7 +39,7 @@ struct AnsweredBlock {
 // Answers the records of one block (after its header line). False, with the
 // reason, for a block the operator does not answer (a form registered as
 // unanswered or without a result reader, a damaged block).
-bool AnswerTransferBlock(const QByteArray& records, const AnswerOptions& options, AnsweredBlock& out, QString* why);
+bool AnswerSendBlock(const QByteArray& records, const AnswerOptions& options, AnsweredBlock& out, QString* why);
 
 // Every block of a send file; what cannot be answered is described in `problems`.
 std::vector<AnsweredBlock> AnswerSendFile(const QByteArray& file, const AnswerOptions& options, QStringList* problems);
@@ -46,8 +47,8 @@ std::vector<AnsweredBlock> AnswerSendFile(const QByteArray& file, const AnswerOp
 // The inbox name of a block's answer: the institution's result file name.
 // Empty when the institution is unknown.
 using ResultNamer = std::function<QString(const AnsweredBlock&)>;
-// Looks the fund-transfer institution up in the program's database
-// (KiGwan, Part "1", by KiGwanID). Reads only.
+// Looks the institution of the block's business up in the program's
+// database (KiGwan, by Part and KiGwanID). Reads only.
 ResultNamer NamerFromDatabase(const QString& databasePath);
 
 struct MailboxRun {
