@@ -27,6 +27,8 @@
 #include "comm/TfmEdi.h"
 #include "comm/ediconfig.h"
 #include "comm/edilib.h"
+#include "convert/sheetshow.h"
+#include "convert/spreadsheet.h"
 #include "consent/TfmEvidentialAuthkey.h"
 #include "db/dbinit.h"
 #include "db/fbdm.h"
@@ -320,7 +322,11 @@ void TfmMain::BuildMenus() {
   // Shown: a hidden action is disabled, and its F1 would never fire.
   addItem(etc, QStringLiteral("itmHelp"), QStringLiteral("도움말"), [this] { ShowHelp(); })
       ->setShortcut(QKeySequence(Qt::Key_F1));
-  addItem(etc, QStringLiteral("itmConsentTemplate"), QStringLiteral("자동이체신청(예:엑셀파일)"));
+  addItem(etc, QStringLiteral("itmConsentTemplate"), QStringLiteral("자동이체신청(예:엑셀파일)"), [this] {
+    if (dm_)
+      WriteAndShowWorkbook(QStringLiteral("ConsentTemplate"),
+                           [this](const QString& path) { ExportConsentTemplate(dm_->db(), path); });
+  });
   addItem(etc, QStringLiteral("itmMemo"), QStringLiteral("메모 파일 보기"), [this] { (new TfmFileView(this))->exec(); });
   addItem(etc, QStringLiteral("itmNotice"), QStringLiteral("공지 사항 보기"), [this] { showNotice(this); });
   addItem(etc, QStringLiteral("itmInfo"), QStringLiteral("사용 환경 정보"), [this] { showModal<TfmInfoDlg>(dm_, this); });

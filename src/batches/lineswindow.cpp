@@ -21,6 +21,8 @@
 #include "common/conversions.h"
 #include "common/messages.h"
 #include "common/wait.h"
+#include "convert/sheetshow.h"
+#include "convert/spreadsheet.h"
 #include "db/fbdm.h"
 #include "db/sqlstatement.h"
 #include "db/table.h"
@@ -364,6 +366,20 @@ bool LinesWindow::BtnSaveClick() {
     grid_->setFocus();
   }
   return true;
+}
+
+bool LinesWindow::ExportLinesToSheet(int mode) {
+  if (entering()) return false;
+  return WriteAndShowWorkbook(QStringLiteral("Lines-%1").arg(batchId_),
+                              [&](const QString& path) { ExportTable(mode, lines_, path); });
+}
+
+void LinesWindow::linesAdded() {
+  lines_.refresh();
+  if (!lines_.isEmpty()) lines_.first();
+  syncGridToTable();
+  counter_.seed(ops_, batchId_);
+  setBrowse();
 }
 
 void LinesWindow::BtnCancelClick() {

@@ -47,6 +47,9 @@ class LinesWindow : public TfmFB_Enter {
   void BtnExitClick();
   void GridDblClick();
   void TitleClick(int column);
+  // Writes the lines to a new workbook under the titles of the spreadsheet
+  // export mode and shows it; false when nothing was shown.
+  bool ExportLinesToSheet(int mode);
 
   bool entering() const;
   int batchId() const { return batchId_; }
@@ -100,6 +103,9 @@ class LinesWindow : public TfmFB_Enter {
 
   void setBrowse();
   void applyLineRules();
+  // The batch's lines were added to outside the window (an import): read
+  // them again and continue the numbering after them.
+  void linesAdded();
   void setStatusText(const QString& text);
 
   bool eventFilter(QObject* watched, QEvent* event) override;

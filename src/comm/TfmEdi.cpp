@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "common/messages.h"
+#include "convert/TfmRegisterPreview.h"
 #include "db/fbdm.h"
 #include "platform/clock.h"
 
@@ -211,37 +212,9 @@ bool TfmEdi::ConfirmUnconsentedLines() {
     return false;
   }
   if (lines.isEmpty()) return true;
-  QDialog d(this);
-  d.setObjectName(QStringLiteral("fmUnconsentedLines"));
-  d.setWindowTitle(QStringLiteral("출금이체 자료중 출금동의 안된 자료"));
-  QTableWidget* list = makeGrid(&d,
-                                {QStringLiteral("기관코드"), QStringLiteral("은행코드"), QStringLiteral("계좌번호"),
-                                 QStringLiteral("납부자번호")},
-                                {100, 70, 150, 150}, {});
-  list->setObjectName(QStringLiteral("UnconsentedGrid"));
-  list->setRowCount(static_cast<int>(lines.size()));
-  for (int r = 0; r < lines.size(); ++r) {
-    const UnconsentedLine& l = lines[r];
-    const QStringList cells{l.giganId, l.bankCode, l.bankNo, l.napbuNo};
-    for (int c = 0; c < cells.size(); ++c) {
-      auto* item = new QTableWidgetItem(cells[c]);
-      item->setTextAlignment(kCentre);
-      list->setItem(r, c, item);
-    }
-  }
-  list->setFixedWidth(gridWidth(list));
-  list->setCurrentItem(nullptr);
-  auto* count = new QLabel(
-      QStringLiteral("출금동의 등록이 안된 출금이체 자료가 %1건 있습니다. 송신하시겠습니까?").arg(lines.size()), &d);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
-  buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("확 인"));
-  buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("취 소"));
-  connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
-  auto* layout = new QVBoxLayout(&d);
-  layout->addWidget(count);
-  layout->addWidget(list);
-  layout->addWidget(buttons);
+  QList<QStringList> rows;
+  for (const UnconsentedLine& l : lines) rows.append({l.giganId, l.bankCode, l.bankNo, l.napbuNo});
+  TfmRegisterPreview d(rows, this);
   return d.exec() == QDialog::Accepted;
 }
 

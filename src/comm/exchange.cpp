@@ -70,14 +70,18 @@ QString EdiModeCaption(int mode) {
 QList<UnconsentedLine> FindUnconsentedLines(const QSqlDatabase& db) {
   // Each column on its own: joined texts would let one consent's account
   // end and payer number begin anywhere, and match lines it does not cover.
+  // A missing value counts as empty, so a line without a payer number is
+  // still compared rather than dropped.
   QString sql = QStringLiteral(
       "SELECT b.CorCode, a.BankId, a.BankNo, a.NapbuNo FROM TranSub a, Trans b"
       " WHERE b.State = ? AND a.State = ? AND b.CodeA = ? AND b.ID = a.TransID");
   QVariantList values{1, 1, QStringLiteral("B")};
   if (TableExists(db, QStringLiteral("TongRegister"))) {
     sql += QStringLiteral(
-        " AND NOT EXISTS (SELECT 1 FROM TongRegister t WHERE t.Status = ? AND t.Giganid = b.CorCode"
-        " AND t.Bankcd = a.BankId AND t.DisplayBankno = a.BankNo AND t.NapbuNO = a.NapbuNo)");
+        " AND NOT EXISTS (SELECT 1 FROM TongRegister t WHERE t.Status = ?"
+        " AND COALESCE(t.Giganid, '') = COALESCE(b.CorCode, '') AND COALESCE(t.Bankcd, '') = COALESCE(a.BankId, '')"
+        " AND COALESCE(t.DisplayBankno, '') = COALESCE(a.BankNo, '')"
+        " AND COALESCE(t.NapbuNO, '') = COALESCE(a.NapbuNo, ''))");
     values << 2;
   }
   sql += QStringLiteral(" ORDER BY b.ID, a.ID");

@@ -8,6 +8,7 @@
 #include "common/paths.h"
 #include "comm/edilib.h"
 #include "comm/exchange.h"
+#include "db/dbinit.h"
 #include "db/fbdm.h"
 #include "platform/prompter.h"
 
@@ -85,17 +86,6 @@ ExchangeArgs parseArgs(CtlContext& ctx, const char* command) {
   return a;
 }
 
-// The database must be there already: an exchange on a fresh empty one
-// would only hide a wrong application folder.
-std::unique_ptr<TFbDM> openDatabase(CtlContext& ctx) {
-  const QString file = paths().dataDir + TFbDM::kDatabaseFile;
-  if (!QFileInfo::exists(file)) {
-    ctx.err << "orvanctl: no database at " << file << " (run orvanctl init first)\n";
-    return nullptr;
-  }
-  return std::make_unique<TFbDM>(paths().dataDir);
-}
-
 bool lockExchange(CtlContext& ctx, ExchangeLock& lock) {
   QString holder;
   if (lock.tryLock(&holder)) return true;
@@ -119,7 +109,7 @@ int exchange(CtlContext& ctx, int mode, const char* command) {
   if (!args.ok) return 2;
   ExchangeLock lock;
   if (!lockExchange(ctx, lock)) return 1;
-  std::unique_ptr<TFbDM> dm = openDatabase(ctx);
+  std::unique_ptr<TFbDM> dm = OpenCtlDatabase(ctx);
   if (!dm) return 1;
   PrintingReport report(ctx.out, ctx.err);
   TEdiSession s(*dm, report, mode, args.test);
@@ -161,7 +151,7 @@ int CtlExchange(CtlContext& ctx) {
   }
   ExchangeLock lock;
   if (!lockExchange(ctx, lock)) return 1;
-  std::unique_ptr<TFbDM> dm = openDatabase(ctx);
+  std::unique_ptr<TFbDM> dm = OpenCtlDatabase(ctx);
   if (!dm) return 1;
   PrintingReport report(ctx.out, ctx.err);
   bool ok = true;

@@ -1,5 +1,7 @@
 #include "db/dbinit.h"
 
+#include <QFileInfo>
+
 #include "common/messages.h"
 #include "common/paths.h"
 #include "db/fbdm.h"
@@ -54,6 +56,15 @@ int CtlInit(CtlContext& ctx) {
   }
   if (r.changes.isEmpty()) ctx.out << "nothing changed: the database is up to date\n";
   return 0;
+}
+
+std::unique_ptr<TFbDM> OpenCtlDatabase(CtlContext& ctx) {
+  const QString file = paths().dataDir + TFbDM::kDatabaseFile;
+  if (!QFileInfo::exists(file)) {
+    ctx.err << "orvanctl: no database at " << file << " (run orvanctl init first)\n";
+    return nullptr;
+  }
+  return std::make_unique<TFbDM>(paths().dataDir);
 }
 
 }  // namespace orvan

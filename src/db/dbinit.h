@@ -5,6 +5,7 @@
 // `orvanctl init`; running it again changes nothing.
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 #include "common/ctlcommand.h"
 
@@ -26,5 +27,10 @@ bool OpenAndUpgradeDatabase(TFbDM& dm, const QString& dataDirectory);
 
 // orvanctl init
 int CtlInit(CtlContext& ctx);
+
+// The database of the application folder for an orvanctl command; it must be
+// there already: working on a fresh empty one would only hide a wrong
+// application folder. Null, with the reason on the error stream, when not.
+std::unique_ptr<TFbDM> OpenCtlDatabase(CtlContext& ctx);
 
 }  // namespace orvan

@@ -7,6 +7,7 @@
 #include "business/business.h"
 #include "common/ctlcommand.h"
 #include "common/paths.h"
+#include "db/dbinit.h"
 #include "db/fbdm.h"
 #include "db/table.h"
 #include "platform/prompter.h"
@@ -79,12 +80,9 @@ int CtlPrint(CtlContext& ctx) {
     ctx.err << "orvanctl print: the business " << business << " is not part of this program\n";
     return 1;
   }
-  const QString file = paths().dataDir + TFbDM::kDatabaseFile;
-  if (!QFileInfo::exists(file)) {
-    ctx.err << "orvanctl: no database at " << file << " (run orvanctl init first)\n";
-    return 1;
-  }
-  TFbDM dm(paths().dataDir);
+  const std::unique_ptr<TFbDM> opened = OpenCtlDatabase(ctx);
+  if (!opened) return 1;
+  TFbDM& dm = *opened;
   if (!dm.ReopenAllTables()) {
     ctx.err << "orvanctl print: the database cannot be opened\n";
     return 1;

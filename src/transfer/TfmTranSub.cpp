@@ -10,10 +10,13 @@
 #include <QToolButton>
 
 #include "batches/batchwidgets.h"
+#include "convert/TfmCatchTRS.h"
+#include "convert/sheetshow.h"
 #include "db/accountno.h"
 #include "db/fbdm.h"
 #include "db/table.h"
 #include "platform/prompter.h"
+#include "transfer/transconvert.h"
 #include "transfer/transops.h"
 
 namespace orvan {
@@ -53,15 +56,15 @@ TfmTranSub::~TfmTranSub() { closing(); }
 void TfmTranSub::addCommands(CommandBar& bar) {
   auto* convert = new QMenu(this);
   QToolButton* button = bar.addMenu(QStringLiteral("BtnConvert"), QStringLiteral("자료변환"), convert);
-  // Import and spreadsheet export are wired by the conversion subsystem.
-  bar.addMenuItem(button, convert, QStringLiteral("데이타 읽기(*.prn)"), {}, [] {});
-  bar.addMenuItem(button, convert, QStringLiteral("엑셀로 내보내기"), {}, [] {});
+  bar.addMenuItem(button, convert, QStringLiteral("데이타 읽기(*.prn)"), {}, [this] { ConvertLines(); });
+  bar.addMenuItem(button, convert, QStringLiteral("엑셀로 내보내기"), {}, [this] { ExportLinesToSheet(5); });
 }
 
 void TfmTranSub::addMenuItems(QMenu& menu) {
   menu.addSeparator();
   QAction* exportItem = menu.addAction(QStringLiteral("엑셀로 내보내기"));
   connect(&menu, &QMenu::aboutToShow, this, [this, exportItem] { exportItem->setEnabled(!entering()); });
+  connect(exportItem, &QAction::triggered, this, [this] { ExportLinesToSheet(5); });
 }
 
 void TfmTranSub::buildHeader(QGridLayout& g, QWidget& box) {
@@ -106,11 +109,10 @@ void TfmTranSub::FormShow() {
     chkConsent_->setVisible(consentAvailable_);
     dm_.ConsentCheckApplies = consentAvailable_;
   }
-  if (ops_.batches().text(QStringLiteral("Stat")) == QLatin1String("수신완료")) {
-    // The spreadsheet export is wired by the conversion subsystem; the offer
-    // is made all the same.
-    prompter().message(MsgKind::Question, QStringLiteral("엑셀로 확인"), QStringLiteral("수신자료를 엑셀로 내보내시겠습니까?"),
-                       Yes | No, No);
+  if (ops_.batches().text(QStringLiteral("Stat")) == QStringLiteral("수신완료")) {
+    if (prompter().message(MsgKind::Question, QStringLiteral("엑셀로 확인"), QStringLiteral("수신자료를 엑셀로 내보내시겠습니까?"),
+                           Yes | No, No) == Yes)
+      ExportLinesToSheet(5);
   }
 }
 
@@ -132,6 +134,38 @@ EntryCheck TfmTranSub::checkLine(QVariantHash& values) {
   values.insert(QStringLiteral("TrsDate"), e.day.trimmed());
   values.insert(QStringLiteral("CodeD"), e.codeD.trimmed());
   return check;
+}
+
+void TfmTranSub::ConvertLines() {
+  if (entering()) return;
+  TfmCatchTRS dialog(dm_, QStringLiteral("CatchTrs"), QStringLiteral("자금이체 자료변환"), TransferItemNames(), this);
+  RunModal(dialog);
+  if (dialog.resultTag() != 1) return;
+  const ConversionLayout layout = dialog.layout();
+  // The consent status is not computed line by line while the lines arrive.
+  const bool consentOn = consentAvailable_ && chkConsent_->isChecked();
+  if (consentOn) {
+    chkConsent_->setChecked(false);
+    dm_.ShowConsentStatus = false;
+  }
+  commands()->setEnabled(false);
+  grid()->setUpdatesEnabled(false);
+  setEnabled(false);
+  RunTransferImport(dm_, batch_, layout, dialog.fileName(), highestLineId(), OpenWithDesktop);
+  linesAdded();
+  grid()->setUpdatesEnabled(true);
+  setEnabled(true);
+  commands()->setEnabled(true);
+  dm_.FlushAllTables();
+  if (consentOn) {
+    chkConsent_->setChecked(true);
+    dm_.ShowConsentStatus = true;
+    dm_.ResetConsentCounters();
+    lines_.invalidateDisplayFields();
+    lines_.refresh();
+    dm_.CheckUnconsentedLines();
+  }
+  updateStatus();
 }
 
 std::unique_ptr<QDialog> TfmTranSub::searchDialog() { return std::make_unique<TfmFindTrsSub>(dm_, lines_, this); }

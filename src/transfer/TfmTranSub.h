@@ -31,6 +31,9 @@ class TfmTranSub : public LinesWindow {
   // the offer to export received lines.
   void FormShow();
   void ConsentBoxClicked(bool checked);
+  // "데이타 읽기(*.prn)": the layout dialog, then the import of the chosen
+  // file into this batch.
+  void ConvertLines();
 
   const LineBatch& batch() const { return batch_; }
   bool consentCheckAvailable() const { return consentAvailable_; }

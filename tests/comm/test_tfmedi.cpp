@@ -216,7 +216,7 @@ TEST_F(EdiWindowTest, UnconsentedCollectionLinesAreConfirmedFirst) {
     addLine(1, 1, 1000, 1, "110-222-3333", "P001");
     QString caption;
     int rows = 0;
-    whenModal(QStringLiteral("fmUnconsentedLines"), [&](QDialog* d) {
+    whenModal(QStringLiteral("TfmRegisterPreview"), [&](QDialog* d) {
       ASSERT_NE(d, nullptr);
       caption = d->windowTitle();
       if (auto* t = d->findChild<QTableWidget*>("UnconsentedGrid")) rows = t->rowCount();
@@ -346,7 +346,7 @@ TEST_F(EdiWindowTest, Screenshots) {
   sql("INSERT INTO TranSub (TransID, ID, BankId, BankNo, NapbuNo, TrsWon, State, CodeD) "
       "VALUES (3, 1, '04', '123-456', 'N1', 5000, 1, '40')");
   {
-    whenModal(QStringLiteral("fmUnconsentedLines"), [&](QDialog* d) {
+    whenModal(QStringLiteral("TfmRegisterPreview"), [&](QDialog* d) {
       save(d, QStringLiteral("edi_unconsented.png"));
       d->accept();
     });
