@@ -124,7 +124,7 @@ SendJournal::Outcome SendJournal::FromTransportLog(const InFlightSend& send, con
         sent.append({v.toObject().value(QStringLiteral("name")).toString(), v.toObject().value(QStringLiteral("size")).toInteger()});
     const QString operation = o.value(QStringLiteral("operation")).toString();
     const bool sending = !sent.isEmpty() || operation.startsWith(QStringLiteral("송신")) ||
-                         operation == QLatin1String("송수신");
+                         operation == QStringLiteral("송수신");
     if (!sending) continue;
     bool all = true;
     for (const JournalFile& want : send.files) {
