@@ -17,47 +17,11 @@
 #include "batches/batchwidgets.h"
 #include "common/messages.h"
 #include "db/fbdm.h"
+#include "convert/TfmCatcPreview.h"
 #include "db/sqlstatement.h"
 #include "platform/prompter.h"
 
 namespace orvan {
-
-TfmCatcPreview::TfmCatcPreview(const ConsentImportCheck& check, QWidget* parent) : QDialog(parent) {
-  setWindowTitle(QStringLiteral("미리보기"));
-  auto* root = new QVBoxLayout(this);
-  const StringGrid& g = check.grid;
-  grid_ = new QTableWidget(qMax(0, g.rowCount() - 1), g.rows.isEmpty() ? 0 : int(g.rows[0].size()), this);
-  if (!g.rows.isEmpty()) grid_->setHorizontalHeaderLabels(g.rows[0]);
-  for (int r = 1; r < g.rowCount(); ++r)
-    for (int c = 0; c < grid_->columnCount(); ++c) grid_->setItem(r - 1, c, new QTableWidgetItem(g.cell(r, c)));
-  grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  root->addWidget(grid_, 1);
-  auto* boxes = new QHBoxLayout;
-  auto addBox = [this, boxes](const QString& title, const QStringList& lines) {
-    auto* col = new QVBoxLayout;
-    col->addWidget(new QLabel(title, this));
-    auto* list = new QListWidget(this);
-    list->addItems(lines);
-    col->addWidget(list);
-    boxes->addLayout(col);
-    return list;
-  };
-  errors_ = addBox(QStringLiteral("오류 내용"), check.errors);
-  recheck_ = addBox(QStringLiteral("계좌 재확인 필요"), check.recheck);
-  root->addLayout(boxes);
-  auto* bottom = new QHBoxLayout;
-  status_ = new QLabel(check.status(), this);
-  bottom->addWidget(status_, 1);
-  apply_ = new QPushButton(QStringLiteral("적용"), this);
-  apply_->setEnabled(check.canApply());
-  auto* cancel = new QPushButton(QStringLiteral("취소"), this);
-  connect(apply_, &QPushButton::clicked, this, &QDialog::accept);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  bottom->addWidget(apply_);
-  bottom->addWidget(cancel);
-  root->addLayout(bottom);
-  resize(900, 560);
-}
 
 TfmCatcTongRegister::TfmCatcTongRegister(TFbDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
   setWindowTitle(QStringLiteral("출금동의신청-일괄등록"));
@@ -108,7 +72,7 @@ bool TfmCatcTongRegister::BtnConvertClick() {
     return false;
   }
   const ConsentImportCheck check = CheckConsentImport(dm_, grid, 1);
-  TfmCatcPreview preview(check, this);
+  TfmCatcPreview preview({check.grid, check.errors, check.recheck, check.status()}, this);
   RunModal(preview);
   if (preview.result() != QDialog::Accepted) return false;
   accepted_ = check.grid;

@@ -18,24 +18,6 @@ namespace orvan {
 
 class TFbDM;
 
-class TfmCatcPreview : public QDialog {
-  Q_OBJECT
-
- public:
-  TfmCatcPreview(const ConsentImportCheck& check, QWidget* parent = nullptr);
-  QTableWidget* grid() const { return grid_; }
-  QListWidget* errorBox() const { return errors_; }
-  QListWidget* recheckBox() const { return recheck_; }
-  QLabel* statusLabel() const { return status_; }
-  QPushButton* applyButton() const { return apply_; }
-
- private:
-  QTableWidget* grid_ = nullptr;
-  QListWidget *errors_ = nullptr, *recheck_ = nullptr;
-  QLabel* status_ = nullptr;
-  QPushButton* apply_ = nullptr;
-};
-
 class TfmCatcTongRegister : public QDialog {
   Q_OBJECT
 

@@ -13,9 +13,7 @@
 
 namespace orvan {
 
-TfmCatcPreview::TfmCatcPreview(int mode, const QString& fileName, const QStringList& itemNames,
-                               const std::vector<ItemSpan>& items, QWidget* parent)
-    : QDialog(parent) {
+TfmCatcPreview::TfmCatcPreview(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("TfmCatcPreview"));
   setWindowTitle(QStringLiteral("미리보기"));
   auto* root = new QVBoxLayout(this);
@@ -39,19 +37,39 @@ TfmCatcPreview::TfmCatcPreview(int mode, const QString& fileName, const QStringL
   recheck_ = addBox(QStringLiteral("계좌 재확인 필요"), QStringLiteral("MemoRecheck"));
   root->addLayout(boxes);
   auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  auto* apply = new QPushButton(QStringLiteral("적용"), this);
-  apply->setObjectName(QStringLiteral("BtnOk"));
+  status_ = new QLabel(this);
+  buttons->addWidget(status_, 1);
+  apply_ = new QPushButton(QStringLiteral("적용"), this);
+  apply_->setObjectName(QStringLiteral("BtnOk"));
   auto* cancel = new QPushButton(QStringLiteral("취소"), this);
   cancel->setObjectName(QStringLiteral("BtnCancel"));
-  buttons->addWidget(apply);
+  buttons->addWidget(apply_);
   buttons->addWidget(cancel);
   root->addLayout(buttons);
-  connect(apply, &QPushButton::clicked, this, &QDialog::accept);
+  connect(apply_, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   resize(820, 520);
+}
 
-  if (mode != 2) return;  // the spreadsheet and consent modes belong to the consent import
+TfmCatcPreview::TfmCatcPreview(const Checked& checked, QWidget* parent) : TfmCatcPreview(parent) {
+  const StringGrid& g = checked.grid;
+  grid_->setRowCount(qMax(0, g.rowCount() - 1));
+  grid_->setColumnCount(g.rows.isEmpty() ? 0 : int(g.rows[0].size()));
+  if (!g.rows.isEmpty()) grid_->setHorizontalHeaderLabels(g.rows[0]);
+  for (int r = 1; r < g.rowCount(); ++r)
+    for (int c = 0; c < grid_->columnCount(); ++c) grid_->setItem(r - 1, c, new QTableWidgetItem(g.cell(r, c)));
+  grid_->resizeColumnsToContents();
+  errors_->setPlainText(checked.errors.join(QLatin1Char('\n')));
+  recheck_->setPlainText(checked.recheck.join(QLatin1Char('\n')));
+  status_->setText(checked.status);
+  apply_->setEnabled(checked.errors.isEmpty());
+  resize(900, 560);
+}
+
+TfmCatcPreview::TfmCatcPreview(int mode, const QString& fileName, const QStringList& itemNames,
+                               const std::vector<ItemSpan>& items, QWidget* parent)
+    : TfmCatcPreview(parent) {
+  if (mode != 2) return;  // modes 0 and 1 come checked, through the other constructor
   PreviewTable table;
   try {
     table = PreviewLayoutColumns(fileName, items);

@@ -1,5 +1,6 @@
 // The consent register driven as a user would, with the scripted prompter
 // answering its questions.
+#include <QPlainTextEdit>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,6 +15,7 @@
 #include <QTableWidget>
 
 #include "batches/batchwidgets.h"
+#include "convert/TfmCatcPreview.h"
 #include "consent/TfmCatcTongRegister.h"
 #include "consent/TfmTongRegister.h"
 #include "platform/cp949.h"
@@ -282,7 +284,7 @@ TEST_F(TongRegisterTest, BulkRegistrationFromATextFileThroughThePreview) {
       ++previews;
       EXPECT_EQ(p->grid()->rowCount(), 2);
       EXPECT_EQ(p->statusLabel()->text(), QStringLiteral(" 전체=[2],오류=[0]"));
-      EXPECT_EQ(p->errorBox()->count(), 0);
+      EXPECT_TRUE(p->errorsBox()->toPlainText().isEmpty());
       ASSERT_TRUE(p->applyButton()->isEnabled());
       p->applyButton()->click();
     }
@@ -341,7 +343,8 @@ TEST_F(TongRegisterTest, Screenshot) {
          << QStringList{"홍길동", "C001", "04", "123-456-7890", "P1", "800101", "2026-12-01", "", "", "Y"}
          << QStringList{"김철수", "", "04", "1234567892", "P3", "", "", "", "", ""}
          << QStringList{"이영희", "C001", "04", "12AB56", "P4", "", "", "", "", ""};
-  TfmCatcPreview preview(CheckConsentImport(*dm_, g, 0));
+  const ConsentImportCheck check = CheckConsentImport(*dm_, g, 0);
+  TfmCatcPreview preview({check.grid, check.errors, check.recheck, check.status()});
   preview.show();
   QApplication::processEvents();
   EXPECT_TRUE(preview.grab().save(dir + QStringLiteral("/consent_preview.png")));
