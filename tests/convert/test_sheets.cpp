@@ -255,5 +255,13 @@ TEST_F(SheetTest, CsvInUtf8OrCp949AndLegacyXls) {
                                     QStringLiteral("2008-11-21")}));
 }
 
+// A legacy file that makes the .xls library read past its buffers (found by
+// fuzzing) is refused like any unreadable file; this process goes on.
+TEST(LegacySheet, AFileThatBreaksTheReaderIsRefused) {
+  const QString hostile = QStringLiteral(ORVAN_CONVERT_FILES "overread.xls");
+  ASSERT_TRUE(QFile::exists(hostile));
+  EXPECT_THROW(ReadSheetFile(hostile), SheetError);
+}
+
 }  // namespace
 }  // namespace orvan::test
