@@ -505,6 +505,11 @@ TEST_F(TongRegisterTest, Screenshot) {
   bulk.show();
   QApplication::processEvents();
   EXPECT_TRUE(bulk.grab().save(dir + QStringLiteral("/consent_bulk.png")));
+  QMenu* files = bulk.findChild<QToolButton*>()->menu();
+  files->popup(bulk.mapToGlobal(QPoint(0, 0)));
+  QApplication::processEvents();
+  EXPECT_TRUE(files->grab().save(dir + QStringLiteral("/consent_bulk_files.png")));
+  files->hide();
 
   StringGrid g;
   g.rows << QStringList{"이름", "기관업체코드", "은행코드", "계좌번호", "납부자번호",
