@@ -18,6 +18,7 @@
 #include "common/messages.h"
 #include "db/fbdm.h"
 #include "convert/TfmCatcPreview.h"
+#include "convert/sheetshow.h"
 #include "convert/spreadsheet.h"
 #include "db/sqlstatement.h"
 #include "platform/prompter.h"
@@ -114,7 +115,10 @@ bool RunBulkConsentRegistration(TFbDM& dm, const QString& caption, QWidget* pare
   TfmCatcTongRegister d(dm, parent);
   RunModal(d);
   if (d.result() != QDialog::Accepted) return false;
-  ImportConsentGrid(dm, d.accepted(), caption, d.acceptedFile(), d.layoutBox()->currentText());
+  const ConsentImportResult r =
+      ImportConsentGrid(dm, d.accepted(), caption, d.acceptedFile(), d.layoutBox()->currentText());
+  // The report is what the user reads next: which rows were duplicates or refused.
+  if (!r.reportPath.isEmpty()) OpenWithDesktop(r.reportPath);
   return true;
 }
 

@@ -47,6 +47,11 @@ class TongRegisterTest : public DbTest {
  protected:
   void SetUp() override {
     DbTest::SetUp();
+    // Files the program hands to the desktop are only noted.
+    SetFileOpener([this](const QString& path) {
+      opened_ << path;
+      return true;
+    });
     sql(QStringLiteral("INSERT INTO KiGwan (Part, KiGwanID, KiGwanName, BankID, RecvName, CorCode, AUTHSENDTYPE) "
                        "VALUES ('2', 1, '면제기관', '04', 'R', 'C001', '면제'), "
                        "('2', 2, '제출기관', '26', 'R', 'C002', '제출')"));
@@ -79,6 +84,11 @@ class TongRegisterTest : public DbTest {
     if (!IsAccountNoValid(bank, account)) prompter_.answer(Yes);
   }
 
+  void TearDown() override {
+    SetFileOpener({});
+    DbTest::TearDown();
+  }
+  QStringList opened_;
   ScopedClock clock_{QDateTime(QDate(2026, 12, 14), QTime(10, 0))};
 };
 
@@ -416,6 +426,7 @@ TEST_F(TongRegisterTest, BulkRegistrationFromSpreadsheetsOfEveryKind) {
 
     TfmTongRegister w(*dm_);
     int previews = 0;
+    opened_.clear();
     SetModalRunner([&](QWidget& window) {
       if (auto* d = qobject_cast<TfmCatcTongRegister*>(&window)) {
         auto* choose = d->findChild<QToolButton*>();
@@ -433,6 +444,13 @@ TEST_F(TongRegisterTest, BulkRegistrationFromSpreadsheetsOfEveryKind) {
           EXPECT_TRUE(p->errorsBox()->toPlainText().startsWith(QStringLiteral("[5행[김철수]: 2")))
               << p->errorsBox()->toPlainText().toStdString();
           EXPECT_FALSE(p->applyButton()->isEnabled());
+          // The faults can be kept in a file for whoever fixes the sheet.
+          const QString kept = home() + QStringLiteral("faults.txt");
+          prompter_.chooseFile(kept);
+          p->saveErrorsButton()->click();
+          EXPECT_EQ(opened_, QStringList{kept});
+          EXPECT_EQ(cp949::decode(readFile(QStringLiteral("faults.txt"))),
+                    p->errorsBox()->toPlainText() + QStringLiteral("\r\n"));
           p->reject();
         } else {
           EXPECT_EQ(p->statusLabel()->text(), QStringLiteral(" 전체=[3],오류=[0]"));
@@ -444,7 +462,7 @@ TEST_F(TongRegisterTest, BulkRegistrationFromSpreadsheetsOfEveryKind) {
     w.BtnReadDataClick();
     SetModalRunner(nullptr);
     EXPECT_EQ(previews, 2);
-    ASSERT_EQ(prompter_.fileRequests().size(), 1u);
+    ASSERT_EQ(prompter_.fileRequests().size(), 2u);
     EXPECT_TRUE(prompter_.fileRequests()[0].filter.contains(QStringLiteral("*.xls ")));
     EXPECT_TRUE(prompter_.fileRequests()[0].filter.contains(QStringLiteral("*.xlsx")));
     EXPECT_EQ(cp949::decode(readFile(QStringLiteral("Temp/출금동의신청.txt"))),
@@ -452,6 +470,7 @@ TEST_F(TongRegisterTest, BulkRegistrationFromSpreadsheetsOfEveryKind) {
                              "[신규]행번호:[2]= 기관:C001, 은행:04, 계좌:1234567899, 납부자:P9\r\n"
                              "[신규]행번호:[3]= 기관:C001, 은행:04, 계좌:1256, 납부자:P4\r\n"));
     EXPECT_EQ(prompter_.lastText(), QStringLiteral("2 건의 자료가 변환되었습니다."));
+    EXPECT_EQ(opened_.last(), home() + QStringLiteral("Temp/출금동의신청.txt"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT Status || '|' || Autoichedate || '|' || CheckJumin || '|' || "
                                     "substr(RequestDate, 1, 10) FROM TongRegister WHERE NapbuNO = 'P9'"))
                   .toString(),
@@ -468,15 +487,9 @@ TEST_F(TongRegisterTest, ExportWritesTheRowsTheRegisterShows) {
   TfmTongRegister w(*dm_);
   w.chooseState(0);
   ASSERT_EQ(w.table().rowCount(), 2);
-  QString opened;
-  SetFileOpener([&opened](const QString& path) {
-    opened = path;
-    return true;
-  });
-  const bool shown = w.BtnExportClick();
-  SetFileOpener(nullptr);
-  ASSERT_TRUE(shown);
-  const QList<QStringList> rows = ReadXlsx(opened);
+  ASSERT_TRUE(w.BtnExportClick());
+  ASSERT_EQ(opened_.size(), 1);
+  const QList<QStringList> rows = ReadXlsx(opened_[0]);
   ASSERT_EQ(rows.size(), 3);
   EXPECT_EQ(rows[0], TableExportModeOf(1)->titles);
   QStringList payers{rows[1].value(5), rows[2].value(5)};
