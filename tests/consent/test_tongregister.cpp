@@ -480,6 +480,19 @@ TEST_F(TongRegisterTest, BulkRegistrationFromSpreadsheetsOfEveryKind) {
   }
 }
 
+TEST_F(TongRegisterTest, UnreadableSheetIsReportedAndNothingIsPreviewed) {
+  writeFile(QStringLiteral("broken.xlsx"), QByteArray("not a workbook"));
+  TfmCatcTongRegister bulk(*dm_);
+  bool previewed = false;
+  SetModalRunner([&previewed](QWidget&) { previewed = true; });
+  EXPECT_FALSE(bulk.OpenSheet(home() + QStringLiteral("broken.xlsx")));
+  SetModalRunner(nullptr);
+  EXPECT_FALSE(previewed);
+  ASSERT_EQ(prompter_.shown().size(), 1u);
+  EXPECT_EQ(prompter_.shown()[0].kind, MsgKind::Error);
+  EXPECT_NE(bulk.result(), QDialog::Accepted);
+}
+
 TEST_F(TongRegisterTest, ExportWritesTheRowsTheRegisterShows) {
   consent("C001", "04", "01234567890123", "0099", 0, "홍길동");
   consent("C001", "04", "1234567891", "P2", 2, "김철수");
