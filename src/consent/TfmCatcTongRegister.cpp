@@ -18,6 +18,8 @@
 #include "common/messages.h"
 #include "db/fbdm.h"
 #include "convert/TfmCatcPreview.h"
+#include "convert/sheetshow.h"
+#include "convert/spreadsheet.h"
 #include "db/sqlstatement.h"
 #include "platform/prompter.h"
 
@@ -34,8 +36,15 @@ TfmCatcTongRegister::TfmCatcTongRegister(TFbDM& dm, QWidget* parent) : QDialog(p
   choose->setText(QStringLiteral("화일선택"));
   choose->setPopupMode(QToolButton::InstantPopup);
   auto* menu = new QMenu(choose);
-  // Spreadsheets come through the spreadsheet reader once it is there; a
-  // text file is cut by the chosen layout.
+  // Both workbook formats are offered: users still keep the older one, and
+  // a sheet saved as comma-separated text reads the same way.
+  menu->addAction(QStringLiteral("엑셀파일(*.xls)"), this, [this] {
+    FileRequest r;
+    r.caption = QStringLiteral("화일선택");
+    r.filter = QStringLiteral("엑셀 (*.xlsx *.xls *.csv);;모든 파일 (*)");
+    if (const std::optional<QString> path = prompter().chooseFile(r)) OpenSheet(*path);
+  });
+  // A text file is cut by the chosen layout on "자료변환".
   menu->addAction(QStringLiteral("텍스트파일(*.txt)"), this, [this] {
     FileRequest r;
     r.caption = QStringLiteral("화일선택");
@@ -71,11 +80,33 @@ bool TfmCatcTongRegister::BtnConvertClick() {
     InfoBox(QStringLiteral("파일을 선택하십시요!"));
     return false;
   }
-  const ConsentImportCheck check = CheckConsentImport(dm_, grid, 1);
+  return preview(grid, 1, path);
+}
+
+bool TfmCatcTongRegister::OpenSheet(const QString& path) {
+  if (path.trimmed().isEmpty()) return false;
+  SheetGrid sheet;
+  try {
+    sheet = ImportSheet(path, consentSourceTitles().size());
+  } catch (const std::exception& e) {
+    ReportError(e);
+    return false;
+  }
+  StringGrid grid;
+  grid.rows = sheet.rows;
+  // A sheet without the title row still shows the columns by name.
+  if (grid.rows.isEmpty()) grid.rows << QStringList();
+  if (!sheet.titled) grid.rows[0] = consentSourceTitles();
+  return preview(grid, 0, path);
+}
+
+bool TfmCatcTongRegister::preview(const StringGrid& grid, int mode, const QString& path) {
+  const ConsentImportCheck check = CheckConsentImport(dm_, grid, mode);
   TfmCatcPreview preview({check.grid, check.errors, check.recheck, check.status()}, this);
   RunModal(preview);
   if (preview.result() != QDialog::Accepted) return false;
   accepted_ = check.grid;
+  acceptedFile_ = path;
   accept();
   return true;
 }
@@ -84,7 +115,10 @@ bool RunBulkConsentRegistration(TFbDM& dm, const QString& caption, QWidget* pare
   TfmCatcTongRegister d(dm, parent);
   RunModal(d);
   if (d.result() != QDialog::Accepted) return false;
-  ImportConsentGrid(dm, d.accepted(), caption, d.fileBox()->text().trimmed(), d.layoutBox()->currentText());
+  const ConsentImportResult r =
+      ImportConsentGrid(dm, d.accepted(), caption, d.acceptedFile(), d.layoutBox()->currentText());
+  // The report is what the user reads next: which rows were duplicates or refused.
+  if (!r.reportPath.isEmpty()) OpenWithDesktop(r.reportPath);
   return true;
 }
 

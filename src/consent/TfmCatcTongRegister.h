@@ -28,13 +28,21 @@ class TfmCatcTongRegister : public QDialog {
   // "자료변환": reads the chosen text file by the layout and previews it;
   // true when the user applied it (the checked grid is then `accepted()`).
   bool BtnConvertClick();
+  // "엑셀파일": reads the spreadsheet into the ten source columns, checks
+  // every field and previews it; true when the user applied it. A faulty
+  // sheet keeps this dialog open so that another file can be chosen.
+  bool OpenSheet(const QString& path);
   const StringGrid& accepted() const { return accepted_; }
+  // The file whose rows were applied.
+  const QString& acceptedFile() const { return acceptedFile_; }
 
  private:
   TFbDM& dm_;
   QComboBox* cbLayout_ = nullptr;
   QLineEdit* edFile_ = nullptr;
   StringGrid accepted_;
+  QString acceptedFile_;
+  bool preview(const StringGrid& grid, int mode, const QString& path);
 };
 
 // The register's "데이타 읽기": the dialog, then the import. True when rows

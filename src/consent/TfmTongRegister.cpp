@@ -30,6 +30,8 @@
 #include "consent/TfmEvidentialFile.h"
 #include "consent/consentforms.h"
 #include "consent/evidence.h"
+#include "convert/sheetshow.h"
+#include "convert/spreadsheet.h"
 #include "db/accountno.h"
 #include "db/fbdm.h"
 #include "db/schema.h"
@@ -89,11 +91,12 @@ TfmTongRegister::TfmTongRegister(TFbDM& dm, QWidget* parent) : TfmFB_Enter(paren
   addButton(bar, QStringLiteral("입 력"), [this] { BtnInsertClick(); }, QKeySequence(Qt::CTRL | Qt::Key_I));
   addButton(bar, QStringLiteral("삭 제"), [this] { BtnDeleteClick(); }, QKeySequence(Qt::CTRL | Qt::Key_D));
   {
-    // The drop-down of data conversions; spreadsheet export is not offered.
+    // The drop-down of data conversions.
     auto* convert = new QPushButton(QStringLiteral("자료변환"), this);
     convert->setAutoDefault(false);
     auto* menu = new QMenu(convert);
     menu->addAction(QStringLiteral("데이타 읽기"), this, [this] { BtnReadDataClick(); });
+    menu->addAction(QStringLiteral("엑셀로 내보내기"), this, [this] { BtnExportClick(); });
     convert->setMenu(menu);
     bar->addWidget(convert);
     buttons_ << convert;
@@ -514,6 +517,12 @@ void TfmTongRegister::BtnReadDataClick() {
   if (editing()) BtnCancelClick();
   if (RunBulkConsentRegistration(dm_, windowTitle(), this)) chooseState(0);
   CountByState();
+}
+
+bool TfmTongRegister::BtnExportClick() {
+  // An unsaved edit would be exported half-typed.
+  if (editing()) return false;
+  return WriteAndShowWorkbook(QStringLiteral("출금동의"), [this](const QString& path) { ExportTable(1, *table_, path); });
 }
 
 void TfmTongRegister::BtnFindClick() {

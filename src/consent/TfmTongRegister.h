@@ -66,6 +66,9 @@ class TfmTongRegister : public TfmFB_Enter {
   void BtnEvidenceUploadClick();
   void BtnFindClick();
   void BtnReadDataClick();  // "자료변환" > "데이타 읽기"
+  // "자료변환" > "엑셀로 내보내기": the rows the register shows, as a new
+  // workbook handed to the user. False when nothing was shown or saved.
+  bool BtnExportClick();
   void chooseState(int state);  // -1: "전체"
   void CountByState();
   // Model rows selected in the grid, in order.

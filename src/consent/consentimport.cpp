@@ -41,6 +41,14 @@ enum Column { cName, cInstitution, cBank, cAccount, cPayer, cJumin, cDate, cDay,
 
 }  // namespace
 
+const QStringList& consentSourceTitles() {
+  static const QStringList titles{QStringLiteral("이름"),     QStringLiteral("기관업체코드"), QStringLiteral("은행코드"),
+                                  QStringLiteral("계좌번호"), QStringLiteral("납부자번호"),   QStringLiteral("실명번호"),
+                                  QStringLiteral("고객신청일자"), QStringLiteral("자동납부일자"),
+                                  QStringLiteral("지점코드"), QStringLiteral("실명번호검사")};
+  return titles;
+}
+
 QString ConsentImportCheck::status() const {
   return QStringLiteral(" 전체=[%1],오류=[%2]").arg(dataRows).arg(errors.size());
 }
@@ -161,12 +169,11 @@ bool ReadConsentTextFile(TFbDM& dm, const QString& layoutName, const QString& pa
                         QStringLiteral("SELECT %1 FROM TongRegisterConv WHERE NAME = ?").arg(columns.join(QLatin1Char(','))),
                         {layoutName});
   if (!q.next()) return false;
-  static const char* const titles[] = {"이름",     "기관업체코드", "은행코드",     "계좌번호", "납부자번호",
-                                       "실명번호", "고객신청일자", "자동납부일자", "지점코드", "실명번호검사"};
+  const QStringList& titles = consentSourceTitles();
   StringGrid layout;
   layout.rows << QStringList{QStringLiteral(" "), QStringLiteral("시 작"), QStringLiteral("크 기")};
   for (int i = 0; i < 10; ++i)
-    layout.rows << QStringList{QString::fromUtf8(titles[i]), q.value(1 + 2 * i).toString(),
+    layout.rows << QStringList{titles[i], q.value(1 + 2 * i).toString(),
                                q.value(2 + 2 * i).toString()};
   return LoadFixedWidthIntoGrid(1, path, layout, grid);
 }

@@ -12,6 +12,9 @@ namespace orvan {
 
 class TFbDM;
 
+// The titles of the ten source columns, in the order of the sheet and the grid.
+const QStringList& consentSourceTitles();
+
 struct ConsentImportCheck {
   StringGrid grid;      // the cells as they will be stored (normalised)
   QStringList errors;   // "오류 내용": each line one faulty row

@@ -9,7 +9,11 @@
 #include <QVBoxLayout>
 
 #include "common/messages.h"
+#include "convert/sheetshow.h"
 #include "convert/workbook.h"
+#include "platform/atomicfile.h"
+#include "platform/cp949.h"
+#include "platform/prompter.h"
 
 namespace orvan {
 
@@ -22,19 +26,25 @@ TfmCatcPreview::TfmCatcPreview(QWidget* parent) : QDialog(parent) {
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   root->addWidget(grid_, 1);
   auto* boxes = new QHBoxLayout;
-  auto addBox = [&](const QString& caption, const QString& name) {
+  auto addBox = [&](const QString& caption, const QString& name, QPushButton*& save) {
     auto* column = new QVBoxLayout;
-    column->addWidget(new QLabel(caption, this));
+    auto* head = new QHBoxLayout;
+    head->addWidget(new QLabel(caption, this), 1);
+    save = new QPushButton(QStringLiteral("파일로 저장"), this);
+    save->setAutoDefault(false);
+    head->addWidget(save);
+    column->addLayout(head);
     auto* box = new QPlainTextEdit(this);
     box->setObjectName(name);
     box->setReadOnly(true);
     box->setMaximumHeight(90);
     column->addWidget(box);
     boxes->addLayout(column);
+    connect(save, &QPushButton::clicked, this, [this, box] { SaveBox(box); });
     return box;
   };
-  errors_ = addBox(QStringLiteral("오류 내용"), QStringLiteral("MemoError"));
-  recheck_ = addBox(QStringLiteral("계좌 재확인 필요"), QStringLiteral("MemoRecheck"));
+  errors_ = addBox(QStringLiteral("오류 내용"), QStringLiteral("MemoError"), saveErrors_);
+  recheck_ = addBox(QStringLiteral("계좌 재확인 필요"), QStringLiteral("MemoRecheck"), saveRecheck_);
   root->addLayout(boxes);
   auto* buttons = new QHBoxLayout;
   status_ = new QLabel(this);
@@ -49,6 +59,27 @@ TfmCatcPreview::TfmCatcPreview(QWidget* parent) : QDialog(parent) {
   connect(apply_, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   resize(820, 520);
+}
+
+bool TfmCatcPreview::SaveBox(const QPlainTextEdit* box) {
+  FileRequest request;
+  request.mode = FileRequest::SaveFile;
+  request.caption = QStringLiteral("파일로 저장");
+  request.filter = QStringLiteral("txt (*.txt)");
+  const std::optional<QString> path = prompter().chooseFile(request);
+  if (!path) return false;
+  // Written in the code page of every other text file of the program, so
+  // that the lines read the same wherever they are opened.
+  QString text = box->toPlainText();
+  text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+  if (!text.isEmpty()) text += QStringLiteral("\r\n");
+  QString error;
+  if (!WriteFileAtomically(*path, cp949::encode(text), &error)) {
+    ReportError(QStringLiteral("%1 파일을 저장할 수 없습니다. (%2)").arg(*path, error));
+    return false;
+  }
+  OpenWithDesktop(*path);
+  return true;
 }
 
 TfmCatcPreview::TfmCatcPreview(const Checked& checked, QWidget* parent) : TfmCatcPreview(parent) {

@@ -36,6 +36,11 @@ class TfmCatcPreview : public QDialog {
   QPlainTextEdit* recheckBox() const { return recheck_; }
   QLabel* statusLabel() const { return status_; }
   QPushButton* applyButton() const { return apply_; }
+  // "파일로 저장" under each box: the box's lines in a text file the user
+  // names, then opened for reading. False when nothing was saved.
+  QPushButton* saveErrorsButton() const { return saveErrors_; }
+  QPushButton* saveRecheckButton() const { return saveRecheck_; }
+  bool SaveBox(const QPlainTextEdit* box);
 
  private:
   explicit TfmCatcPreview(QWidget* parent);
@@ -44,6 +49,8 @@ class TfmCatcPreview : public QDialog {
   QPlainTextEdit* recheck_;
   QLabel* status_;
   QPushButton* apply_;
+  QPushButton* saveErrors_ = nullptr;
+  QPushButton* saveRecheck_ = nullptr;
 };
 
 }  // namespace orvan

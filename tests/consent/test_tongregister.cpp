@@ -14,7 +14,18 @@
 #include <QListWidget>
 #include <QTableWidget>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMenu>
+#include <QProcess>
+#include <QToolButton>
+
 #include "batches/batchwidgets.h"
+#include "convert/sheetreader.h"
+#include "convert/sheetshow.h"
+#include "convert/spreadsheet.h"
+#include "convert/workbook.h"
 #include "convert/TfmCatcPreview.h"
 #include "consent/TfmCatcTongRegister.h"
 #include "consent/TfmTongRegister.h"
@@ -36,6 +47,11 @@ class TongRegisterTest : public DbTest {
  protected:
   void SetUp() override {
     DbTest::SetUp();
+    // Files the program hands to the desktop are only noted.
+    SetFileOpener([this](const QString& path) {
+      opened_ << path;
+      return true;
+    });
     sql(QStringLiteral("INSERT INTO KiGwan (Part, KiGwanID, KiGwanName, BankID, RecvName, CorCode, AUTHSENDTYPE) "
                        "VALUES ('2', 1, '면제기관', '04', 'R', 'C001', '면제'), "
                        "('2', 2, '제출기관', '26', 'R', 'C002', '제출')"));
@@ -68,6 +84,11 @@ class TongRegisterTest : public DbTest {
     if (!IsAccountNoValid(bank, account)) prompter_.answer(Yes);
   }
 
+  void TearDown() override {
+    SetFileOpener({});
+    DbTest::TearDown();
+  }
+  QStringList opened_;
   ScopedClock clock_{QDateTime(QDate(2026, 12, 14), QTime(10, 0))};
 };
 
@@ -317,6 +338,180 @@ TEST_F(TongRegisterTest, SearchFindsByEveryFilledBox) {
   EXPECT_EQ(prompter_.lastText(), QStringLiteral("조건에 해당하는 자료가 없습니다."));
 }
 
+// A sheet as the three writers below take it: texts, whole numbers (as a
+// user's program stores typed digits), {"date": ...} cells and nulls.
+void writeSheet(const QString& maker, const QString& path, const QJsonArray& rows) {
+  if (maker == QLatin1String("own")) {
+    XlsxBook book(path);
+    for (int r = 0; r < rows.size(); ++r) {
+      const QJsonArray row = rows[r].toArray();
+      for (int c = 0; c < row.size(); ++c) {
+        const QJsonValue v = row[c];
+        if (v.isString()) book.text(r, c, v.toString());
+        if (v.isDouble()) book.number(r, c, v.toDouble());
+        if (v.isObject()) book.text(r, c, v[QLatin1String("date")].toString());
+      }
+    }
+    book.close(0);
+    return;
+  }
+  static const char* const script =
+      "import sys, json, datetime\n"
+      "kind, path, rows = sys.argv[1], sys.argv[2], json.loads(sys.argv[3])\n"
+      "val = lambda v: datetime.date.fromisoformat(v['date']) if isinstance(v, dict) else v\n"
+      "if kind == 'openpyxl':\n"
+      "    import openpyxl\n"
+      "    wb = openpyxl.Workbook()\n"
+      "    for r in rows: wb.active.append([val(v) for v in r])\n"
+      "    wb.save(path)\n"
+      "else:\n"
+      "    import xlwt\n"
+      "    wb = xlwt.Workbook(encoding='utf-8')\n"
+      "    ws = wb.add_sheet('Sheet1')\n"
+      "    for i, r in enumerate(rows):\n"
+      "        for j, v in enumerate(r):\n"
+      "            v = val(v)\n"
+      "            if isinstance(v, datetime.date): ws.write(i, j, v, xlwt.easyxf(num_format_str='yyyy-mm-dd'))\n"
+      "            elif v is not None: ws.write(i, j, v)\n"
+      "    wb.save(path)\n";
+  QProcess p;
+  p.start(QStringLiteral("/usr/bin/python3"),
+          {QStringLiteral("-c"), QString::fromLatin1(script), maker, path,
+           QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact))});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+}
+
+TEST_F(TongRegisterTest, BulkRegistrationFromSpreadsheetsOfEveryKind) {
+  const QJsonArray titles = QJsonArray::fromStringList(consentSourceTitles());
+  const QJsonObject applied{{QStringLiteral("date"), QStringLiteral("2026-12-01")}};
+  // Bank codes typed as numbers lose their zero; the preview restores it.
+  const QJsonArray good{
+      QJsonArray{"기존", "C001", 4, "1234567890", "p1", "800101", QJsonValue(), QJsonValue(), QJsonValue(), QJsonValue()},
+      QJsonArray{"홍길동", "C001", 4, "123-456-7899", "p9", "800101", applied, 5, QJsonValue(), "y"},
+      QJsonArray{"이영희", "C001", "04", "12AB56", "P4", "800101", QJsonValue(), QJsonValue(), QJsonValue(), "N"},
+  };
+  QJsonArray bad = good;
+  bad.append(QJsonArray{"김철수", QJsonValue(), "04", "1234567892", "P3", QJsonValue(), QJsonValue(), QJsonValue(),
+                        QJsonValue(), QJsonValue()});
+  auto titled = [&](const QJsonArray& rows, bool withTitles, bool banner) {
+    QJsonArray out;
+    if (banner) out.append(QJsonArray{"<주의 사항> 이름부터 입력하십시오."});
+    if (withTitles) out.append(titles);
+    for (const QJsonValue& r : rows) out.append(r);
+    return out;
+  };
+  struct Case {
+    const char* maker;
+    const char* ending;
+    bool titles;  // without them the rows start at the sheet's first row
+    bool banner;  // a notice above the titles
+  } const cases[] = {
+      {"own", ".xlsx", false, false},
+      {"openpyxl", ".xlsx", true, true},
+      {"xlwt", ".xls", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.maker);
+    sql(QStringLiteral("DELETE FROM TongRegister"));
+    consent("C001", "04", "1234567890", "P1", 2);
+    const QString maker = QString::fromLatin1(c.maker);
+    const QString badFile = home() + maker + QStringLiteral("-bad") + QString::fromLatin1(c.ending);
+    const QString goodFile = home() + maker + QStringLiteral("-good") + QString::fromLatin1(c.ending);
+    writeSheet(maker, badFile, titled(bad, c.titles, c.banner));
+    writeSheet(maker, goodFile, titled(good, c.titles, c.banner));
+    QFile::remove(home() + QStringLiteral("Temp/출금동의신청.txt"));
+    prompter_.clear();
+    prompter_.chooseFile(badFile);
+
+    TfmTongRegister w(*dm_);
+    int previews = 0;
+    opened_.clear();
+    SetModalRunner([&](QWidget& window) {
+      if (auto* d = qobject_cast<TfmCatcTongRegister*>(&window)) {
+        auto* choose = d->findChild<QToolButton*>();
+        ASSERT_NE(choose, nullptr);
+        choose->menu()->actions().at(0)->trigger();  // "엑셀파일(*.xls)", the faulty sheet
+        EXPECT_NE(d->result(), QDialog::Accepted);  // a faulty sheet leaves the dialog open
+        EXPECT_TRUE(d->OpenSheet(goodFile));
+      } else if (auto* p = qobject_cast<TfmCatcPreview*>(&window)) {
+        ++previews;
+        EXPECT_EQ(p->grid()->horizontalHeaderItem(1)->text(), QStringLiteral("기관업체코드"));
+        EXPECT_EQ(p->grid()->item(1, 2)->text(), QStringLiteral("04"));
+        EXPECT_EQ(p->recheckBox()->toPlainText(), QStringLiteral("[4행[이영희]: 4열]=12AB56"));
+        if (previews == 1) {
+          EXPECT_EQ(p->statusLabel()->text(), QStringLiteral(" 전체=[4],오류=[1]"));
+          EXPECT_TRUE(p->errorsBox()->toPlainText().startsWith(QStringLiteral("[5행[김철수]: 2")))
+              << p->errorsBox()->toPlainText().toStdString();
+          EXPECT_FALSE(p->applyButton()->isEnabled());
+          // The faults can be kept in a file for whoever fixes the sheet.
+          const QString kept = home() + QStringLiteral("faults.txt");
+          prompter_.chooseFile(kept);
+          p->saveErrorsButton()->click();
+          EXPECT_EQ(opened_, QStringList{kept});
+          EXPECT_EQ(cp949::decode(readFile(QStringLiteral("faults.txt"))),
+                    p->errorsBox()->toPlainText() + QStringLiteral("\r\n"));
+          p->reject();
+        } else {
+          EXPECT_EQ(p->statusLabel()->text(), QStringLiteral(" 전체=[3],오류=[0]"));
+          ASSERT_TRUE(p->applyButton()->isEnabled());
+          p->applyButton()->click();
+        }
+      }
+    });
+    w.BtnReadDataClick();
+    SetModalRunner(nullptr);
+    EXPECT_EQ(previews, 2);
+    ASSERT_EQ(prompter_.fileRequests().size(), 2u);
+    EXPECT_TRUE(prompter_.fileRequests()[0].filter.contains(QStringLiteral("*.xls ")));
+    EXPECT_TRUE(prompter_.fileRequests()[0].filter.contains(QStringLiteral("*.xlsx")));
+    EXPECT_EQ(cp949::decode(readFile(QStringLiteral("Temp/출금동의신청.txt"))),
+              QStringLiteral("-->[중복]행번호:[1]= 기관:C001, 은행:04, 계좌:1234567890, 납부자:P1\r\n"
+                             "[신규]행번호:[2]= 기관:C001, 은행:04, 계좌:1234567899, 납부자:P9\r\n"
+                             "[신규]행번호:[3]= 기관:C001, 은행:04, 계좌:1256, 납부자:P4\r\n"));
+    EXPECT_EQ(prompter_.lastText(), QStringLiteral("2 건의 자료가 변환되었습니다."));
+    EXPECT_EQ(opened_.last(), home() + QStringLiteral("Temp/출금동의신청.txt"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Status || '|' || Autoichedate || '|' || CheckJumin || '|' || "
+                                    "substr(RequestDate, 1, 10) FROM TongRegister WHERE NapbuNO = 'P9'"))
+                  .toString(),
+              QStringLiteral("0|5|1|2026-12-01"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM TongRegister")).toInt(), 3);
+    EXPECT_EQ(w.table().rowCount(), 2);  // the waiting rows
+  }
+}
+
+TEST_F(TongRegisterTest, UnreadableSheetIsReportedAndNothingIsPreviewed) {
+  writeFile(QStringLiteral("broken.xlsx"), QByteArray("not a workbook"));
+  TfmCatcTongRegister bulk(*dm_);
+  bool previewed = false;
+  SetModalRunner([&previewed](QWidget&) { previewed = true; });
+  EXPECT_FALSE(bulk.OpenSheet(home() + QStringLiteral("broken.xlsx")));
+  SetModalRunner(nullptr);
+  EXPECT_FALSE(previewed);
+  ASSERT_EQ(prompter_.shown().size(), 1u);
+  EXPECT_EQ(prompter_.shown()[0].kind, MsgKind::Error);
+  EXPECT_NE(bulk.result(), QDialog::Accepted);
+}
+
+TEST_F(TongRegisterTest, ExportWritesTheRowsTheRegisterShows) {
+  consent("C001", "04", "01234567890123", "0099", 0, "홍길동");
+  consent("C001", "04", "1234567891", "P2", 2, "김철수");
+  consent("C002", "26", "110123456789", "A7", 0, "이영희");
+  TfmTongRegister w(*dm_);
+  w.chooseState(0);
+  ASSERT_EQ(w.table().rowCount(), 2);
+  ASSERT_TRUE(w.BtnExportClick());
+  ASSERT_EQ(opened_.size(), 1);
+  const QList<QStringList> rows = ReadXlsx(opened_[0]);
+  ASSERT_EQ(rows.size(), 3);
+  EXPECT_EQ(rows[0], TableExportModeOf(1)->titles);
+  QStringList payers{rows[1].value(5), rows[2].value(5)};
+  payers.sort();
+  // Leading zeros of payer numbers survive as text.
+  EXPECT_EQ(payers, (QStringList{QStringLiteral("0099"), QStringLiteral("A7")}));
+  EXPECT_TRUE(rows[1].value(2).startsWith(QLatin1Char('C')));
+}
+
 TEST_F(TongRegisterTest, Screenshot) {
   const QString dir = qEnvironmentVariable("SCREENSHOT_DIR");
   if (dir.isEmpty()) GTEST_SKIP() << "SCREENSHOT_DIR not set";
@@ -336,6 +531,11 @@ TEST_F(TongRegisterTest, Screenshot) {
   bulk.show();
   QApplication::processEvents();
   EXPECT_TRUE(bulk.grab().save(dir + QStringLiteral("/consent_bulk.png")));
+  QMenu* files = bulk.findChild<QToolButton*>()->menu();
+  files->popup(bulk.mapToGlobal(QPoint(0, 0)));
+  QApplication::processEvents();
+  EXPECT_TRUE(files->grab().save(dir + QStringLiteral("/consent_bulk_files.png")));
+  files->hide();
 
   StringGrid g;
   g.rows << QStringList{"이름", "기관업체코드", "은행코드", "계좌번호", "납부자번호",
