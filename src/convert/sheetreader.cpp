@@ -297,6 +297,13 @@ bool writeAll(int fd, const void* data, size_t size) {
 }  // namespace
 
 QList<QStringList> ReadXls(const QString& fileName) {
+  // Only a compound document can be a legacy workbook; anything else is
+  // refused here without a process.
+  {
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly) || f.read(8) != QByteArray::fromHex("D0CF11E0A1B11AE1"))
+      throw SheetError("not a spreadsheet: " + fileName.toStdString());
+  }
   const QByteArray path = QFile::encodeName(fileName);
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) throw SheetError("cannot read the spreadsheet: no pipe");
