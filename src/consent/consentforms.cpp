@@ -4,25 +4,22 @@
 
 #include "common/fixedwidth.h"
 #include "forms/forms.h"
+#include "send/nehead.h"
 
 namespace orvan {
 
 using N = Notation;
 
+// The evidence-sending institutions' header: the NEHEAD record with its own
+// kind letters and the payment-information mark after it.
 const RecordLayout& ConsentSmHeadLayout() {
-  static const RecordLayout l("consent SMHEAD", 74,
-                              {
-                                  {1, 10, N::Literal, "<<SMHEAD>>"},
-                                  {11, 1, N::Literal, "3"},
-                                  {12, 1, N::Literal, "B"},
-                                  {13, 10, N::Number, "BlockLength", "블록 길이"},
-                                  {23, 10, N::Blanks},
-                                  {33, 10, N::A, "LoginID"},
-                                  {43, 6, N::A, "SendName"},
-                                  {49, 3, N::Literal, "001"},
-                                  {52, 10, N::A, "BCode"},
-                                  {62, 13, N::Literal, "001PAYINFO"},
-                              });
+  static const RecordLayout l = [] {
+    RecordLayout d = NeHeadLayout().derive(
+        "consent SMHEAD", {{1, 10, N::Literal, "<<SMHEAD>>"}, {11, 1, N::Literal, "3"}, {12, 1, N::Literal, "B"}});
+    d.length = 74;
+    d.fields.push_back({62, 13, N::Literal, "001PAYINFO"});
+    return d;
+  }();
   return l;
 }
 
