@@ -96,11 +96,13 @@ const BusinessDescriptor* BusinessOfPart(const QString& part) {
   return nullptr;
 }
 
-QString PartOf(const QString& businessKey) {
-  const BusinessDescriptor* d = BusinessByKey(businessKey);
-  if (!d) throw std::logic_error("business not registered: " + businessKey.toStdString());
-  return d->part;
+const BusinessDescriptor& RegisteredBusiness(const QString& key) {
+  const BusinessDescriptor* d = BusinessByKey(key);
+  if (!d) throw std::logic_error("business not registered: " + key.toStdString());
+  return *d;
 }
+
+QString PartOf(const QString& businessKey) { return RegisteredBusiness(businessKey).part; }
 
 std::vector<SendStep> SendSteps() {
   std::vector<SendStep> out;

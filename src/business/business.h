@@ -102,6 +102,9 @@ struct BusinessRegistration {
 // Every registered business, by key.
 const std::vector<BusinessDescriptor>& Businesses();
 const BusinessDescriptor* BusinessByKey(const QString& key);
+// The same for a business the program cannot run without: throws when the
+// key names none (a build that left its folder out).
+const BusinessDescriptor& RegisteredBusiness(const QString& key);
 // The business whose master or line table that is (case-insensitive).
 const BusinessDescriptor* BusinessOfTable(const QString& table);
 const BusinessDescriptor* BusinessOfPart(const QString& part);

@@ -1,7 +1,6 @@
 #include "cms/cmsops.h"
 
 #include <QSqlQuery>
-#include <stdexcept>
 
 #include "business/business.h"
 #include "common/messages.h"
@@ -80,9 +79,7 @@ BatchRules cmsRules() {
 }  // namespace
 
 const BusinessDescriptor& CmsBusiness() {
-  const BusinessDescriptor* d = BusinessByKey(QStringLiteral("cms"));
-  if (!d) throw std::logic_error("the CMS request business is not registered");
-  return *d;
+  return RegisteredBusiness(QStringLiteral("cms"));
 }
 
 const BatchRules& CmsBatchRules() {

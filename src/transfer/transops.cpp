@@ -2,7 +2,6 @@
 
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <stdexcept>
 
 #include "business/business.h"
 #include "common/messages.h"
@@ -96,9 +95,7 @@ QString ResidentNumberCopyRefusal(BatchOperations& ops, const QSqlRecord& batch)
 }
 
 const BusinessDescriptor& TransferBusiness() {
-  const BusinessDescriptor* d = BusinessByKey(QStringLiteral("transfer"));
-  if (!d) throw std::logic_error("the fund-transfer business is not registered");
-  return *d;
+  return RegisteredBusiness(QStringLiteral("transfer"));
 }
 
 const BatchRules& TransferBatchRules() {
