@@ -8,7 +8,14 @@
 #include <QTableWidget>
 #include <memory>
 
+#include <QApplication>
+#include <QLineEdit>
+#include <utility>
+#include <vector>
+
 #include "batches/batchwidgets.h"
+#include "batches/batchwindow.h"
+#include "batches/lineswindow.h"
 #include "comm/TfmEdi.h"
 #include "comm/ediconfig.h"
 #include "comm/edilib.h"
@@ -61,6 +68,29 @@ class MailboxTest : public RecvTest {
       cells << (it ? it->text() : QString());
     }
     return cells;
+  }
+
+  // Types each line into the lines window the batch window opens ("거래인"),
+  // box by box as a user would, and saves it.
+  using TypedLine = std::vector<std::pair<QString, QString>>;  // column, text
+  void typeLines(BatchWindow& batches, const std::vector<TypedLine>& lines) {
+    SetModalRunner([&](QWidget& window) {
+      auto& s = static_cast<LinesWindow&>(window);
+      s.show();
+      QApplication::processEvents();
+      for (const TypedLine& line : lines) {
+        s.BtnInsertClick();
+        for (const auto& [column, text] : line) s.edit(column)->setText(text);
+        s.edit(QStringLiteral("ExName"))->setText(QStringLiteral("김철수"));
+        QStringList texts;
+        for (const auto& entry : line) texts << entry.second;
+        EXPECT_TRUE(s.BtnSaveClick()) << texts.join(QLatin1Char(' ')).toStdString() << ": "
+                                      << prompter_.lastText().toStdString();
+      }
+      s.close();
+    });
+    batches.BtnYouClick();
+    SetModalRunner(nullptr);
   }
 
   ScopedClock clock_{QDateTime(today(), QTime(10, 0))};

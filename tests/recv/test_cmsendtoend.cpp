@@ -59,22 +59,12 @@ TEST_F(CmsEndToEndTest, RequestTypedSentAnsweredWithARefusalAndReceived) {
     const char *bank, *account, *kind;
   };
   const Line lines[] = {{"04", "123456789011", "1"}, {"04", "123456789012", "1"}, {"20", "12345678903", "2"}};
-  SetModalRunner([&](QWidget& window) {
-    auto& s = static_cast<TfmCMSSub&>(window);
-    s.show();
-    QApplication::processEvents();
-    for (const Line& l : lines) {
-      s.BtnInsertClick();
-      s.edit(QStringLiteral("BankID"))->setText(QString::fromLatin1(l.bank));
-      s.edit(QStringLiteral("BankNo"))->setText(QString::fromLatin1(l.account));
-      s.edit(QStringLiteral("CodeF"))->setText(QString::fromLatin1(l.kind));
-      s.edit(QStringLiteral("ExName"))->setText(QStringLiteral("김철수"));
-      EXPECT_TRUE(s.BtnSaveClick()) << l.account << ": " << prompter_.lastText().toStdString();
-    }
-    s.close();
-  });
-  batches->BtnYouClick();
-  SetModalRunner(nullptr);
+  std::vector<TypedLine> typed;
+  for (const Line& l : lines)
+    typed.push_back({{QStringLiteral("BankID"), QString::fromLatin1(l.bank)},
+                     {QStringLiteral("BankNo"), QString::fromLatin1(l.account)},
+                     {QStringLiteral("CodeF"), QString::fromLatin1(l.kind)}});
+  typeLines(*batches, typed);
   EXPECT_TRUE(prompter_.shown().empty()) << prompter_.texts().join(QLatin1Char('\n')).toStdString();
   EXPECT_EQ(scalar(QStringLiteral("SELECT State FROM Cms")).toInt(), 1);
 

@@ -22,6 +22,7 @@
 #include "consent/evidencelib.h"
 #include "db/accountno.h"
 #include "platform/registry.h"
+#include "mailboxtest.h"
 #include "recvtest.h"
 #include "vanoperator.h"
 
@@ -30,22 +31,12 @@ using namespace orvan::test;
 
 namespace {
 
-constexpr const char* kLogin = "ORV01";
-
-class ConsentRoadTest : public RecvTest {
+class ConsentRoadTest : public MailboxTest {
  protected:
   void SetUp() override {
-    RecvTest::SetUp();
-    InitEdiConfig();
-    Registry::user().writeString(EdiUserInfoKey(), QStringLiteral("LoginID"), QString::fromLatin1(kLogin));
-    Registry::user().writeInteger(EdiUserInfoKey(), QStringLiteral("MessageCheck"), 0);
-    ASSERT_TRUE(ApplyEdiConfig());
-    SetEdiLibraryDirectory(stageDir());
+    MailboxTest::SetUp();
+    if (HasFatalFailure()) return;
     SetEvidenceLibraryDirectory(stageDir());
-    QString error;
-    ASSERT_TRUE(EdiLibraryAvailable(&error)) << error.toStdString();
-    ClearEdiResult();
-    InstallReceiveProcessing();
     sql(QStringLiteral("UPDATE BankCode SET SENDVERSION = '1' WHERE ID = '04'"));
     sql(QStringLiteral("INSERT INTO KiGwan (Part, KiGwanID, KiGwanName, BankID, RecvName, CorCode, BCode, "
                        "TREGISTERIN, TREGISTEROUT, REGISTER_SENDKIGWAN, AUTHSENDTYPE) VALUES ('2', 1, ?, '04', "
@@ -56,12 +47,9 @@ class ConsentRoadTest : public RecvTest {
     ASSERT_TRUE(dm_->ReopenAllTables());
   }
   void TearDown() override {
-    SetReceiveProcessor({});
-    SetEdiLibraryDirectory({});
     SetEvidenceLibraryDirectory({});
-    RecvTest::TearDown();
+    MailboxTest::TearDown();
   }
-  QString mailbox() const { return vanop::MailboxLoginDir(home(), QString::fromLatin1(kLogin)); }
   QString state(const char* payer) {
     return scalar(QStringLiteral("SELECT Status || ':' || IFNULL(ResultCD, '') FROM TongRegister WHERE NapbuNO = ?"),
                   {QString::fromLatin1(payer)})
@@ -73,7 +61,6 @@ class ConsentRoadTest : public RecvTest {
     return -1;
   }
 
-  ScopedClock clock_{QDateTime(QDate(2026, 12, 14), QTime(10, 0))};  // a Monday before the cut-off
 };
 
 TEST_F(ConsentRoadTest, EnteredUploadedRequestedSentAnsweredAndReceived) {

@@ -73,22 +73,12 @@ TEST_F(EndToEndTest, BatchTypedSentAnsweredWithTwoRefusalsAndReceived) {
   ASSERT_TRUE(batches->Save(true)) << prompter_.lastText().toStdString();
   const int batchId = scalar(QStringLiteral("SELECT ID FROM Trans")).toInt();
 
-  SetModalRunner([&](QWidget& window) {
-    auto& s = static_cast<TfmTranSub&>(window);
-    s.show();
-    QApplication::processEvents();
-    for (const Line& l : lines) {
-      s.BtnInsertClick();
-      s.edit(QStringLiteral("BankId"))->setText(QString::fromLatin1(l.bank));
-      s.edit(QStringLiteral("BankNo"))->setText(QString::fromLatin1(l.account));
-      s.edit(QStringLiteral("TrsWon"))->setText(QString::fromLatin1(l.won));
-      s.edit(QStringLiteral("ExName"))->setText(QStringLiteral("김철수"));
-      EXPECT_TRUE(s.BtnSaveClick()) << l.account << ": " << prompter_.lastText().toStdString();
-    }
-    s.close();
-  });
-  batches->BtnYouClick();
-  SetModalRunner(nullptr);
+  std::vector<TypedLine> typed;
+  for (const Line& l : lines)
+    typed.push_back({{QStringLiteral("BankId"), QString::fromLatin1(l.bank)},
+                     {QStringLiteral("BankNo"), QString::fromLatin1(l.account)},
+                     {QStringLiteral("TrsWon"), QString::fromLatin1(l.won)}});
+  typeLines(*batches, typed);
   EXPECT_TRUE(prompter_.shown().empty()) << prompter_.texts().join(QLatin1Char('\n')).toStdString();
   EXPECT_EQ(totals(batchId)[0], 1);
   EXPECT_EQ(totals(batchId)[7], 4);       // TxTotCnt
