@@ -114,12 +114,13 @@ bool PrintCurrentBatch(TFbDM& dm, const BusinessDescriptor& business, const TFBP
     return false;
   }
 
-  if (options.toPrinter) {
+  // The result dialog's figures go into the summary band of every style but the list.
+  auto reportData = [&](int style) {
     QMap<QString, QString> figures;
-    if (options.style != StyleList && print->figures) figures = print->figures(dm, batches.toInt(QStringLiteral("ID")));
-    const report::Form form = ReportFor(*print, options.style);
-    return viewer(form, TableReportData(lines, batches, figures));
-  }
+    if (style != StyleList && print->figures) figures = print->figures(dm, batches.toInt(QStringLiteral("ID")));
+    return TableReportData(lines, batches, figures);
+  };
+  if (options.toPrinter) return viewer(ReportFor(*print, options.style), reportData(options.style));
 
   const QString& file = options.fileName;
   if (QFileInfo::exists(file) &&
@@ -128,17 +129,10 @@ bool PrintCurrentBatch(TFbDM& dm, const BusinessDescriptor& business, const TFBP
   QString error;
   // Without a printer the dialog allows only file output; a file named
   // *.pdf gets the report itself, so such a user still has a printable copy.
-  if (file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
-    QMap<QString, QString> figures;
-    if (print->figures) figures = print->figures(dm, batches.toInt(QStringLiteral("ID")));
-    if (!report::WritePdf(ReportFor(*print, StyleFull), TableReportData(lines, batches, figures), file, &error)) {
-      ErrorBox(QStringLiteral("파일 출력에 실패했습니다."));
-      return false;
-    }
-    InfoBox(QStringLiteral("파일 \"") + file + QStringLiteral("\"에 저장했습니다."));
-    return true;
-  }
-  if (!ExportLinesToText(file, lines, print->exportFields, &error)) {
+  const bool written = file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)
+                           ? report::WritePdf(ReportFor(*print, StyleFull), reportData(StyleFull), file, &error)
+                           : ExportLinesToText(file, lines, print->exportFields, &error);
+  if (!written) {
     ErrorBox(QStringLiteral("파일 출력에 실패했습니다."));
     return false;
   }
