@@ -139,6 +139,15 @@ QLineEdit* LinesWindow::addEdit(QWidget& parent, const QString& field, int limit
   return e;
 }
 
+QLineEdit* LinesWindow::addDate(QWidget& parent, const QString& field) {
+  auto* e = new DateBox(&parent);
+  e->setObjectName(QStringLiteral("ed") + field);
+  edits_.insert(field, e);
+  editOrder_ << field;
+  dateFields_.insert(field);
+  return e;
+}
+
 namespace {
 QWidget* pair(QWidget* a, QWidget* b) {
   auto* w = new QWidget;
@@ -230,6 +239,10 @@ void LinesWindow::showLine() {
   const bool any = lines_.recNo() >= 0 || entering();
   for (auto it = edits_.cbegin(); it != edits_.cend(); ++it) {
     QLineEdit* e = it.value();
+    if (dateFields_.contains(it.key())) {
+      static_cast<DateBox*>(e)->setDate(any ? lines_.value(it.key()).toDate() : QDate());
+      continue;
+    }
     if (!isMoney(it.key())) {
       e->setText(any ? lines_.text(it.key()) : QString());
       continue;
@@ -322,6 +335,14 @@ bool LinesWindow::BtnSaveClick() {
   QVariantHash values;
   for (auto it = edits_.cbegin(); it != edits_.cend(); ++it) {
     if (it.value()->isReadOnly()) continue;
+    if (dateFields_.contains(it.key())) {
+      // An impossible date goes on as typed, so that storing it is refused
+      // rather than leaving the line without a date.
+      const auto* box = static_cast<const DateBox*>(it.value());
+      const QDate date = box->date();
+      values.insert(it.key(), date.isValid() || box->isBlank() ? QVariant(date) : QVariant(box->text()));
+      continue;
+    }
     if (!isMoney(it.key())) {
       values.insert(it.key(), it.value()->text());
       continue;

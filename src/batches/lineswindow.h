@@ -7,6 +7,7 @@
 // unprocessed line, line search, title sorting and a status panel. The
 // business supplies its boxes, grid columns and the checks of a line.
 #include <QMap>
+#include <QSet>
 #include <QVariantHash>
 #include <functional>
 #include <memory>
@@ -79,6 +80,9 @@ class LinesWindow : public TfmFB_Enter {
   // amount) when given. The first typed box takes the focus of a new or
   // edited line.
   QLineEdit* addEdit(QWidget& parent, const QString& field, int limit, bool display = false);
+  // A date box bound to a date column: a blank box stores no date, an
+  // impossible one is refused when the line is saved.
+  QLineEdit* addDate(QWidget& parent, const QString& field);
   // The bank code box with the list of bank names that fills it.
   QWidget* addBankBoxes(QWidget& parent, const QString& field);
   // A code box with the list of the batch bank's codes of a kind that fills it.
@@ -134,6 +138,7 @@ class LinesWindow : public TfmFB_Enter {
   bool syncing_ = false;
   QMap<QString, QString> orders_;
   QMap<QString, QLineEdit*> edits_;
+  QSet<QString> dateFields_;
   QStringList editOrder_;
   QList<QPair<ComboCodeBox*, QString>> codeLists_;
   QMap<QObject*, QPair<std::function<QString(const QString&)>, std::function<QString(const QString&)>>> formats_;

@@ -5,6 +5,7 @@
 
 #include "batches/batchwidgets.h"
 #include "common/messages.h"
+#include "db/accountno.h"
 #include "db/fbdm.h"
 #include "db/table.h"
 #include "platform/clock.h"
@@ -49,13 +50,17 @@ void TfmCMSSub::buildHeader(QGridLayout& g, QWidget& box) {
   place(g, 1, 0, QStringLiteral("거래구분"), addCodeBoxes(box, QStringLiteral("CodeD"), QStringLiteral("D"), &cbCodeD_));
   place(g, 1, 2, QStringLiteral("자동납부일"), addEdit(box, QStringLiteral("AutoDate"), 2));
   place(g, 1, 4, QStringLiteral("취급점코드"), addEdit(box, QStringLiteral("ChyCode"), 6));
-  place(g, 2, 0, QStringLiteral("신청일자"), addEdit(box, QStringLiteral("TrsDate"), 10));
+  place(g, 2, 0, QStringLiteral("신청일자"), addDate(box, QStringLiteral("TrsDate")));
   place(g, 2, 2, QStringLiteral("실명번호"), addEdit(box, QStringLiteral("Jumin"), 24));
   place(g, 2, 4, QStringLiteral("예금주명"), addEdit(box, QStringLiteral("ExName"), 14));
   place(g, 3, 0, QStringLiteral("납부자번호"), addEdit(box, QStringLiteral("NapbuNo"), 24));
   place(g, 3, 2, QStringLiteral("처리여부"), addEdit(box, QStringLiteral("GName"), 0, true));
   place(g, 3, 4, QStringLiteral("불능코드"), addEdit(box, QStringLiteral("HName"), 0, true));
   for (int c : {1, 3, 5}) g.setColumnStretch(c, 1);
+  // The account is typed without "-" and shown with the bank's hyphens after.
+  reformat(edit(QStringLiteral("BankNo")), StripHyphens, [this](const QString& t) {
+    return HyphenateAccountNo(edit(QStringLiteral("BankID"))->text().trimmed(), t.trimmed());
+  });
 }
 
 void TfmCMSSub::newLineDefaults() {
@@ -72,7 +77,7 @@ EntryCheck TfmCMSSub::checkLine(QVariantHash& values) {
   e.account = values.value(QStringLiteral("BankNo")).toString();
   e.autoDate = values.value(QStringLiteral("AutoDate")).toString();
   e.jumin = values.value(QStringLiteral("Jumin")).toString();
-  e.trsDate = QDate::fromString(values.value(QStringLiteral("TrsDate")).toString().trimmed(), Qt::ISODate);
+  e.trsDate = values.value(QStringLiteral("TrsDate")).toDate();
   const EntryCheck check = CheckCmsLineEntry(dm_, batch_, e);
   edit(QStringLiteral("BankID"))->setText(e.bank);
   edit(QStringLiteral("BankNo"))->setText(e.account);

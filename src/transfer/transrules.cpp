@@ -3,6 +3,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <cmath>
+#include <limits>
 
 #include "batches/batchops.h"
 #include "common/fixedwidth.h"
@@ -151,7 +152,10 @@ BackCodeOutcome code23(const BackCodeInput& in) {
 
 bool JuminBanned(const QString& bank, const QString& jumin, const QString& date) {
   const int code = bank.trimmed().toInt();
-  const qint64 day = date.trimmed().toLongLong();
+  // A date that cannot be read is no proof of a day before the ban: the ban
+  // applies, so a full number is refused rather than let through.
+  const QDate read = QDate::fromString(date.trimmed(), QStringLiteral("yyyyMMdd"));
+  const qint64 day = read.isValid() ? date.trimmed().toLongLong() : std::numeric_limits<qint64>::max();
   static const int list0804[] = {3,  4,  6,  7,  9,  19, 20, 22, 24, 25, 27, 29, 31, 33, 34, 35, 36, 37, 39, 45,
                                  46, 47, 48, 49, 53, 71, 72, 73, 74, 75, 78, 79, 80, 81, 82, 83, 84, 85, 86, 87};
   bool banned = false;

@@ -16,6 +16,7 @@ class DbTable;
 
 // Whether a bank no longer takes full resident registration numbers on the
 // date (YYYYMMDD) and the number is a full one (more than 12 characters).
+// A date that is no real YYYYMMDD day counts as a day after every ban.
 bool JuminBanned(const QString& bank, const QString& jumin, const QString& date);
 
 // A resident or business number as stored: trimmed, without "-", then 10

@@ -3,6 +3,7 @@
 // fund-transfer windows.
 #include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QFont>
 #include <QLineEdit>
 #include <QSqlQuery>
@@ -12,6 +13,7 @@
 #include <memory>
 
 #include "app/TfmMain.h"
+#include "batches/batchwidgets.h"
 #include "batchtest.h"
 #include "cms/TfmCMS.h"
 #include "cms/TfmCMSSub.h"
@@ -176,6 +178,73 @@ TEST_F(CmsWindowTest, LinesAreCheckedInTurnAndTheBatchCountsThemByKind) {
   EXPECT_EQ(m->index(0, 7).data().toString(), QStringLiteral("2"));
   EXPECT_EQ(m->index(0, 8).data().toString(), QStringLiteral("1"));
   EXPECT_EQ(m->index(0, 9).data().toString(), QStringLiteral("0"));
+}
+
+// The application date is a date box: what the resident-number ban reads is
+// the date shown, and a line without one is refused a full number.
+TEST_F(CmsWindowTest, TheApplicationDateIsADateBoxThatTheResidentNumberBanReads) {
+  addRequest(10, -1);
+  reload();
+  auto w = open();
+  const QString banned =
+      QStringLiteral("실명번호의 주민등록번호는 생년월일로 대체 되었습니다.\r\n확인 후 수정해 주시기 바랍니다.");
+  const QString wrong = QStringLiteral("잘못 입력하셨습니다\r입력한 데이타를 확인하여 주십시오.");
+  struct Case {
+    const char* date;  // as typed into the box
+    const char* jumin;
+    QString refusal;   // empty: saved
+    QVariant stored;
+  } cases[] = {
+      {"", "8001011234567", banned, {}},
+      {"2026-12-14", "8001011234567", banned, {}},
+      // Bank 26 took full numbers until 2014-08-05.
+      {"2014-08-05", "8001011234567", {}, QStringLiteral("2014-08-05")},
+      {"2026-13-45", "800101", wrong, {}},
+      {"", "800101", {}, QVariant()},
+  };
+  withLines([&](TfmCMSSub& s) {
+    auto* date = qobject_cast<DateBox*>(s.edit(QStringLiteral("TrsDate")));
+    ASSERT_NE(date, nullptr);
+    int saved = 0;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.date) + " " + c.jumin);
+      prompter_.clear();
+      if (!s.entering()) s.BtnInsertClick();
+      typeLine(s, QStringLiteral("04"), QStringLiteral("123456789012"), QStringLiteral("1"), {},
+               QString::fromLatin1(c.jumin));
+      date->setText(QString::fromLatin1(c.date));
+      EXPECT_EQ(s.BtnSaveClick(), c.refusal.isEmpty());
+      EXPECT_EQ(prompter_.lastText(), c.refusal);
+      if (!c.refusal.isEmpty()) continue;
+      ++saved;
+      QSqlQuery q = sql(QStringLiteral("SELECT TrsDate, Jumin FROM CmsSub WHERE ID = ?"), {saved});
+      ASSERT_TRUE(q.next());
+      EXPECT_EQ(q.value(0).isNull(), c.stored.isNull());
+      if (!c.stored.isNull()) EXPECT_EQ(q.value(0).toString(), c.stored.toString());
+      EXPECT_EQ(q.value(1).toString(), QString::fromLatin1(c.jumin));
+    }
+    EXPECT_EQ(count(QStringLiteral("CmsSub")), 2);
+  });
+}
+
+// The account is typed without "-" and shown with the bank's hyphens once
+// the box is left, as in the fund-transfer lines window.
+TEST_F(CmsWindowTest, TheAccountDropsItsHyphensWhileTypedAndTakesThemWhenLeft) {
+  addRequest(10, -1);
+  reload();
+  auto w = open();
+  withLines([&](TfmCMSSub& s) {
+    s.BtnInsertClick();
+    QLineEdit* account = s.edit(QStringLiteral("BankNo"));
+    s.edit(QStringLiteral("BankID"))->setText(QStringLiteral("04"));
+    account->setText(QStringLiteral("123-45-6789-012"));
+    QFocusEvent in(QEvent::FocusIn);
+    QApplication::sendEvent(account, &in);
+    EXPECT_EQ(account->text(), QStringLiteral("123456789012"));
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(account, &out);
+    EXPECT_EQ(account->text(), QStringLiteral("123-45-6789-012"));
+  });
 }
 
 TEST_F(CmsWindowTest, CopyingAReceivedBatchKeepsItReceivedAndItsLinesStatesButSent) {

@@ -29,6 +29,10 @@ TEST(JuminBanned, EachBankFromItsDayAndOnlyFullNumbers) {
       {"11", "20140807", "8001011234567", true},  {"90", "20200101", "8001011234567", false},
       {"04", "20200101", "800101", false},        {"04", "20200101", "123-45-67890", false},
       {"04", "20200101", " 8001011234567 ", true},
+      // A day that cannot be read counts as a day after the ban, never before.
+      {"04", "", "8001011234567", true},          {"26", "2026-12-14", "8001011234567", true},
+      {"04", "20261345", "8001011234567", true},  {"04", "", "800101", false},
+      {"90", "", "8001011234567", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.bank) + " " + c.date + " " + c.jumin);
