@@ -73,8 +73,9 @@ struct ResultForm {
 };
 
 const ResultForm kForms[] = {
-    {.name = &kCmsNew100, .byLineId = true, .oneDate = true, .juminAsIdNumber = true},
-    {.name = &kCmsGeneral100, .byLineId = true, .juminAsIdNumber = true},
+    // A line the answer creates shows its account as every other line does.
+    {.name = &kCmsNew100, .byLineId = true, .oneDate = true, .juminAsIdNumber = true, .accountIfValid = true},
+    {.name = &kCmsGeneral100, .byLineId = true, .juminAsIdNumber = true, .accountIfValid = true},
     {.name = &kCmsGeneral80, .accountIfValid = true},
     {.name = &kCmsBank07,
      .juminAsIdNumber = true,

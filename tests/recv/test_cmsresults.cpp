@@ -186,6 +186,26 @@ TEST_F(CmsResultTest, EachLayoutAppliesTheBanksResultsToTheSentBatch) {
   flags().useNewCmsLayout = saved;
 }
 
+// Lines an answer creates show their accounts as entered lines do: with
+// the bank's hyphens where the account is valid, whatever the layout.
+TEST_F(CmsResultTest, LinesCreatedOnReceiptCarryTheHyphenatedAccountInEveryLayout) {
+  const bool saved = flags().useNewCmsLayout;
+  for (const LayoutCase& c : layoutCases()) {
+    SCOPED_TRACE(c.name);
+    for (const char* t : {"KiGwan", "Cms", "CmsSub"}) sql(QStringLiteral("DELETE FROM %1").arg(t));
+    cmsInstitution(3, c.bank);
+    flags().useNewCmsLayout = c.newLayout;
+    dm_->tblCms().close();
+    dm_->tblCms().open();
+    put(QStringLiteral("CMTEST"), c.file);
+    run();
+    EXPECT_TRUE(report_.refused.isEmpty()) << report_.refused.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT BankNo FROM CmsSub WHERE CMSId = 45 AND TRIM(BankID) = '04'")).toString(),
+              HyphenateAccountNo(QStringLiteral("04"), QStringLiteral("110222333333")));
+  }
+  flags().useNewCmsLayout = saved;
+}
+
 // Every form the program writes comes back through the local operator, line
 // 2 refused, and its reader finds the sent lines again.
 TEST_F(CmsResultTest, EveryFormAnsweredByTheLocalOperatorReadsBack) {
