@@ -7,6 +7,7 @@
 #include <QScreen>
 
 #include "app/TfmMain.h"
+#include "widgets/guardedapplication.h"
 #include "widgets/guiservices.h"
 #include "common/messages.h"
 #include "common/paths.h"
@@ -75,7 +76,7 @@ bool PassStartChecks(InstanceLock& lock, const StartChecks& checks) {
 }
 
 int RunOrvan(int argc, char** argv) {
-  QApplication app(argc, argv);
+  GuardedApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Orvan"));
   QApplication::setApplicationVersion(QStringLiteral(ORVAN_VERSION));
   QApplication::setWindowIcon(ProgramIcon());

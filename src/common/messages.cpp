@@ -1,5 +1,6 @@
 #include "common/messages.h"
 
+#include "common/files.h"
 #include "common/wait.h"
 
 namespace orvan {
@@ -42,5 +43,11 @@ Button AskButtons(const QString& text, Buttons buttons, Button defaultButton) {
 
 void ReportError(const std::exception& e) { ErrorBox(QString::fromUtf8(e.what())); }
 void ReportError(const QString& text) { ErrorBox(text); }
+
+void ReportFailedStep(const QString& step, const std::exception& e) {
+  const QString why = QString::fromUtf8(e.what());
+  WriteLog(step + QStringLiteral(" 실패: ") + why, true);
+  ErrorBox(step + QStringLiteral(" 중 오류가 발생하였습니다.\r\n\r\n") + why);
+}
 
 }  // namespace orvan

@@ -24,4 +24,21 @@ Button AskButtons(const QString& text, Buttons buttons, Button defaultButton);
 void ReportError(const std::exception& e);
 void ReportError(const QString& text);
 
+// A failure of the database, a file or a stream that ended `step` of a
+// window action: shown with the step and written to the log as an error.
+void ReportFailedStep(const QString& step, const std::exception& e);
+// Runs one step of a window action. A failure never leaves the handler: it
+// is reported with the step and false returned; what the step changed is
+// left to its own transaction to undo.
+template <class Action>
+bool RunStep(const QString& step, Action&& action) {
+  try {
+    action();
+    return true;
+  } catch (const std::exception& e) {
+    ReportFailedStep(step, e);
+    return false;
+  }
+}
+
 }  // namespace orvan

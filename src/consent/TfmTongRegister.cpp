@@ -377,7 +377,9 @@ void TfmTongRegister::setContinuous(bool on) {
 }
 
 void TfmTongRegister::BtnInsertClick() {
-  for (const ConsentRow& r : chosenRows(false))
+  std::vector<ConsentRow> chosen;
+  if (!RunStep(QStringLiteral("선택 자료 확인"), [&] { chosen = chosenRows(false); })) return;
+  for (const ConsentRow& r : chosen)
     if (r.status == 1 || r.status == 5) {
       InfoBox(r.name + QStringLiteral(":상태가 '등록중/해지중' 데이타 입니다."));
       return;
@@ -404,7 +406,12 @@ bool TfmTongRegister::BtnSaveClick() {
   ConsentEntry e{edBank_->text(), edBankNo_->text(), edName_->text(), edGiganId_->text(), edJumin_->text(),
                  edNapbu_->text()};
   ConsentBox focus = ConsentBox::None;
-  if (!CheckConsentBeforeSave(dm_, e, isNew_, windowTitle(), &focus)) {
+  bool passed = false;
+  // The entry stays open whatever the checks met, so nothing typed is lost.
+  if (!RunStep(QStringLiteral("저장 전 검사"),
+               [&] { passed = CheckConsentBeforeSave(dm_, e, isNew_, windowTitle(), &focus); }))
+    return false;
+  if (!passed) {
     focusBox(focus);
     return false;
   }
@@ -422,9 +429,12 @@ bool TfmTongRegister::BtnSaveClick() {
   try {
     table_->post();
   } catch (const DbError& err) {
-    InfoBox(err.kind() == DbError::KeyViolation ? QStringLiteral("코드가 중복됩니다.")
-            : err.kind() == DbError::RequiredMissing ? QStringLiteral("필수항목(노란색)이 누락되었습니다.")
-                                                     : err.text());
+    if (err.kind() == DbError::KeyViolation)
+      InfoBox(QStringLiteral("코드가 중복됩니다."));
+    else if (err.kind() == DbError::RequiredMissing)
+      InfoBox(QStringLiteral("필수항목(노란색)이 누락되었습니다."));
+    else
+      ReportFailedStep(QStringLiteral("저장"), err);
     return false;
   }
   const bool wasNew = isNew_;
@@ -452,36 +462,27 @@ void TfmTongRegister::setSort(int kind) {
                                        {QStringLiteral("Status"), QStringLiteral("Bankcd"), QStringLiteral("Bankno")},
                                        {QStringLiteral("Status"), QStringLiteral("Senddate")}};
   table_->setOrder(orders[qBound(0, kind, 2)]);
-  table_->refresh();
+  RunStep(QStringLiteral("자료 정렬"), [this] { table_->refresh(); });
   setIdle();
 }
 
-void TfmTongRegister::BtnRegisterClick() {
-  if (RequestRegistration(dm_, chosenRows(false))) {
-    table_->refresh();
-    grid_->clearSelection();
-  }
+void TfmTongRegister::changeStates(const QString& step,
+                                   bool (*request)(TFbDM&, const std::vector<ConsentRow>&)) {
+  RunStep(step, [&] {
+    if (request(dm_, chosenRows(false))) {
+      table_->refresh();
+      grid_->clearSelection();
+    }
+  });
   setIdle();
   CountByState();
 }
 
-void TfmTongRegister::BtnTerminateClick() {
-  if (RequestTermination(dm_, chosenRows(false))) {
-    table_->refresh();
-    grid_->clearSelection();
-  }
-  setIdle();
-  CountByState();
-}
+void TfmTongRegister::BtnRegisterClick() { changeStates(QStringLiteral("등록신청"), RequestRegistration); }
 
-void TfmTongRegister::BtnResetClick() {
-  if (ResetToWaiting(dm_, chosenRows(false))) {
-    table_->refresh();
-    grid_->clearSelection();
-  }
-  setIdle();
-  CountByState();
-}
+void TfmTongRegister::BtnTerminateClick() { changeStates(QStringLiteral("해지신청"), RequestTermination); }
+
+void TfmTongRegister::BtnResetClick() { changeStates(QStringLiteral("대기상태로 전환"), ResetToWaiting); }
 
 void TfmTongRegister::BtnSelectAllClick() {
   if (static_cast<int>(selectedRows().size()) < table_->rowCount()) {
@@ -493,29 +494,36 @@ void TfmTongRegister::BtnSelectAllClick() {
 }
 
 void TfmTongRegister::BtnJuminClick() {
-  if (ChangeResidentNumbers(dm_)) {
-    chooseState(-1);
-  }
+  bool changed = false;
+  RunStep(QStringLiteral("주민번호변경"), [&] { changed = ChangeResidentNumbers(dm_); });
+  if (changed) chooseState(-1);
 }
 
 void TfmTongRegister::BtnEvidenceFilesClick() { ShowEvidentialFile(dm_, this); }
 
 void TfmTongRegister::BtnEvidenceUploadClick() {
   std::vector<SelectedConsent> selected;
-  for (const ConsentRow& r : chosenRows(false))
-    selected.push_back({r.institution, r.bank, r.account, r.payer, r.jumin});
+  if (!RunStep(QStringLiteral("선택 자료 확인"), [&] {
+        for (const ConsentRow& r : chosenRows(false))
+          selected.push_back({r.institution, r.bank, r.account, r.payer, r.jumin});
+      }))
+    return;
   if (selected.empty()) {
     InfoBox(QStringLiteral("키보드(Shift)+방향키, 마우스+키보드(CTRL)키를 이용하여 선택하세요"));
     return;
   }
-  UploadSelectedEvidence(dm_, selected);
-  table_->refresh();
+  RunStep(QStringLiteral("증빙파일전송"), [&] {
+    UploadSelectedEvidence(dm_, selected);
+    table_->refresh();
+  });
   setIdle();
 }
 
 void TfmTongRegister::BtnReadDataClick() {
   if (editing()) BtnCancelClick();
-  if (RunBulkConsentRegistration(dm_, windowTitle(), this)) chooseState(0);
+  bool read = false;
+  RunStep(QStringLiteral("자료변환"), [&] { read = RunBulkConsentRegistration(dm_, windowTitle(), this); });
+  if (read) chooseState(0);
   CountByState();
 }
 
@@ -544,13 +552,17 @@ void TfmTongRegister::chooseState(int state) {
     table_->setFilter(QStringLiteral("Status = ?"), {state});
     table_->setFiltered(true);
   }
-  table_->refresh();
-  table_->first();
+  RunStep(QStringLiteral("자료 조회"), [this] {
+    table_->refresh();
+    table_->first();
+  });
   setIdle();
 }
 
 void TfmTongRegister::CountByState() {
-  const ConsentCounts c = orvan::CountByState(dm_);
+  // A count that cannot be read leaves the labels as they were.
+  ConsentCounts c;
+  if (!RunStep(QStringLiteral("상태별 건수 조회"), [&] { c = orvan::CountByState(dm_); })) return;
   for (int s = 0; s < 8; ++s) states_->button(s)->setText(StateFilterLabel(s, c));
   ckAll_->setText(AllStatesLabel(c));
 }

@@ -80,6 +80,8 @@ class TfmTongRegister : public TfmFB_Enter {
 
  private:
   std::vector<ConsentRow> chosenRows(bool currentWhenNone) const;
+  // A request over the chosen rows as one step, then the grid and counts.
+  void changeStates(const QString& step, bool (*request)(TFbDM&, const std::vector<ConsentRow>&));
   void setIdle();
   void setEditing();
   void showCurrent();

@@ -6,6 +6,7 @@
 #include "common/fixedwidth.h"
 #include "common/messages.h"
 #include "common/wait.h"
+#include "consent/evidence.h"
 #include "db/accountno.h"
 #include "db/fbdm.h"
 #include "db/schema.h"
@@ -117,12 +118,14 @@ bool ConsentEvidenceUploaded(TFbDM& dm, const ConsentRow& row) {
   if (k.next() && k.value(1).toString().trimmed() == QStringLiteral("면제")) return true;
   // Uploaded later than the day seven days back: older evidence is stale.
   const QString since = Today().addDays(-7).toString(QStringLiteral("yyyyMMdd"));
-  const bool nacf = IsNacf(row.bank);
+  const QStringList banks = EvidenceBankGroup(row.bank);
+  QVariantList values{row.payer, StripHyphens(row.account), row.institution, since};
+  for (const QString& b : banks) values << b;
   return ExecSql(dm.db(),
-                 QStringLiteral("SELECT 1 FROM Evidential WHERE CMSSERIALNO = ? AND BANKCD IN (?, ?) AND ACCTNO = ? "
-                                "AND CUSTNO = ? AND SENDSTATE = '1' AND SENDDATE > ?"),
-                 {row.payer, nacf ? QStringLiteral("11") : row.bank, nacf ? QStringLiteral("12") : row.bank,
-                  StripHyphens(row.account), row.institution, since})
+                 QStringLiteral("SELECT 1 FROM Evidential WHERE CMSSERIALNO = ? AND ACCTNO = ? AND CUSTNO = ? "
+                                "AND SENDSTATE = '1' AND SENDDATE > ? AND BANKCD IN (") +
+                     QStringList(banks.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')'),
+                 values)
       .next();
 }
 
@@ -155,8 +158,12 @@ bool applyStates(TFbDM& dm, const std::vector<ConsentRow>& rows, const std::func
     return true;
   } catch (const DbError& e) {
     CloseWait();
-    InfoBox(e.kind() == DbError::KeyViolation ? QStringLiteral("코드가 중복됩니다.")
-                                              : QStringLiteral("필수항목이 누락되었습니다."));
+    if (e.kind() == DbError::KeyViolation)
+      InfoBox(QStringLiteral("코드가 중복됩니다."));
+    else if (e.kind() == DbError::RequiredMissing)
+      InfoBox(QStringLiteral("필수항목이 누락되었습니다."));
+    else
+      ReportFailedStep(QStringLiteral("진행상태 변경"), e);
     return false;
   }
 }

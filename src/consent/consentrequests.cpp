@@ -8,6 +8,7 @@
 #include "common/messages.h"
 #include "comm/checksenddate.h"
 #include "consent/consentforms.h"
+#include "consent/evidence.h"
 #include "db/fbdm.h"
 #include "db/schema.h"
 #include "db/sqlstatement.h"
@@ -81,15 +82,19 @@ std::vector<Waiting> waitingRows(const QSqlDatabase& db, const QString& giganid)
   return rows;
 }
 
-// The uploaded evidence row of a consent; 0 when there is none. The NACF
-// banks keep one evidence row for both of their codes.
+// The uploaded evidence row of a consent; 0 when there is none. The row
+// under the consent's own code comes first, then the rest of its group.
 qint64 uploadedEvidence(const QSqlDatabase& db, const QString& institution, const Waiting& w) {
-  const QStringList banks = IsNacf(w.bank) ? QStringList{QStringLiteral("11"), QStringLiteral("12")}
-                                           : QStringList{w.bank};
+  const QStringList banks = EvidenceBankGroup(w.bank);
+  QVariantList values{w.payerNo, w.account, institution};
+  for (const QString& b : banks) values << b;
+  values << w.bank.trimmed();
   QSqlQuery q = ExecSql(db,
-                        QStringLiteral("SELECT rowid FROM Evidential WHERE BANKCD IN (?, ?) AND CMSSERIALNO = ? "
-                                       "AND ACCTNO = ? AND CUSTNO = ? AND SENDSTATE = '1' ORDER BY rowid"),
-                        {banks.first(), banks.last(), w.payerNo, w.account, institution});
+                        QStringLiteral("SELECT rowid FROM Evidential WHERE CMSSERIALNO = ? AND ACCTNO = ? AND CUSTNO = ? "
+                                       "AND SENDSTATE = '1' AND BANKCD IN (") +
+                            QStringList(banks.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
+                            QStringLiteral(") ORDER BY BANKCD <> ?, rowid"),
+                        values);
   return q.next() ? q.value(0).toLongLong() : 0;
 }
 

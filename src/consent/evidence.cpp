@@ -1,5 +1,6 @@
 #include "consent/evidence.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -41,15 +42,6 @@ QString appDir() { return WithSeparator(paths().applicationDir); }
 
 QString withoutHyphens(const QString& s) { return QString(s).remove(QLatin1Char('-')); }
 
-// The evidence rows that count for a consent at a bank: the NACF codes are
-// one bank, and so are 21, 26 and 88 (one bank's former codes).
-QStringList bankGroup(const QString& bank) {
-  if (bank == QLatin1String("11") || bank == QLatin1String("12")) return {QStringLiteral("11"), QStringLiteral("12")};
-  static const QStringList merged{QStringLiteral("21"), QStringLiteral("26"), QStringLiteral("88")};
-  if (merged.contains(bank)) return merged;
-  return {bank};
-}
-
 QString placeholders(int n) {
   QStringList q;
   for (int i = 0; i < n; ++i) q << QStringLiteral("?");
@@ -66,7 +58,7 @@ struct Evidence {
 // the consent's own bank, where the evidence window keeps it: an institution
 // may hold consents at several banks, and its own bank would miss them.
 std::optional<Evidence> findEvidence(TFbDM& dm, const QString& institution, const SelectedConsent& row) {
-  const QStringList banks = bankGroup(row.bank.trimmed());
+  const QStringList banks = EvidenceBankGroup(row.bank.trimmed());
   QVariantList values{withoutHyphens(row.payerNo), withoutHyphens(row.account), institution};
   for (const QString& b : banks) values << b;
   values << row.bank.trimmed();
@@ -175,6 +167,14 @@ QString EvidenceStateText(const QString& state, const QString& sendDate) {
   return s == QLatin1String("1") ? QStringLiteral("사용전") : QStringLiteral("사용후");
 }
 
+QStringList EvidenceBankGroup(const QString& bank) {
+  const QString b = bank.trimmed();
+  if (b == QLatin1String("11") || b == QLatin1String("12")) return {QStringLiteral("11"), QStringLiteral("12")};
+  static const QStringList merged{QStringLiteral("21"), QStringLiteral("26"), QStringLiteral("88")};
+  if (merged.contains(b)) return merged;
+  return {b};
+}
+
 QString EvidenceFileName(const QString& institution, const QString& bank, const QString& payerNo,
                          const QString& extension) {
   static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9_.-]"));
@@ -182,7 +182,14 @@ QString EvidenceFileName(const QString& institution, const QString& bank, const 
   base.replace(unsafe, QStringLiteral("_"));
   QString ext = extension;
   ext.replace(unsafe, QStringLiteral("_"));
-  return base + ext;
+  if (base.size() + ext.size() <= kEvidenceFileNameLength) return base + ext;
+  // Too long for the row's file name column: the end of the name gives way
+  // to a digest of the whole, so that two long names still differ. An
+  // extension longer than any evidence kind's is cut first.
+  ext.truncate(8);
+  const QString digest = QString::fromLatin1(
+      QCryptographicHash::hash(base.toUtf8(), QCryptographicHash::Sha1).toHex().left(8));
+  return base.left(kEvidenceFileNameLength - int(ext.size()) - 9) + QLatin1Char('-') + digest + ext;
 }
 
 QString EvidenceTempDir() { return appDir() + QStringLiteral("AUTHTEMP/"); }
@@ -454,10 +461,12 @@ bool UploadSelectedEvidence(TFbDM& dm, const std::vector<SelectedConsent>& selec
 
   // Every line or none: a half-applied update would show consents as
   // uploaded that the server never got in this run.
+  // The server has the evidence by now: a failure here is reported as
+  // such, and the consents stay unmarked so that the upload can be repeated.
   const QString today = Today().toString(QStringLiteral("yyyyMMdd"));
   QSqlDatabase db = dm.db();
-  if (!db.transaction()) throw DbError(DbError::Engine, db.lastError().text());
   try {
+    if (!db.transaction()) throw DbError(DbError::Engine, db.lastError().text());
     for (const QString& line : lines) {
       // The lines hold CP949 bytes one to a character: positions are bytes.
       const auto field = [&line](int from, int width) { return cp949::decode(line.mid(from, width).toLatin1()).trimmed(); };
@@ -465,8 +474,7 @@ bool UploadSelectedEvidence(TFbDM& dm, const std::vector<SelectedConsent>& selec
       const QString account = field(30, 20);
       const QString bank = field(50, 5);
       const QString institution = field(55, 20);
-      const QStringList banks = (bank == QLatin1String("11") || bank == QLatin1String("12")) ? bankGroup(bank)
-                                                                                             : QStringList{bank};
+      const QStringList banks = EvidenceBankGroup(bank);
       QVariantList values{today, institution, payer, account};
       for (const QString& b : banks) values << b;
       ExecSql(db,
@@ -476,9 +484,10 @@ bool UploadSelectedEvidence(TFbDM& dm, const std::vector<SelectedConsent>& selec
               values);
     }
     if (!db.commit()) throw DbError(DbError::Engine, db.lastError().text());
-  } catch (...) {
+  } catch (const std::exception& e) {
     db.rollback();
-    throw;
+    ReportFailedStep(QStringLiteral("증빙자료 전송 후 전송상태 저장"), e);
+    return false;
   }
   DbTable::noteExternalWrite();
   InfoBox(QStringLiteral(

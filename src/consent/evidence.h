@@ -33,8 +33,16 @@ QString SubmissionCode(const QString& authSendType);
 // The state text of an evidence row at the clock's now: "전송전", "사용전", "사용후".
 QString EvidenceStateText(const QString& state, const QString& sendDate);
 
+// The bank codes whose evidence serves a consent at the bank: the NACF
+// codes 11 and 12 are one bank, and so are 21, 26 and 88 (one bank's former
+// codes). Every look-up, check and mark of evidence goes by this group.
+QStringList EvidenceBankGroup(const QString& bank);
+
 // Institution + "_" + bank + "_" + payer number + the extension with its dot;
-// characters unsafe in a file name become "_".
+// characters unsafe in a file name become "_". A name longer than the
+// evidence row's AUTHFILE column keeps its start and extension and ends in
+// "-" and a digest of the whole name, so that it fits and stays unique.
+inline constexpr int kEvidenceFileNameLength = 40;
 QString EvidenceFileName(const QString& institution, const QString& bank, const QString& payerNo,
                          const QString& extension);
 

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -18,9 +19,14 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <deque>
+#include <functional>
+#include <stdexcept>
 #include <gtest/gtest.h>
 
+#include "db/schema.h"
+#include "platform/cp949.h"
 #include "widgets/fbenter.h"
+#include "widgets/guardedapplication.h"
 #include "widgets/guiprompter.h"
 #include "common/messages.h"
 #include "common/paths.h"
@@ -634,6 +640,55 @@ TEST_F(GuiServicesTest, Screenshots) {
     AskYesNo(QStringLiteral("선택된 3 개의 자료를 삭제하시겠습니까?"));
   });
   QApplication::setFont(oldFont);
+}
+
+// The program's last guard: whatever a handler lets escape is logged and
+// reported, the event counts as unhandled and the program goes on.
+class EventGuardTest : public AppFolderTest {};
+
+class Thrower : public QObject {
+ public:
+  std::function<void()> fault;
+  bool event(QEvent* e) override {
+    if (e->type() == QEvent::User) fault();
+    return QObject::event(e);
+  }
+};
+
+TEST_F(EventGuardTest, AnEscapedFailureIsLoggedAndReportedAndTheEventLoopGoesOn) {
+  const struct {
+    const char* kind;
+    std::function<void()> fault;
+    QString shown;
+  } cases[] = {
+      {"database", [] { throw DbError(DbError::Engine, QStringLiteral("database is locked")); },
+       QStringLiteral("database is locked")},
+      {"file", [] { throw std::runtime_error("Send/FBTXT: No space left on device"); },
+       QStringLiteral("Send/FBTXT: No space left on device")},
+      {"anything else", [] { throw 42; }, QStringLiteral("알 수 없는 오류")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    prompter_.clear();
+    Thrower t;
+    t.setObjectName(QStringLiteral("btnSend"));
+    t.fault = c.fault;
+    QEvent e(QEvent::User);
+    EXPECT_FALSE(DeliverGuarded(&t, &e, [&] { return qApp->notify(&t, &e); }));
+    ASSERT_EQ(prompter_.texts().size(), 1);
+    EXPECT_TRUE(prompter_.lastText().startsWith(QStringLiteral("처리 중 오류가 발생하였습니다.")));
+    EXPECT_TRUE(prompter_.lastText().endsWith(c.shown));
+    const QString log = cp949::decode(readFile(QFileInfo(paths().logFile()).fileName()));
+    EXPECT_TRUE(log.contains(QStringLiteral("btnSend"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(c.shown)) << log.toStdString();
+  }
+  // An event that fails nothing passes through untouched.
+  Thrower quiet;
+  quiet.fault = [] {};
+  QEvent e(QEvent::User);
+  prompter_.clear();
+  DeliverGuarded(&quiet, &e, [&] { return qApp->notify(&quiet, &e); });
+  EXPECT_TRUE(prompter_.texts().isEmpty());
 }
 
 }  // namespace

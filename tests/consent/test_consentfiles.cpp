@@ -176,6 +176,27 @@ TEST_F(ConsentFilesTest, MissingEvidenceStopsBeforeAnythingOfThatInstitutionIsWr
   EXPECT_EQ(evidenceState("BP1"), QStringLiteral("1"));
 }
 
+// Evidence kept under another code of the consent's bank passes the send
+// check and is moved on with the consent.
+TEST_F(ConsentFilesTest, EvidenceUnderAnotherCodeOfTheBankPassesTheSendCheck) {
+  standardInstitutions();
+  for (const char* kept : {"88", "21"}) {
+    SCOPED_TRACE(kept);
+    for (const char* t : {"TongRegister", "Evidential"}) sql(QStringLiteral("DELETE FROM %1").arg(t));
+    for (const QString& f : files(paths().sendDir)) QFile::remove(paths().sendDir + f);
+    prompter_.clear();
+    consent(kInstB, "26", "110123456789", "BP1", 0, "900101");
+    evidence(kInstB, kept, "110123456789", "BP1", "1");
+    TSendPreparation prep(*dm_, report_);
+    ASSERT_TRUE(prep.PrepareSendFiles());
+    EXPECT_TRUE(prompter_.shown().empty()) << prompter_.texts().join('\n').toStdString();
+    EXPECT_EQ(files(paths().sendDir), QStringList{"Register_1"});
+    ASSERT_TRUE(dm_->MarkSent(prep.written()));
+    EXPECT_EQ(consentState("BP1"), QStringLiteral("1:::s-"));
+    EXPECT_EQ(evidenceState("BP1"), QStringLiteral("2"));
+  }
+}
+
 TEST_F(ConsentFilesTest, InstitutionsThatCannotSendWriteNoFile) {
   // No request receiver set: told once. A bank that does not take consent
   // files (send version 0): passed over without a word.

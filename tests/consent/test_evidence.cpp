@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <gtest/gtest.h>
 
+#include "consent/consentregister.h"
 #include "consent/evidencetest.h"
 #include "core.h"
 #include "platform/clock.h"
@@ -161,6 +162,30 @@ TEST(EvidenceKinds, SizeLimitsAndFileNames) {
             40);
 }
 
+// The longest institution code and payer number with a long extension still
+// fit the 40 characters of the row's file name, and two such names that
+// differ only at the end stay apart.
+TEST(EvidenceKinds, LongNamesAreShortenedToTheColumnAndStayUnique) {
+  const QString payer = QString(19, QLatin1Char('9'));
+  struct Case {
+    const char* extension;
+    bool shortened;
+  } cases[] = {{".jpg", false}, {".jpeg", false}, {".record", true}, {".evidencefile", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.extension);
+    const QString ext = QString::fromLatin1(c.extension);
+    const QString a = EvidenceFileName(QStringLiteral("C123456789"), QStringLiteral("26"), payer + QLatin1Char('1'), ext);
+    const QString b = EvidenceFileName(QStringLiteral("C123456789"), QStringLiteral("26"), payer + QLatin1Char('2'), ext);
+    EXPECT_LE(a.size(), 40);
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(a.startsWith(QStringLiteral("C123456789_26_99")));
+    EXPECT_EQ(!a.contains(payer + QLatin1Char('1')), c.shortened) << a.toStdString();
+    EXPECT_EQ(a, EvidenceFileName(QStringLiteral("C123456789"), QStringLiteral("26"), payer + QLatin1Char('1'), ext));
+    if (!c.shortened) EXPECT_TRUE(a.endsWith(ext));
+    else EXPECT_TRUE(a.endsWith(ext.left(8)));
+  }
+}
+
 // The configuration files of the library.
 class EvidenceConfTest : public EvidenceTest {};
 
@@ -273,6 +298,48 @@ TEST_F(EvidenceUploadTest, UploadsOneFilePerInstitutionAndMarksTheEvidence) {
   // institution's consent has no evidence row to mark.
   EXPECT_EQ(states(), (QStringList{QStringLiteral("A1:1:20261213"), QStringLiteral("A3:1:20261213"),
                                    QStringLiteral("가2:1:20261213"), QStringLiteral("C1:1:20261213")}));
+}
+
+// A bank's former codes are one bank: evidence kept under 88 or 21 for a
+// consent at 26 is sent, marked, and counts for the registration request.
+TEST_F(EvidenceUploadTest, EvidenceUnderAnotherCodeOfTheBankIsSentMarkedAndCounted) {
+  registerKey();
+  ScopedClock clock(QDateTime(QDate(2026, 12, 13), QTime(10, 0, 0)));
+  for (const char* kept : {"88", "21"}) {
+    SCOPED_TRACE(kept);
+    sql(QStringLiteral("DELETE FROM Evidential"));
+    const SelectedConsent at26 = consent(QStringLiteral("C001"), QStringLiteral("26"), QStringLiteral("600"),
+                                         QStringLiteral("A6"), QStringLiteral("800101"));
+    SelectedConsent stored = at26;
+    stored.bank = QString::fromLatin1(kept);
+    evidence(stored, QStringLiteral("1"), QStringLiteral("C001_%1_A6.jpg").arg(kept), QByteArray(50, 'x'));
+    const ConsentRow row{0, QStringLiteral("홍길동"), at26.institution, at26.bank, at26.account, at26.payerNo,
+                         at26.juminNo, 0};
+    EXPECT_FALSE(ConsentEvidenceUploaded(*dm_, row));
+    ASSERT_TRUE(UploadSelectedEvidence(*dm_, {at26}));
+    EXPECT_EQ(states(), QStringList{QStringLiteral("A6:1:20261213")});
+    EXPECT_TRUE(ConsentEvidenceUploaded(*dm_, row));
+    sql(QStringLiteral("DELETE FROM TongRegister WHERE NapbuNO = 'A6'"));
+  }
+}
+
+// The database busy past its wait after the evidence reached the server:
+// the program says so and leaves the evidence unmarked, to be sent again.
+TEST_F(EvidenceUploadTest, ALockedDatabaseAfterTheUploadLeavesTheEvidenceUnmarkedAndSaysSo) {
+  registerKey();
+  ScopedClock clock(QDateTime(QDate(2026, 12, 13), QTime(10, 0, 0)));
+  {
+    test::DatabaseTrouble trouble(*dm_);
+    trouble.lockWrites();
+    EXPECT_FALSE(UploadSelectedEvidence(*dm_, {a, d}));
+  }
+  ASSERT_FALSE(prompter_.texts().isEmpty());
+  EXPECT_TRUE(prompter_.texts().last().startsWith(
+      QStringLiteral("증빙자료 전송 후 전송상태 저장 중 오류가 발생하였습니다.")))
+      << prompter_.texts().last().toStdString();
+  EXPECT_EQ(received(home() + QStringLiteral("EvidenceStore")).size(), 1);
+  EXPECT_EQ(states(), (QStringList{QStringLiteral("A1:0:"), QStringLiteral("A3:0:"), QStringLiteral("가2:0:"),
+                                   QStringLiteral("C1:0:")}));
 }
 
 TEST_F(EvidenceUploadTest, NothingSelectedOrAllExemptStillCompletes) {

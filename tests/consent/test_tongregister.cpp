@@ -1,6 +1,8 @@
 // The consent register driven as a user would, with the scripted prompter
 // answering its questions.
 #include <QPlainTextEdit>
+#include <algorithm>
+#include <functional>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -133,6 +135,101 @@ TEST_F(TongRegisterTest, SaveChecksInOrderWithThePayerNumberLimitsByBank) {
             QStringLiteral("0:0"));
   EXPECT_EQ(w.allStates()->text(), QStringLiteral("전체(2)"));
   EXPECT_EQ(w.stateItem(0)->text(), QStringLiteral("등록대기(2)"));
+}
+
+// Every action of the register meets a database that fails under it: the
+// failure is shown with the step it stopped, the program goes on and the
+// consents stay exactly as they were.
+TEST_F(TongRegisterTest, ADatabaseFailureInAnyActionIsShownWithItsStepAndChangesNothing) {
+  consent("C001", "04", "1234567890", "P1", 3, "이순신");
+  consent("C002", "26", "110123456789", "P2", 0);
+  const auto snapshot = [this] {
+    QStringList rows;
+    QSqlQuery q = sql(QStringLiteral("SELECT NapbuNO || ':' || Status || ':' || IFNULL(Senddate, '') FROM TongRegister "
+                                     "ORDER BY NapbuNO"));
+    while (q.next()) rows << q.value(0).toString();
+    return rows;
+  };
+  const QStringList before = snapshot();
+  struct Case {
+    const char* action;
+    std::function<void(DatabaseTrouble&)> breakIt;
+    std::function<void(TfmTongRegister&)> run;
+    const char* step;  // the message box names the step that failed
+    bool staysEditing;
+  };
+  const auto choose = [](TfmTongRegister& w, const char* payer) { w.selectRows({rowOf(w, payer)}); };
+  const Case cases[] = {
+      {"registration request, the state change locked out",
+       [](DatabaseTrouble& t) { t.lockWrites(); },
+       [&](TfmTongRegister& w) {
+         choose(w, "P1");
+         prompter_.answer(Ok);
+         w.BtnRegisterClick();
+       },
+       "진행상태 변경 중 오류가 발생하였습니다.", false},
+      {"registration request, its evidence check unreadable",
+       [](DatabaseTrouble& t) { t.hide(QStringLiteral("KiGwan")); },
+       [&](TfmTongRegister& w) {
+         choose(w, "P1");
+         w.BtnRegisterClick();
+       },
+       "등록신청 중 오류가 발생하였습니다.", false},
+      {"termination request locked out",
+       [](DatabaseTrouble& t) { t.lockWrites(); },
+       [&](TfmTongRegister& w) {
+         choose(w, "P2");
+         prompter_.answer(Ok);
+         w.BtnTerminateClick();
+       },
+       "진행상태 변경 중 오류가 발생하였습니다.", false},
+      {"evidence upload, the consents unreadable",
+       [](DatabaseTrouble& t) { t.hide(QStringLiteral("TongRegister")); },
+       [&](TfmTongRegister& w) {
+         choose(w, "P2");
+         w.BtnEvidenceUploadClick();
+       },
+       "선택 자료 확인 중 오류가 발생하였습니다.", false},
+      {"save checks, the bank codes unreadable",
+       [](DatabaseTrouble& t) { t.hide(QStringLiteral("BankCode")); },
+       [&](TfmTongRegister& w) {
+         w.BtnInsertClick();
+         type(w, QStringLiteral("04"), QStringLiteral("1234567891"), QStringLiteral("P3"));
+         EXPECT_FALSE(w.BtnSaveClick());
+       },
+       "저장 전 검사 중 오류가 발생하였습니다.", true},
+      {"save locked out",
+       [](DatabaseTrouble& t) { t.lockWrites(); },
+       [&](TfmTongRegister& w) {
+         w.BtnInsertClick();
+         type(w, QStringLiteral("04"), QStringLiteral("1234567891"), QStringLiteral("P3"));
+         EXPECT_FALSE(w.BtnSaveClick());
+       },
+       "저장 중 오류가 발생하였습니다.", true},
+      {"state counts unreadable",
+       [](DatabaseTrouble& t) { t.hide(QStringLiteral("TongRegister")); },
+       [](TfmTongRegister& w) { w.CountByState(); },
+       "상태별 건수 조회 중 오류가 발생하였습니다.", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.action);
+    TfmTongRegister w(*dm_);
+    const QString counts = w.allStates()->text();
+    prompter_.clear();
+    {
+      DatabaseTrouble trouble(*dm_);
+      c.breakIt(trouble);
+      c.run(w);
+      const QStringList texts = prompter_.texts();
+      EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
+                              [&](const QString& t) { return t.startsWith(QString::fromUtf8(c.step)); }))
+          << texts.join(QLatin1Char('\n')).toStdString();
+      EXPECT_EQ(w.editing(), c.staysEditing);
+      EXPECT_EQ(w.allStates()->text(), counts);
+    }
+    EXPECT_EQ(snapshot(), before);
+    if (w.editing()) w.BtnCancelClick();
+  }
 }
 
 TEST_F(TongRegisterTest, ADuplicateConsentIsRefusedAndNothingSaved) {

@@ -43,4 +43,53 @@ class DbTest : public AppFolderTest {
   std::vector<int> pauses_;
 };
 
+// A second connection on a data module's database that makes it fail as it
+// does in use: holding the write lock, as a long exchange of another copy
+// would, makes every write of the module fail once its wait (shortened here)
+// runs out; a table moved away makes every read of it fail. Everything is
+// put back when the object goes.
+class DatabaseTrouble {
+ public:
+  explicit DatabaseTrouble(TFbDM& dm) : dm_(dm), name_(QStringLiteral("trouble-%1").arg(++serial())) {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+    db.setDatabaseName(dm.db().databaseName());
+    db.open();
+  }
+  ~DatabaseTrouble() {
+    release();
+    {
+      QSqlDatabase db = QSqlDatabase::database(name_);
+      for (const QString& t : hidden_) QSqlQuery(db).exec(QStringLiteral("ALTER TABLE %1_away RENAME TO %1").arg(t));
+      db.close();
+    }
+    QSqlDatabase::removeDatabase(name_);
+  }
+  void lockWrites() {
+    QSqlQuery(dm_.db()).exec(QStringLiteral("PRAGMA busy_timeout = 50"));
+    EXPECT_TRUE(QSqlQuery(QSqlDatabase::database(name_)).exec(QStringLiteral("BEGIN IMMEDIATE")));
+    locked_ = true;
+  }
+  void release() {
+    if (!locked_) return;
+    QSqlQuery(QSqlDatabase::database(name_)).exec(QStringLiteral("ROLLBACK"));
+    QSqlQuery(dm_.db()).exec(QStringLiteral("PRAGMA busy_timeout = 5000"));
+    locked_ = false;
+  }
+  void hide(const QString& table) {
+    QSqlQuery q(QSqlDatabase::database(name_));
+    EXPECT_TRUE(q.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %1_away").arg(table))) << q.lastError().text().toStdString();
+    hidden_ << table;
+  }
+
+ private:
+  static int& serial() {
+    static int n = 0;
+    return n;
+  }
+  TFbDM& dm_;
+  QString name_;
+  QStringList hidden_;
+  bool locked_ = false;
+};
+
 }  // namespace orvan::test
