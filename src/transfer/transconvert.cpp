@@ -63,16 +63,17 @@ struct CodeSets {
   }
 };
 
-// "1,000" and "\1000" as whole won; false for anything else.
+// "1,000" and "\1000" as whole won: digits only once the separators and
+// the won sign are gone, as a bank's own files hold them; "nan", "1e9",
+// "-5" or "12.5" are no amounts and go to the error list.
 bool readAmount(QString text, qint64& amount) {
   text.remove(QLatin1Char(','));
   text.remove(QLatin1Char('\\'));
   text = text.trimmed();
-  if (text.isEmpty()) return false;
-  bool ok = false;
-  const double v = text.toDouble(&ok);
-  if (!ok || v < -9.2e18 || v > 9.2e18) return false;
-  amount = static_cast<qint64>(v >= 0 ? v + 0.5 : v - 0.5);
+  if (text.isEmpty() || text.size() > 15) return false;
+  for (QChar c : text)
+    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+  amount = text.toLongLong();
   return true;
 }
 
