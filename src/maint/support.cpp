@@ -100,10 +100,24 @@ bool SendFileToSupport(const QString& file) {
       !file.isEmpty() ? file : AskFileToOpen(QStringLiteral("보낼 파일 선택"), QStringLiteral("모든 파일 (*)"));
   if (chosen.isEmpty()) return false;
   ShowWait(QStringLiteral("파일보내기 준비입니다."));
-  if (!ApplyEdiConfig() || !emptySendDirectory()) return false;
+  if (!ApplyEdiConfig()) return false;
+  // The package is made beside the send directory before that is emptied:
+  // the chosen file may lie in it.
+  const QString sendDir = paths().sendDir;
+  const QString staged = QDir(sendDir).absoluteFilePath(QStringLiteral("../FBTXT.staged"));
   QString why;
-  if (!WriteSupportPackage(chosen, paths().sendDir + QStringLiteral("FBTXT"), PublishedLoginID(), false, &why)) {
+  if (!WriteSupportPackage(chosen, staged, PublishedLoginID(), false, &why)) {
     ReportError(why);
+    return false;
+  }
+  const QString package = sendDir + QStringLiteral("FBTXT");
+  if (!emptySendDirectory()) {
+    QFile::remove(staged);
+    return false;
+  }
+  if (!QFile::rename(staged, package)) {
+    QFile::remove(staged);
+    ReportError(package + QStringLiteral(": 이름을 바꿀 수 없습니다."));
     return false;
   }
   CloseWait();

@@ -1,5 +1,6 @@
 // Packages for the support desk, sent through the staged transport library
 // into the embedded mailbox of login "ORV01".
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -74,11 +75,19 @@ TEST_F(SupportTest, TheDatabasePackageReachesTheMailboxAsHeaderAndArchive) {
 
 TEST_F(SupportTest, AChosenFileIsSentUnchangedBehindItsHeader) {
   const QByteArray body("line one\r\n\x00\xff binary\r\n", 22);
-  writeFile("notes/today.log", body);
-  prompter_.answer(Yes).type(QString());
-  ASSERT_TRUE(RunMaintCommand(MaintCommand::SendFile, *dm_, home() + QStringLiteral("notes/today.log")));
-  EXPECT_EQ(prompter_.lastText(), QStringLiteral("파일 보내기가 완료되었습니다.\r\r고객센터로 연락하여 주십시오."));
-  EXPECT_EQ(deliveredBytes(QStringLiteral("FBTXT")), SupportHeader(body.size(), QStringLiteral("ORV01"), false) + body);
+  // A file from anywhere, and one from the send directory itself, which is
+  // emptied only once the package is made.
+  for (const char* chosen : {"notes/today.log", "Send/today.log"}) {
+    SCOPED_TRACE(chosen);
+    QDir(mailbox() + "sent").removeRecursively();
+    writeFile(chosen, body);
+    writeFile("Send/leftover.txt", "old");
+    prompter_.answer(Yes).type(QString());
+    ASSERT_TRUE(RunMaintCommand(MaintCommand::SendFile, *dm_, home() + QString::fromLatin1(chosen)));
+    EXPECT_EQ(prompter_.lastText(), QStringLiteral("파일 보내기가 완료되었습니다.\r\r고객센터로 연락하여 주십시오."));
+    EXPECT_EQ(deliveredBytes(QStringLiteral("FBTXT")), SupportHeader(body.size(), QStringLiteral("ORV01"), false) + body);
+    EXPECT_FALSE(delivered().contains(QStringLiteral("leftover.txt")));
+  }
   EXPECT_EQ(readFile("notes/today.log"), body);
 }
 
