@@ -52,14 +52,16 @@ bool copyBytes(QFile& in, QFile& out, qint64 count) {
 }
 
 // Writes `count` bytes of `in` from `offset` into `file`; a file that cannot
-// be written is offered again until the user cancels.
-bool writePiece(QFile& in, qint64 offset, qint64 count, const QString& file, bool removable) {
+// be written is offered again, under the name the user knows it by
+// (`shown`, when the file is a temporary one), until the user cancels.
+bool writePiece(QFile& in, qint64 offset, qint64 count, const QString& file, bool removable,
+                const QString& shown = {}) {
   for (;;) {
     QFile out(file);
     if (out.open(QIODevice::WriteOnly | QIODevice::Truncate) && in.seek(offset) && copyBytes(in, out, count)) return true;
     out.close();
     QFile::remove(file);
-    if (AskButtons(cannotCreate(file, removable), Ok | Cancel, Cancel) != Ok) return false;
+    if (AskButtons(cannotCreate(shown.isEmpty() ? file : shown, removable), Ok | Cancel, Cancel) != Ok) return false;
   }
 }
 
@@ -230,7 +232,7 @@ bool BackupDatabase(const QString& dataDir, const QString& folder) {
     // stays until the new one is complete.
     const QString part = single + QStringLiteral(".part");
     for (;;) {
-      if (!writePiece(in, 0, size, part, false)) {
+      if (!writePiece(in, 0, size, part, false, single)) {
         InfoBox(kBackupCancelled);
         return false;
       }
@@ -253,14 +255,10 @@ bool BackupDatabase(const QString& dataDir, const QString& folder) {
     const QString vol = volumeName(base, n);
     qint64 free = 0;
     for (;;) {
+      // The day's earlier single archive keeps its room until the new backup
+      // is whole: a cancel on the way leaves it as the day's backup.
       free = FreeSpaceOf(target);
-      if (free >= 0) {
-        free += sizeOf(vol);
-        if (n == 1 && !QFileInfo::exists(vol) && QFileInfo::exists(single)) {
-          free += sizeOf(single);
-          QFile::remove(single);
-        }
-      }
+      if (free >= 0) free += sizeOf(vol);
       if (free > 0) break;
       const QString ask = free < 0 ? QStringLiteral("디스켓을 넣어 주십시오.")
                                    : QStringLiteral("디스켓의 여유 공간이 부족합니다.\r\r다른 디스켓을 넣어 주십시오.");
@@ -285,6 +283,8 @@ bool BackupDatabase(const QString& dataDir, const QString& folder) {
       return false;
     }
   }
+  // Complete: an earlier single archive of the day on this medium is stale.
+  if (n > 1) QFile::remove(single);
   return true;
 }
 

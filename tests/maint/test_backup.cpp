@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <functional>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
 #include <zip.h>
@@ -259,6 +260,30 @@ TEST_F(BackupTest, CancellingTheNextMediumEndsTheBackupWithItsMessage) {
   EXPECT_EQ(media_.texts.last(), QStringLiteral("자료 백업 처리가 취소되었습니다."));
 }
 
+// A backup that needs volumes keeps the day's earlier archive until it is
+// whole: cancelled at the second medium, the earlier one is still there.
+TEST_F(BackupTest, ACancelledVolumeBackupKeepsTheDaysEarlierArchive) {
+  const QString drive = folder(QStringLiteral("a"));
+  const QString single = drive + QStringLiteral("FB260309.zip");
+  QFile earlier(single);
+  ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+  earlier.write("the day's earlier backup");
+  earlier.close();
+  // Room for a few hundred bytes beside it: more than one medium is needed.
+  auto used = [&] {
+    qint64 n = 0;
+    for (const QFileInfo& f : QDir(drive).entryInfoList(QDir::Files)) n += f.size();
+    return n;
+  };
+  SetFreeSpaceProbe([&](const QString&) { return std::max<qint64>(0, 300 + QFileInfo(single).size() - used()); });
+  media_.onMessage = [](const QString& text) {
+    return text.startsWith(QStringLiteral("디스켓의 여유 공간이 부족합니다.")) ? Cancel : Ok;
+  };
+  EXPECT_FALSE(BackupDatabase(dataDir(), drive));
+  EXPECT_EQ(media_.texts.last(), QStringLiteral("자료 백업 처리가 취소되었습니다."));
+  EXPECT_EQ(readAll(single), QByteArray("the day's earlier backup"));
+}
+
 TEST_F(BackupTest, ABadlyNamedChoiceIsRefused) {
   for (const char* name : {"FB260309.end", "FB26a309.zip"}) {
     writeFile(QStringLiteral("b/") + QLatin1String(name), "x");
@@ -399,7 +424,8 @@ TEST_F(BackupTest, ATargetThatCannotBeCreatedOffersCancelAndKeepsTheDaysEarlierB
   int asked = 0;
   media_.onMessage = [&](const QString& text) {
     if (!text.startsWith(QStringLiteral("파일 "))) return Ok;
-    EXPECT_TRUE(text.endsWith(QStringLiteral("를 생성할 수 없습니다.\r\r확인하여 주십시오.")));
+    // The file the user chose is named, not the one written beside it.
+    EXPECT_EQ(text, QStringLiteral("파일 %1를 생성할 수 없습니다.\r\r확인하여 주십시오.").arg(target + QStringLiteral("FB260309.zip")));
     return ++asked < 2 ? Ok : Cancel;  // once more, then give up
   };
   sql(QStringLiteral("UPDATE Trans SET Comment = '두 번째'"));
