@@ -7,7 +7,9 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QTextCharFormat>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -19,6 +21,24 @@
 namespace orvan {
 namespace {
 const QString kCaption = QStringLiteral("메모 파일 보기");
+}
+
+void ShowMemoDocument(QTextEdit& box, const MemoDocument& document) {
+  if (document.runs.size() == 1 && document.runs.front().sameFormat(MemoRun())) {
+    box.setPlainText(document.runs.front().text);
+    return;
+  }
+  box.clear();
+  QTextCursor cursor(box.document());
+  for (const MemoRun& run : document.runs) {
+    QTextCharFormat f;
+    if (run.bold) f.setFontWeight(QFont::Bold);
+    if (run.italic) f.setFontItalic(true);
+    if (run.underline) f.setFontUnderline(true);
+    if (run.pointSize > 0) f.setFontPointSize(run.pointSize);
+    if (run.coloured) f.setForeground(QColor::fromRgb(QRgb(0xFF000000u | run.colour)));
+    cursor.insertText(run.text, f);
+  }
 }
 
 TfmFileView::TfmFileView(QWidget* parent) : QDialog(parent), printer_(std::make_unique<QPrinter>()) {
@@ -64,14 +84,14 @@ TfmFileView::~TfmFileView() = default;
 
 bool TfmFileView::LoadFile(const QString& path) {
   btnPrint_->setEnabled(false);
-  const std::optional<QString> content = ReadMemoFile(path);
+  const std::optional<MemoDocument> content = ReadMemoDocument(path);
   if (!content) {
     text_->clear();
     file_.clear();
     setWindowTitle(kCaption);
     return false;
   }
-  text_->setPlainText(*content);
+  ShowMemoDocument(*text_, *content);
   text_->moveCursor(QTextCursor::Start);
   file_ = path;
   showFile(path);
@@ -82,7 +102,7 @@ bool TfmFileView::LoadFile(const QString& path) {
 void TfmFileView::showFile(const QString& path) {
   // The VAN's notice file is named for what it is.
   const bool notice = QFileInfo(path).absoluteFilePath().toUpper() == QFileInfo(NoticeFilePath()).absoluteFilePath().toUpper();
-  setWindowTitle(kCaption + QStringLiteral(" - ") + (notice ? QStringLiteral("공지사항") : path));
+  setWindowTitle(notice ? QStringLiteral("메모 파일 보기 - 공지사항") : QStringLiteral("메모 파일 보기 - ") + path);
 }
 
 void TfmFileView::btnOpenClick() {

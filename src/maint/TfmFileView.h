@@ -13,6 +13,12 @@ class QToolBar;
 
 namespace orvan {
 
+struct MemoDocument;
+
+// Shows a memo or notice in a box: rich text with its formats, plain text
+// as it stands.
+void ShowMemoDocument(QTextEdit& box, const MemoDocument& document);
+
 class TfmFileView : public QDialog {
   Q_OBJECT
 

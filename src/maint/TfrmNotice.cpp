@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "common/messages.h"
+#include "maint/TfmFileView.h"
 #include "maint/memofile.h"
 #include "widgets/dialogparts.h"
 
@@ -19,7 +20,7 @@ TfrmNotice::TfrmNotice(const QString& path, QWidget* parent) : QDialog(parent), 
   text_ = new QTextEdit(this);
   text_->setObjectName(QStringLiteral("reNotice"));
   text_->setReadOnly(true);
-  text_->setPlainText(ReadMemoFile(path_).value_or(QString()));
+  if (const std::optional<MemoDocument> notice = ReadMemoDocument(path_)) ShowMemoDocument(*text_, *notice);
 
   btnClose_ = new QPushButton(QStringLiteral(" 닫 기"), this);
   btnClose_->setObjectName(QStringLiteral("btnClose"));

@@ -10,7 +10,9 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTextCursor>
 #include <QTextEdit>
+#include <algorithm>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -24,6 +26,7 @@
 #include "maint/TfmFileView.h"
 #include "maint/TfmInfoDlg.h"
 #include "maint/TfrmNotice.h"
+#include "maint/memofile.h"
 #include "platform/inifile.h"
 #include "platform/registry.h"
 
@@ -203,6 +206,67 @@ TEST_F(MaintWindows, MemoViewerLoadsReloadsAndPrints) {
   EXPECT_TRUE(v->text()->toPlainText().isEmpty());
   EXPECT_FALSE(v->btnPrint()->isEnabled());
   EXPECT_EQ(v->windowTitle(), QStringLiteral("메모 파일 보기"));
+  v->close();
+}
+
+// Notices come as rich text: the viewers show their text and formats,
+// never their codes.
+TEST(RichText, TheTextOfTheSubsetNoticesUse) {
+  struct Case {
+    const char* what;
+    QByteArray rtf;
+    QString text;
+  } cases[] = {
+      {"code page 949 escapes, tables and paragraphs",
+       "{\\rtf1\\ansi\\ansicpg949\\deff0{\\fonttbl{\\f0\\fnil\\fcharset129 \\'b1\\'bc\\'b8\\'b2;}}"
+       "{\\colortbl ;\\red255\\green0\\blue0;}\\viewkind4\\uc1\\pard\\lang1042\\f0\\fs20 "
+       "\\'b0\\'f8\\'c1\\'f6\\'bb\\'e7\\'c7\\'d7\\par\r\n\\tab 1.\\cf1\\b  \\'c1\\'a1\\'b0\\'cb\\cf0\\b0\\par\r\n}",
+       QStringLiteral("공지사항\n\t1. 점검\n")},
+      {"Unicode characters with their stand-ins skipped", "{\\rtf1\\uc1 A\\u54620?B\\u-10179\\'3f\\u56832?}",
+       QStringLiteral("A한B") + QString::fromUtf16(u"\U0001F600")},
+      {"two stand-in characters", "{\\rtf1\\uc2 x\\u44277\\'b0\\'f8y}", QStringLiteral("x공y")},
+      {"escaped symbols", "{\\rtf1 a\\\\b\\{c\\}\\~d}", QStringLiteral("a\\b{c}") + QChar(0x00A0) + QStringLiteral("d")},
+      {"ignorable and skipped destinations",
+       "{\\rtf1{\\*\\generator Riched20 10.0;}{\\info{\\author me}}{\\stylesheet{\\s0 Normal;}}"
+       "{\\field{\\*\\fldinst HYPERLINK x}{\\fldrslt link}}!}",
+       QStringLiteral("link!")},
+      {"a group keeps its format to itself", "{\\rtf1 a{\\b b}c}", QStringLiteral("abc")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(IsRichText(c.rtf));
+    EXPECT_EQ(ReadRichText(c.rtf).plainText(), c.text);
+  }
+  EXPECT_FALSE(IsRichText("plain {\\rtf1} later"));
+
+  const MemoDocument doc = ReadRichText(cases[0].rtf);
+  const auto bold = std::find_if(doc.runs.begin(), doc.runs.end(), [](const MemoRun& r) { return r.bold; });
+  ASSERT_NE(bold, doc.runs.end());
+  EXPECT_EQ(bold->text, QStringLiteral(" 점검"));
+  EXPECT_TRUE(bold->coloured);
+  EXPECT_EQ(bold->colour, 0xFF0000u);
+  EXPECT_EQ(bold->pointSize, 10);
+  const MemoDocument grouped = ReadRichText("{\\rtf1 a{\\b b}c}");
+  ASSERT_EQ(grouped.runs.size(), 3u);
+  EXPECT_TRUE(grouped.runs[1].bold);
+  EXPECT_FALSE(grouped.runs[2].bold);
+}
+
+TEST_F(MaintWindows, RichTextNoticesShowTheirTextInBothViewers) {
+  writeFile(QStringLiteral("Result/Notice.inf"),
+            "{\\rtf1\\ansi\\ansicpg949{\\fonttbl{\\f0\\fcharset129 Gulim;}}\\f0\\b \\'b0\\'f8\\'c1\\'f6\\b0\\par "
+            "\\'bc\\'db\\'bd\\'c5\\tab 16:00\\par}");
+  const QString text = QStringLiteral("공지\n송신\t16:00\n");
+  auto* n = new TfrmNotice(NoticeFilePath());
+  EXPECT_EQ(n->findChild<QTextEdit*>()->toPlainText(), text);
+  n->close();
+  auto* v = new TfmFileView;
+  ASSERT_TRUE(v->LoadFile(NoticeFilePath()));
+  EXPECT_EQ(v->text()->toPlainText(), text);
+  EXPECT_EQ(v->windowTitle(), QStringLiteral("메모 파일 보기 - 공지사항"));
+  QTextCursor first(v->text()->document());
+  first.movePosition(QTextCursor::Right);
+  EXPECT_EQ(first.charFormat().fontWeight(), QFont::Bold);
   v->close();
 }
 
