@@ -443,7 +443,7 @@ void BatchWindow::print() {
   if (!BatchPrintOf(ops_.business().key) || !ShowPrintOptions()) return;
   PrintCurrentBatch(dm_, ops_.business(), PrintOptions(),
                     [this](const report::Form& form, const report::ReportData& data) {
-                      return PreviewReport(form, data, this);
+                      return PreviewReport(form, data, this, PrintOptions().printer);
                     });
 }
 

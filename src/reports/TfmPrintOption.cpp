@@ -49,6 +49,13 @@ TfmPrintOption::TfmPrintOption(const QString& printer, bool withData, QWidget* p
   grid->addWidget(rbFile_, 1, 0);
   grid->addWidget(edFile_, 1, 1);
   grid->addWidget(btnFile_, 1, 2);
+  // What a file holds is chosen, never guessed from its name.
+  cbFileKind_ = new QComboBox(page);
+  cbFileKind_->setObjectName(QStringLiteral("cbFileKind"));
+  cbFileKind_->addItems({QStringLiteral("텍스트 파일 - 자료를 항목별 고정 폭으로 저장"),
+                         QStringLiteral("PDF 파일 - 출력 양식 그대로 저장")});
+  grid->addWidget(new QLabel(QStringLiteral("파 일 형 식"), page), 2, 0);
+  grid->addWidget(cbFileKind_, 2, 1, 1, 2);
 
   cbStyle_ = new QComboBox(page);
   cbStyle_->addItems({QStringLiteral("전체출력 - 요약 내역과 목록 출력"), QStringLiteral("요약출력 - 요약 내역만 출력"),
@@ -56,11 +63,11 @@ TfmPrintOption::TfmPrintOption(const QString& printer, bool withData, QWidget* p
   cbData_ = new QComboBox(page);
   cbData_->addItems({QStringLiteral("전체자료 - 모든 자료를 출력"), QStringLiteral("정상자료 - 처리 결과가 정상인 자료만 출력"),
                      QStringLiteral("불능자료 - 처리 결과가 불능인 자료만 출력")});
-  grid->addWidget(new QLabel(QStringLiteral("출 력 형 식"), page), 2, 0);
-  grid->addWidget(cbStyle_, 2, 1, 1, 2);
+  grid->addWidget(new QLabel(QStringLiteral("출 력 형 식"), page), 3, 0);
+  grid->addWidget(cbStyle_, 3, 1, 1, 2);
   auto* dataLabel = new QLabel(QStringLiteral("출 력 자 료"), page);
-  grid->addWidget(dataLabel, 3, 0);
-  grid->addWidget(cbData_, 3, 1, 1, 2);
+  grid->addWidget(dataLabel, 4, 0);
+  grid->addWidget(cbData_, 4, 1, 1, 2);
   dataLabel->setVisible(withData);
   cbData_->setVisible(withData);
   cbStyle_->setCurrentIndex(0);
@@ -83,11 +90,20 @@ TfmPrintOption::TfmPrintOption(const QString& printer, bool withData, QWidget* p
   connect(rbFile_, &QRadioButton::toggled, this, [this] { outputChanged(); });
   connect(btnPrinter_, &QPushButton::clicked, this, [this] { BtnPrinterClick(); });
   connect(btnFile_, &QPushButton::clicked, this, [this] { BtnFileClick(); });
+  connect(cbFileKind_, &QComboBox::currentIndexChanged, this, [this] { fileKindChanged(); });
   connect(ok, &QPushButton::clicked, this, [this] { BtnOkClick(); });
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-  // Without a printer only file output is possible; a file name ending in
-  // .pdf gets the report as PDF instead of the text export.
+  choosePrinter = [](const QString& current, QWidget* parent) -> std::optional<QString> {
+    QPrinter printer;
+    if (!current.isEmpty()) printer.setPrinterName(current);
+    QPrintDialog dialog(&printer, parent);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return printer.printerName();
+  };
+
+  // Without a printer only file output is possible; the PDF kind still
+  // gives such a user a printable copy of the report.
   hasPrinter_ = !printer.isEmpty();
   (hasPrinter_ ? rbPrinter_ : rbFile_)->setChecked(true);
   rbPrinter_->setEnabled(hasPrinter_);
@@ -98,22 +114,36 @@ TfmPrintOption::TfmPrintOption(const QString& printer, bool withData, QWidget* p
 void TfmPrintOption::outputChanged() {
   const bool printer = rbPrinter_->isChecked();
   btnPrinter_->setEnabled(printer && hasPrinter_);
-  cbStyle_->setEnabled(printer);
+  cbStyle_->setEnabled(printer || cbFileKind_->currentIndex() == FilePdf);
   edFile_->setEnabled(!printer);
   btnFile_->setEnabled(!printer);
+  cbFileKind_->setEnabled(!printer);
+}
+
+void TfmPrintOption::fileKindChanged() {
+  // The name follows the kind when it still carries the other kind's ending.
+  const bool pdf = cbFileKind_->currentIndex() == FilePdf;
+  QString name = edFile_->text();
+  const QString from = pdf ? QStringLiteral(".txt") : QStringLiteral(".pdf");
+  if (name.endsWith(from, Qt::CaseInsensitive)) {
+    name.chop(from.size());
+    edFile_->setText(name + (pdf ? QStringLiteral(".pdf") : QStringLiteral(".txt")));
+  }
+  outputChanged();
 }
 
 void TfmPrintOption::BtnPrinterClick() {
-  QPrinter printer;
-  QPrintDialog dialog(&printer, this);
-  if (dialog.exec() == QDialog::Accepted) lbPrinter_->setText(printer.printerName());
+  if (!hasPrinter_) return;
+  if (const std::optional<QString> chosen = choosePrinter(lbPrinter_->text(), this); chosen && !chosen->isEmpty())
+    lbPrinter_->setText(*chosen);
 }
 
 void TfmPrintOption::BtnFileClick() {
   FileRequest request;
   request.mode = FileRequest::SaveFile;
   request.caption = QStringLiteral("출력 내용을 저장할 파일 선택");
-  request.filter = QStringLiteral("텍스트 파일 (*.txt);;모든 파일 (*.*)");
+  request.filter = cbFileKind_->currentIndex() == FilePdf ? QStringLiteral("PDF 파일 (*.pdf);;모든 파일 (*.*)")
+                                                        : QStringLiteral("텍스트 파일 (*.txt);;모든 파일 (*.*)");
   request.fileName = edFile_->text();
   if (const std::optional<QString> chosen = prompter().chooseFile(request)) edFile_->setText(*chosen);
 }
@@ -121,7 +151,9 @@ void TfmPrintOption::BtnFileClick() {
 TFBPrintOption TfmPrintOption::choices() const {
   TFBPrintOption o;
   o.toPrinter = rbPrinter_->isChecked();
+  o.printer = hasPrinter_ ? lbPrinter_->text() : QString();
   o.fileName = edFile_->text();
+  o.fileKind = cbFileKind_->currentIndex();
   o.style = cbStyle_->currentIndex();
   o.data = cbData_->isVisibleTo(this) ? cbData_->currentIndex() : DataAll;
   return o;

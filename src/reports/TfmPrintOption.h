@@ -1,8 +1,11 @@
 #pragma once
-// The print options dialog ("프린터 출력 설정"): printer or text file, the
-// file's name, the style of the report and which lines it takes. Confirming
-// it rewrites the process-wide print options.
+// The print options dialog ("프린터 출력 설정"): printer or file, the
+// file's name and kind (the text export or the report as PDF), the style of
+// the report and which lines it takes. Confirming it rewrites the
+// process-wide print options.
 #include <QDialog>
+#include <functional>
+#include <optional>
 
 #include "reports/printing.h"
 
@@ -28,6 +31,9 @@ class TfmPrintOption : public QDialog {
   void BtnFileClick();
   // The choices as they stand.
   TFBPrintOption choices() const;
+  // The printer set-up dialog behind the printer "..." button: the chosen
+  // printer's name, nothing when cancelled. Tests replace it.
+  std::function<std::optional<QString>(const QString& current, QWidget* parent)> choosePrinter;
 
   QRadioButton* printerChoice() const { return rbPrinter_; }
   QRadioButton* fileChoice() const { return rbFile_; }
@@ -35,11 +41,13 @@ class TfmPrintOption : public QDialog {
   QPushButton* printerButton() const { return btnPrinter_; }
   QLineEdit* fileBox() const { return edFile_; }
   QPushButton* fileButton() const { return btnFile_; }
+  QComboBox* fileKindBox() const { return cbFileKind_; }
   QComboBox* styleBox() const { return cbStyle_; }
   QComboBox* dataBox() const { return cbData_; }
 
  private:
   void outputChanged();
+  void fileKindChanged();
 
   bool hasPrinter_ = false;
   QRadioButton* rbPrinter_;
@@ -48,6 +56,7 @@ class TfmPrintOption : public QDialog {
   QPushButton* btnPrinter_;
   QLineEdit* edFile_;
   QPushButton* btnFile_;
+  QComboBox* cbFileKind_;
   QComboBox* cbStyle_;
   QComboBox* cbData_;
 };

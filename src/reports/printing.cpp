@@ -6,6 +6,7 @@
 
 #include "batches/batchops.h"
 #include "business/business.h"
+#include "common/files.h"
 #include "common/messages.h"
 #include "db/fbdm.h"
 #include "db/table.h"
@@ -109,7 +110,8 @@ bool PrintCurrentBatch(TFbDM& dm, const BusinessDescriptor& business, const TFBP
                             : options.data == DataFailed ? print->failedFilter
                                                          : QString();
   LineFilter filter(lines, condition);
-  if ((options.style == StyleList || !options.toPrinter) && lines.isEmpty()) {
+  const bool asReport = options.toPrinter || options.fileKind == FilePdf;
+  if ((options.style == StyleList || !asReport) && lines.isEmpty()) {
     InfoBox(QStringLiteral("출력할 내용이 없습니다."));
     return false;
   }
@@ -127,12 +129,11 @@ bool PrintCurrentBatch(TFbDM& dm, const BusinessDescriptor& business, const TFBP
       !AskYesNo(QStringLiteral("파일 \"%1\"가 이미 존재합니다.\r\r덮어 쓰시겠습니까 ?").arg(file)))
     return false;
   QString error;
-  // Without a printer the dialog allows only file output; a file named
-  // *.pdf gets the report itself, so such a user still has a printable copy.
-  const bool written = file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)
-                           ? report::WritePdf(ReportFor(*print, StyleFull), reportData(StyleFull), file, &error)
-                           : ExportLinesToText(file, lines, print->exportFields, &error);
+  // The kind is the user's visible choice, whatever the name ends in.
+  const bool written = asReport ? report::WritePdf(ReportFor(*print, options.style), reportData(options.style), file, &error)
+                              : ExportLinesToText(file, lines, print->exportFields, &error);
   if (!written) {
+    WriteLog(file + QStringLiteral(": ") + error, true);
     ErrorBox(QStringLiteral("파일 출력에 실패했습니다."));
     return false;
   }

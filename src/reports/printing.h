@@ -22,9 +22,12 @@ enum PrintStyle { StyleFull = 0, StyleSummary = 1, StyleList = 2 };
 enum PrintData { DataAll = 0, DataOk = 1, DataFailed = 2 };
 
 // The choices of the last confirmed print options dialog.
+enum FileKind { FileText = 0, FilePdf = 1 };
 struct TFBPrintOption {
   bool toPrinter = true;
+  QString printer;  // the printer the preview prints to; empty: the default
   QString fileName;
+  int fileKind = FileText;  // what file output writes: the text export or the report
   int style = StyleFull;
   int data = DataAll;
 };
@@ -79,8 +82,9 @@ report::Form ReportFor(const BatchPrint& print, int style);
 using ReportViewer = std::function<bool(const report::Form&, const report::ReportData&)>;
 
 // Prints the batch current in the business's batch table with the options:
-// the lines filtered for the data choice, the report to the viewer or the
-// lines to the text file (asking before a file is overwritten). The line
+// the lines filtered for the data choice, the report to the viewer or, as
+// the file kind says, the lines to the text file or the report to a PDF
+// file (asking before a file is overwritten). The line
 // filter is as before afterwards, whatever happened. True when something
 // was printed or written.
 bool PrintCurrentBatch(TFbDM& dm, const BusinessDescriptor& business, const TFBPrintOption& options,

@@ -1,6 +1,7 @@
 #include "reports/reportpreview.h"
 
 #include <QAction>
+#include <QPrinterInfo>
 #include <QToolBar>
 
 #include "batches/batchwidgets.h"
@@ -44,8 +45,15 @@ bool ReportPreview::SavePdfClick() {
   return true;
 }
 
-bool PreviewReport(const report::Form& form, const report::ReportData& data, QWidget* parent) {
-  ReportPreview preview(form, data, parent);
+std::unique_ptr<QPrinter> ReportPreview::printerNamed(const QString& name) {
+  auto printer = std::make_unique<QPrinter>();
+  if (!name.isEmpty() && !QPrinterInfo::printerInfo(name).isNull()) printer->setPrinterName(name);
+  return printer;
+}
+
+bool PreviewReport(const report::Form& form, const report::ReportData& data, QWidget* parent,
+                   const QString& printerName) {
+  ReportPreview preview(form, data, parent, printerName);
   RunModal(preview);
   return true;
 }

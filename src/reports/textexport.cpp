@@ -1,5 +1,6 @@
 #include "reports/textexport.h"
 
+#include <optional>
 #include <stdexcept>
 
 #include "common/fixedwidth.h"
@@ -44,13 +45,13 @@ QByteArray encodeShown(QString text) {
   return cp949::encode(text);
 }
 
-// An amount wider than its field loses its won sign, then its separators,
-// and is written whole beyond the width as a last resort: a cut amount
-// would state a different sum.
-QByteArray fitAmount(QByteArray text, int width) {
+// An amount wider than its field loses its won sign, then its separators;
+// one that still does not fit is no export at all: written past its width
+// it would shift every field after it, and cut it would state another sum.
+std::optional<QByteArray> fitAmount(QByteArray text, int width) {
   if (text.size() > width && text.startsWith('\\')) text.remove(0, 1);
   if (text.size() > width) text.replace(",", "");
-  if (text.size() > width) return text;
+  if (text.size() > width) return std::nullopt;
   return FitText(text, width, false);
 }
 
@@ -95,7 +96,18 @@ QByteArray ExportText(const DbTable& table, const QList<ExportField>& given, con
     for (int k = 0; k < fields.size(); ++k) {
       if (k) out += ';';
       const QByteArray text = encodeShown(table.displayText(row, index[k]));
-      out += right[k] ? fitAmount(text, fields[k].width) : FitText(text, fields[k].width, true);
+      if (!right[k]) {
+        out += FitText(text, fields[k].width, true);
+        continue;
+      }
+      const std::optional<QByteArray> amount = fitAmount(text, fields[k].width);
+      if (!amount)
+        throw std::runtime_error(QStringLiteral("%1번째 자료의 %2 %3이(가) %4자리를 넘습니다.")
+                                     .arg(row + 1)
+                                     .arg(fields[k].label, table.displayText(row, index[k]))
+                                     .arg(fields[k].width)
+                                     .toStdString());
+      out += *amount;
     }
     out += "\r\n";
     if (step) step();

@@ -23,7 +23,8 @@ QList<ExportField> ResolveExportFields(const DbTable& table, const QList<ExportF
 
 // The bytes of the export (the rows of the open table object as it stands:
 // its filter and its master's current row apply). `step` runs after each
-// record.
+// record. An amount whose digits alone are wider than its field throws
+// std::runtime_error naming the record: no field ever runs past its width.
 QByteArray ExportText(const DbTable& table, const QList<ExportField>& fields, const std::function<void()>& step = {});
 
 // Writes the export with the progress window "파일에 저장중...". The file is

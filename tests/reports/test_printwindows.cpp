@@ -14,6 +14,7 @@
 #include "common/paths.h"
 #include "reports/TfmPrintOption.h"
 #include "reports/reportpreview.h"
+#include "platform/cp949.h"
 #include "reporttest.h"
 #include "transfer/TfmTrans.h"
 
@@ -140,21 +141,67 @@ TEST_F(PrintWindows, TransferWindowPrintsToFileAndToThePreview) {
   EXPECT_FALSE(page.contains(QStringLiteral("홍길동")));
   EXPECT_FALSE(dm_->tblTranSub().filtered());
 
-  // File output under a .pdf name is the report, for a user without a printer.
+  // File output writes the kind the dialog shows, whatever the name ends
+  // in: the report as PDF for a user without a printer, else the text export.
   const QString asFile = home() + QStringLiteral("report.pdf");
-  SetModalRunner([&](QWidget& window) {
-    auto* options = qobject_cast<TfmPrintOption*>(&window);
-    ASSERT_NE(options, nullptr);
-    options->fileChoice()->setChecked(true);
-    options->fileBox()->setText(asFile);
-    options->BtnOkClick();
-  });
-  prompter_.clear();
-  w.BtnPrintClick();
-  EXPECT_EQ(prompter_.texts().value(0), QStringLiteral("파일 \"") + asFile + QStringLiteral("\"에 저장했습니다."));
-  const QString report = pdfPages(asFile).join(QString());
-  EXPECT_TRUE(report.contains(QStringLiteral("김영희")));
-  EXPECT_TRUE(report.contains(QStringLiteral("홍길동")));
+  for (const int kind : {int(FileText), int(FilePdf)}) {
+    SCOPED_TRACE(kind);
+    QFile::remove(asFile);
+    SetModalRunner([&](QWidget& window) {
+      auto* options = qobject_cast<TfmPrintOption*>(&window);
+      ASSERT_NE(options, nullptr);
+      options->fileChoice()->setChecked(true);
+      options->fileKindBox()->setCurrentIndex(kind);
+      options->fileBox()->setText(asFile);
+      options->BtnOkClick();
+    });
+    prompter_.clear();
+    w.BtnPrintClick();
+    EXPECT_EQ(prompter_.texts().value(0), QStringLiteral("파일 \"") + asFile + QStringLiteral("\"에 저장했습니다."));
+    const QByteArray written = readFile(QStringLiteral("report.pdf"));
+    EXPECT_EQ(written.startsWith("%PDF"), kind == FilePdf);
+    const QString shown = kind == FilePdf ? pdfPages(asFile).join(QString()) : cp949::decode(written);
+    EXPECT_TRUE(shown.contains(QStringLiteral("김영희")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("홍길동")));
+  }
+}
+
+// The file kind and the printer are choices the dialog shows and keeps.
+TEST_F(PrintWindows, TheFileKindAndThePrinterAreVisibleChoices) {
+  TfmPrintOption d(QStringLiteral("Office-Laser"), true);
+  EXPECT_EQ(d.fileKindBox()->currentIndex(), int(FileText));
+  EXPECT_FALSE(d.fileKindBox()->isEnabled());
+  d.fileChoice()->setChecked(true);
+  EXPECT_TRUE(d.fileKindBox()->isEnabled());
+  EXPECT_FALSE(d.styleBox()->isEnabled());
+  // The PDF kind takes the report's style and a name of its kind.
+  d.fileKindBox()->setCurrentIndex(FilePdf);
+  EXPECT_TRUE(d.styleBox()->isEnabled());
+  EXPECT_EQ(d.fileBox()->text(), paths().applicationDir + QStringLiteral("Orvan.pdf"));
+  prompter_.chooseFile(home() + QStringLiteral("out.pdf"));
+  d.BtnFileClick();
+  EXPECT_TRUE(prompter_.fileRequests().back().filter.startsWith(QStringLiteral("PDF 파일 (*.pdf)")));
+  d.fileKindBox()->setCurrentIndex(FileText);
+  EXPECT_EQ(d.fileBox()->text(), home() + QStringLiteral("out.txt"));
+
+  // The printer chosen in the set-up dialog is the one the options keep.
+  d.printerChoice()->setChecked(true);
+  QString offered;
+  d.choosePrinter = [&](const QString& current, QWidget*) -> std::optional<QString> {
+    offered = current;
+    return QStringLiteral("Office-Color");
+  };
+  d.BtnPrinterClick();
+  EXPECT_EQ(offered, QStringLiteral("Office-Laser"));
+  EXPECT_EQ(d.printerLabel()->text(), QStringLiteral("Office-Color"));
+  d.fileKindBox()->setCurrentIndex(FilePdf);
+  d.BtnOkClick();
+  EXPECT_EQ(PrintOptions().printer, QStringLiteral("Office-Color"));
+  EXPECT_EQ(PrintOptions().fileKind, int(FilePdf));
+  // A cancelled set-up keeps the printer.
+  d.choosePrinter = [](const QString&, QWidget*) -> std::optional<QString> { return std::nullopt; };
+  d.BtnPrinterClick();
+  EXPECT_EQ(d.printerLabel()->text(), QStringLiteral("Office-Color"));
 }
 
 // The dialog as a person sees it: run only with SCREENSHOT_DIR set.

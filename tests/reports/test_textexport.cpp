@@ -3,9 +3,11 @@
 // failure texts, and the line filter removed in every outcome.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include "business/business.h"
+#include "common/paths.h"
 #include "platform/cp949.h"
 #include "reporttest.h"
 
@@ -131,6 +133,22 @@ TEST_F(TextExport, NothingToWriteAndFailuresAreReported) {
   EXPECT_FALSE(toFile(DataOk));
   EXPECT_EQ(prompter_.texts(), QStringList{QStringLiteral("출력할 내용이 없습니다.")});
   EXPECT_FALSE(QFile::exists(file_));
+
+  // An amount whose digits alone are wider than its field is no export: the
+  // file stays as it was.
+  sql(QStringLiteral("UPDATE TranSub SET TrsWon = 12345678901234 WHERE TransID = 10 AND ID = 2"));
+  reload();
+  ASSERT_TRUE(dm_->tblTrans().locate({QStringLiteral("ID")}, {10}));
+  {
+    QFile f(file_);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("old");
+  }
+  prompter_.answer(Yes);
+  EXPECT_FALSE(toFile());
+  EXPECT_EQ(prompter_.texts().last(), QStringLiteral("파일 출력에 실패했습니다."));
+  EXPECT_EQ(readFile(QStringLiteral("Orvan.txt")), QByteArray("old"));
+  EXPECT_TRUE(cp949::decode(readFile(QFileInfo(paths().logFile()).fileName())).contains(QStringLiteral("2번째")));
 
   file_ = home() + QStringLiteral("missing/Orvan.txt");
   EXPECT_FALSE(toFile());
