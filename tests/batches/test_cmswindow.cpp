@@ -220,7 +220,9 @@ TEST_F(CmsWindowTest, TheApplicationDateIsADateBoxThatTheResidentNumberBanReads)
       QSqlQuery q = sql(QStringLiteral("SELECT TrsDate, Jumin FROM CmsSub WHERE ID = ?"), {saved});
       ASSERT_TRUE(q.next());
       EXPECT_EQ(q.value(0).isNull(), c.stored.isNull());
-      if (!c.stored.isNull()) EXPECT_EQ(q.value(0).toString(), c.stored.toString());
+      if (!c.stored.isNull()) {
+        EXPECT_EQ(q.value(0).toString(), c.stored.toString());
+      }
       EXPECT_EQ(q.value(1).toString(), QString::fromLatin1(c.jumin));
     }
     EXPECT_EQ(count(QStringLiteral("CmsSub")), 2);

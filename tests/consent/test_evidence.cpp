@@ -181,8 +181,7 @@ TEST(EvidenceKinds, LongNamesAreShortenedToTheColumnAndStayUnique) {
     EXPECT_TRUE(a.startsWith(QStringLiteral("C123456789_26_99")));
     EXPECT_EQ(!a.contains(payer + QLatin1Char('1')), c.shortened) << a.toStdString();
     EXPECT_EQ(a, EvidenceFileName(QStringLiteral("C123456789"), QStringLiteral("26"), payer + QLatin1Char('1'), ext));
-    if (!c.shortened) EXPECT_TRUE(a.endsWith(ext));
-    else EXPECT_TRUE(a.endsWith(ext.left(8)));
+    EXPECT_TRUE(a.endsWith(c.shortened ? ext.left(8) : ext));
   }
 }
 

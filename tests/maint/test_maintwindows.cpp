@@ -328,7 +328,12 @@ TEST_F(MaintWindows, Screenshots) {
     TfmInfoDlg d(dm_.get());
     shoot(d, "info.png");
   }
-  writeFile(QStringLiteral("Result/Notice.inf"), test::cp("[공지] 12월 31일은 휴무입니다.\r\n송신은 12월 30일 오후 4시까지 해 주십시오.\r\n"));
+  // The VAN writes its notices as rich text.
+  writeFile(QStringLiteral("Result/Notice.inf"),
+            "{\\rtf1\\ansi\\ansicpg949{\\fonttbl{\\f0\\fcharset129 Gulim;}}{\\colortbl ;\\red200\\green0\\blue0;}"
+            "\\f0\\fs24\\b\\cf1 [" + test::cp("공지") + "]\\cf0\\b0\\fs20  " + test::cp("12월 31일은 휴무입니다.") +
+            "\\par " + test::cp("송신은") + "\\tab\\ul " + test::cp("12월 30일 오후 4시") + "\\ulnone " +
+            test::cp("까지 해 주십시오.") + "\\par}");
   {
     TfrmNotice n(NoticeFilePath());
     n.setAttribute(Qt::WA_DeleteOnClose, false);
