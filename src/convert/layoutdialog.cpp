@@ -361,7 +361,8 @@ bool LayoutDialog::BtnSaveClick() {
   }
   if (kind_.uniqueNames) {
     for (int r = 0; r < table_.rowCount(); ++r) {
-      if (r == table_.recNo() || table_.valueAt(r, nameCol).toString().trimmed() != name) continue;
+      const bool itself = table_.state() == DbTable::Edit && r == table_.recNo();
+      if (itself || table_.valueAt(r, nameCol).toString().trimmed() != name) continue;
       WarnBox(QStringLiteral("자료명칭이 중복됩니다."));
       name_->setFocus();
       return false;

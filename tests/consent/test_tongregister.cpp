@@ -510,7 +510,7 @@ TEST_F(TongRegisterTest, LayoutEditorOfTheBulkDialog) {
   EXPECT_EQ(d.fileBox()->text(), home() + QStringLiteral("titled.txt"));
   const QStringList sample = d.sampleBox()->toPlainText().split(QLatin1Char('\n'));
   ASSERT_EQ(sample.size(), 2);
-  EXPECT_TRUE(sample[0].startsWith(QStringLiteral("홍길동 C001"))) << sample[0];
+  EXPECT_TRUE(sample[0].startsWith(QStringLiteral("홍길동 C001"))) << sample[0].toStdString();
   EXPECT_EQ(cp949::byteLength(sample[0]), 100);
   EXPECT_EQ(d.itemGrid()->item(0, 3)->text(), QStringLiteral("홍길동"));  // name at 1/6
 
