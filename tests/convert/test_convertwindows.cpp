@@ -394,11 +394,15 @@ TEST_F(ConvertWindowTest, Screenshots) {
   sql(QStringLiteral("INSERT INTO CatchTrade (Name, RecLen, Field1S, Field1N, Field4S, Field4N, Field6S, Field6N, "
                      "Field9S, Field9N) VALUES ('세금계산서', 50, 1, 10, 11, 8, 19, 10, 29, 12)"));
   reload();
-  writeFile(QStringLiteral("cms.dat"), cp949::encode(QStringLiteral("04123456789012  1홍길동        ").leftJustified(40) +
-                                                     QStringLiteral("26110123456789  2김철수        ").leftJustified(40)));
-  writeFile(QStringLiteral("trade.dat"),
-            cp949::encode(QStringLiteral("12345678902026120100010000000사무용 의자").leftJustified(50) +
-                          QStringLiteral("22081123452026121500000550000복사 용지").leftJustified(50)));
+  auto records = [](const QStringList& texts, int length) {
+    QByteArray all;
+    for (const QString& t : texts) all += cp949::encode(t).leftJustified(length, ' ', true);
+    return all;
+  };
+  writeFile(QStringLiteral("cms.dat"), records({QStringLiteral("04123456789012  1홍길동"),
+                                                QStringLiteral("26110123456789  2김철수")}, 40));
+  writeFile(QStringLiteral("trade.dat"), records({QStringLiteral("1234567890202612010001000000사무용 의자"),
+                                                  QStringLiteral("2208112345202612150000550000복사 용지")}, 50));
   const std::pair<const LayoutKind*, const char*> shots[] = {{&CatchCmsLayouts(), "cms.dat"},
                                                              {&CatchTradeLayouts(), "trade.dat"}};
   for (const auto& [kind, sample] : shots) {
