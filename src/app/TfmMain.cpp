@@ -460,6 +460,8 @@ void TfmMain::BuildBusinessMenus() {
     }
   }
   if (!(businessMask_ & 32)) action(QStringLiteral("itmCoInfo"))->setEnabled(false);
+  // CMS layouts serve only a customer who sends CMS requests.
+  if (!(businessMask_ & 2)) action(QStringLiteral("itmTfmCatchCMS"))->setEnabled(false);
 }
 
 void TfmMain::BuildStartButtons() {
