@@ -164,6 +164,20 @@ TEST_F(LineConvertTest, CmsLinesFollowTheLinesAlreadyThere) {
   // A caller that counted fewer lines than there are still appends after them.
   EXPECT_EQ(ImportCmsLines(*dm_, {9, QStringLiteral("04")}, cmsLayout(), file, 3).highestLineId, 13);
   EXPECT_EQ(count(QStringLiteral("CmsSub"), QStringLiteral("CMSId = 9 AND ID = 13")), 1);
+  // A line the database refuses ends the run with the failure box; the
+  // lines before it stay.
+  sql(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON CmsSub WHEN NEW.ExName = '거절' "
+                     "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+  CmsRecord refused;
+  refused.holder = QStringLiteral("거절");
+  const QString three = write(QStringLiteral("three.dat"), {CmsRecord().bytes(), refused.bytes(), CmsRecord().bytes()});
+  prompter_.clear();
+  EXPECT_EQ(ImportCmsLines(*dm_, {9, QStringLiteral("04")}, cmsLayout(), three, 0).stored, 1);
+  EXPECT_EQ(count(QStringLiteral("CmsSub"), QStringLiteral("CMSId = 9")), 3);
+  ASSERT_EQ(prompter_.shown().size(), 2u);
+  EXPECT_EQ(prompter_.shown()[0].kind, MsgKind::Error);
+  EXPECT_EQ(prompter_.texts(), (QStringList{QStringLiteral("자료 변환 처리에 실패했습니다."),
+                                            QStringLiteral("총 1 건의 자료가 변환되었습니다.")}));
   // A file that cannot be read is reported and nothing is stored.
   prompter_.clear();
   EXPECT_EQ(ImportCmsLines(*dm_, {9, QStringLiteral("04")}, cmsLayout(), home() + QStringLiteral("none.dat"), 0).stored, 0);
