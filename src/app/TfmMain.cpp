@@ -27,6 +27,7 @@
 #include "comm/TfmEdi.h"
 #include "comm/ediconfig.h"
 #include "comm/edilib.h"
+#include "convert/layoutdialog.h"
 #include "convert/sheetshow.h"
 #include "convert/spreadsheet.h"
 #include "consent/TfmEvidentialAuthkey.h"
@@ -297,6 +298,18 @@ void TfmMain::BuildMenus() {
   support->setObjectName(QStringLiteral("mnuSupport"));
   addItem(support, QStringLiteral("itmSendDb"), QStringLiteral("DB 자료 보내기"), [=] { maint(MaintCommand::SendDatabase); });
   addItem(support, QStringLiteral("itmSendFile"), QStringLiteral("파일 보내기"), [=] { maint(MaintCommand::SendFile); });
+  // Layouts can be kept before any batch exists; converting needs the
+  // batch's lines window.
+  data->addSeparator();
+  for (const LayoutKind* kind : LayoutKinds()) {
+    if (!kind->managedFromMenu) continue;
+    addItem(data, QStringLiteral("itm") + kind->dialog, kind->caption, [this, kind] {
+      if (!dm_) return;
+      LayoutDialog d(*dm_, *kind, this);
+      d.setManagementOnly(true);
+      RunModal(d);
+    });
+  }
 
   QMenu* env = newMenu(MainMenu, QStringLiteral("환경설정"), QStringLiteral("mnuEnv"));
   addItem(env, QStringLiteral("itmKiGwan"), QStringLiteral("기관 코드 설정"), [=] { kiGwanWindow(false, {}); });
@@ -447,6 +460,8 @@ void TfmMain::BuildBusinessMenus() {
     }
   }
   if (!(businessMask_ & 32)) action(QStringLiteral("itmCoInfo"))->setEnabled(false);
+  // CMS layouts serve only a customer who sends CMS requests.
+  if (!(businessMask_ & 2)) action(QStringLiteral("itmTfmCatchCMS"))->setEnabled(false);
 }
 
 void TfmMain::BuildStartButtons() {

@@ -403,6 +403,18 @@ void LinesWindow::linesAdded() {
   setBrowse();
 }
 
+void LinesWindow::importLines(const std::function<void()>& run) {
+  commands()->setEnabled(false);
+  grid()->setUpdatesEnabled(false);
+  setEnabled(false);
+  run();
+  linesAdded();
+  grid()->setUpdatesEnabled(true);
+  setEnabled(true);
+  commands()->setEnabled(true);
+  dm_.FlushAllTables();
+}
+
 void LinesWindow::BtnCancelClick() {
   if (!on("BtnCancel")) return;
   lines_.cancel();

@@ -110,6 +110,9 @@ class LinesWindow : public TfmFB_Enter {
   // The batch's lines were added to outside the window (an import): read
   // them again and continue the numbering after them.
   void linesAdded();
+  // Runs an import into the batch with the toolbar, the window and the
+  // grid's display held still, then reads the lines again and flushes.
+  void importLines(const std::function<void()>& run);
   void setStatusText(const QString& text);
 
   bool eventFilter(QObject* watched, QEvent* event) override;

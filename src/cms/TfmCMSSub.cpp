@@ -4,6 +4,8 @@
 #include <QLineEdit>
 
 #include "batches/batchwidgets.h"
+#include "cms/cmsconvert.h"
+#include "convert/layoutdialog.h"
 #include "common/messages.h"
 #include "db/accountno.h"
 #include "db/fbdm.h"
@@ -40,7 +42,12 @@ void TfmCMSSub::addCommands(CommandBar& bar) {
 }
 
 void TfmCMSSub::BtnConvertClick() {
-  InfoBox(QStringLiteral("수납(CMS) 거래인 자료변환 기능은 아직 지원하지 않습니다."));
+  if (entering()) return;
+  LayoutDialog dialog(dm_, CatchCmsLayouts(), this);
+  RunModal(dialog);
+  if (dialog.resultTag() != 1) return;
+  const ConversionLayout layout = dialog.layout();
+  importLines([&] { ImportCmsLines(dm_, batch_, layout, dialog.fileName(), highestLineId()); });
 }
 
 void TfmCMSSub::buildHeader(QGridLayout& g, QWidget& box) {

@@ -1,33 +1,25 @@
 #pragma once
-// Bulk consent registration: the dialog that picks a consent file and its
-// layout, and the preview that shows the checked rows with their faults.
-// "적용" is offered only when no row is faulty; the register then imports
-// the checked grid.
-#include <QDialog>
-
+// Bulk consent registration: the layout dialog of the consent text files
+// with its file menu, from which a spreadsheet or a text file cut by the
+// chosen layout goes to the preview that shows the checked rows with their
+// faults. "적용" is offered only when no row is faulty; the register then
+// imports the checked grid.
 #include "consent/consentimport.h"
+#include "convert/layoutdialog.h"
 
-class QComboBox;
-class QLabel;
 class QLineEdit;
-class QListWidget;
-class QPushButton;
-class QTableWidget;
 
 namespace orvan {
 
 class TFbDM;
 
-class TfmCatcTongRegister : public QDialog {
+class TfmCatcTongRegister : public LayoutDialog {
   Q_OBJECT
 
  public:
   explicit TfmCatcTongRegister(TFbDM& dm, QWidget* parent = nullptr);
-  QComboBox* layoutBox() const { return cbLayout_; }
+  // The text file "자료변환" reads.
   QLineEdit* fileBox() const { return edFile_; }
-  // "자료변환": reads the chosen text file by the layout and previews it;
-  // true when the user applied it (the checked grid is then `accepted()`).
-  bool BtnConvertClick();
   // "엑셀파일": reads the spreadsheet into the ten source columns, checks
   // every field and previews it; true when the user applied it. A faulty
   // sheet keeps this dialog open so that another file can be chosen.
@@ -36,9 +28,13 @@ class TfmCatcTongRegister : public QDialog {
   // The file whose rows were applied.
   const QString& acceptedFile() const { return acceptedFile_; }
 
+ protected:
+  // "자료변환": the chosen text file cut by the current layout, previewed.
+  void convertCustom() override;
+  void afterSave() override;
+
  private:
   TFbDM& dm_;
-  QComboBox* cbLayout_ = nullptr;
   QLineEdit* edFile_ = nullptr;
   StringGrid accepted_;
   QString acceptedFile_;

@@ -9,6 +9,7 @@
 #include "common/paths.h"
 #include "common/wait.h"
 #include "consent/consentregister.h"
+#include "convert/layoutkinds.h"
 #include "db/accountno.h"
 #include "db/fbdm.h"
 #include "db/schema.h"
@@ -41,13 +42,7 @@ enum Column { cName, cInstitution, cBank, cAccount, cPayer, cJumin, cDate, cDay,
 
 }  // namespace
 
-const QStringList& consentSourceTitles() {
-  static const QStringList titles{QStringLiteral("이름"),     QStringLiteral("기관업체코드"), QStringLiteral("은행코드"),
-                                  QStringLiteral("계좌번호"), QStringLiteral("납부자번호"),   QStringLiteral("실명번호"),
-                                  QStringLiteral("고객신청일자"), QStringLiteral("자동납부일자"),
-                                  QStringLiteral("지점코드"), QStringLiteral("실명번호검사")};
-  return titles;
-}
+const QStringList& consentSourceTitles() { return ConsentLayouts().items; }
 
 QString ConsentImportCheck::status() const {
   return QStringLiteral(" 전체=[%1],오류=[%2]").arg(dataRows).arg(errors.size());

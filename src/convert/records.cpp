@@ -10,7 +10,10 @@ namespace orvan {
 
 namespace {
 
-constexpr int kFirstItemColumn = 3;  // after ID, Name and RecLen
+// Layout tables start with ID, Name and RecLen; the consent layouts have
+// no ID and start with their name.
+int nameColumn(const DbTable& table) { return table.fieldName(0).compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0 ? 1 : 0; }
+int firstItemColumn(const DbTable& table) { return nameColumn(table) + 2; }
 
 QByteArray readAll(const QString& fileName) {
   QFile f(fileName);
@@ -41,32 +44,35 @@ bool isBlank(const QByteArray& record) { return record.trimmed().isEmpty(); }
 
 }  // namespace
 
-int LayoutItemCount(const DbTable& table) { return (table.columnCount() - kFirstItemColumn) / 2; }
+int LayoutItemCount(const DbTable& table) { return (table.columnCount() - firstItemColumn(table)) / 2; }
+int LayoutNameColumn(const DbTable& table) { return nameColumn(table); }
 
 ConversionLayout LayoutOfCurrentRow(const DbTable& table) {
   ConversionLayout l;
   if (table.isEmpty()) return l;
-  l.id = table.value(0).toInt();
-  l.name = table.value(1).toString();
-  l.recLen = table.value(2).toInt();
+  const int name = nameColumn(table), first = firstItemColumn(table);
+  if (name > 0) l.id = table.value(0).toInt();
+  l.name = table.value(name).toString();
+  l.recLen = table.value(name + 1).toInt();
   const int n = LayoutItemCount(table);
   for (int k = 0; k < n; ++k)
-    l.items.push_back({table.value(kFirstItemColumn + 2 * k).toInt(), table.value(kFirstItemColumn + 2 * k + 1).toInt()});
+    l.items.push_back({table.value(first + 2 * k).toInt(), table.value(first + 2 * k + 1).toInt()});
   return l;
 }
 
 void SetLayoutItems(DbTable& table, const std::vector<ItemSpan>& items) {
+  const int first = firstItemColumn(table);
   const int n = std::min(LayoutItemCount(table), static_cast<int>(items.size()));
   for (int k = 0; k < n; ++k) {
-    table.setValue(kFirstItemColumn + 2 * k, items[k].start);
-    table.setValue(kFirstItemColumn + 2 * k + 1, items[k].size);
+    table.setValue(first + 2 * k, items[k].start);
+    table.setValue(first + 2 * k + 1, items[k].size);
   }
 }
 
 ConversionLayout FindLayout(DbTable& table, const QString& name) {
   if (!table.isOpen()) table.open();
   for (int r = 0; r < table.rowCount(); ++r) {
-    if (table.valueAt(r, 1).toString().trimmed() == name.trimmed()) {
+    if (table.valueAt(r, nameColumn(table)).toString().trimmed() == name.trimmed()) {
       table.moveTo(r);
       return LayoutOfCurrentRow(table);
     }

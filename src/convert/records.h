@@ -28,9 +28,12 @@ struct ConversionLayout {
 };
 
 // The layout of the current row of a layout table (CatchTrs and the like):
-// ID, Name, RecLen, then start and size of every item by position.
+// ID, Name, RecLen, then start and size of every item by position; the
+// consent layouts lack the ID (their name is the key).
 ConversionLayout LayoutOfCurrentRow(const DbTable& table);
 int LayoutItemCount(const DbTable& table);
+// The column of the name; the record length follows it.
+int LayoutNameColumn(const DbTable& table);
 // Writes the item positions into the edit buffer of the table.
 void SetLayoutItems(DbTable& table, const std::vector<ItemSpan>& items);
 // The layout named so in the table (case as stored); id 0 when none.

@@ -10,7 +10,7 @@
 #include <QToolButton>
 
 #include "batches/batchwidgets.h"
-#include "convert/TfmCatchTRS.h"
+#include "convert/layoutdialog.h"
 #include "convert/sheetshow.h"
 #include "db/accountno.h"
 #include "db/fbdm.h"
@@ -138,7 +138,7 @@ EntryCheck TfmTranSub::checkLine(QVariantHash& values) {
 
 void TfmTranSub::ConvertLines() {
   if (entering()) return;
-  TfmCatchTRS dialog(dm_, QStringLiteral("CatchTrs"), QStringLiteral("자금이체 자료변환"), TransferItemNames(), this);
+  LayoutDialog dialog(dm_, CatchTrsLayouts(), this);
   RunModal(dialog);
   if (dialog.resultTag() != 1) return;
   const ConversionLayout layout = dialog.layout();
@@ -148,15 +148,7 @@ void TfmTranSub::ConvertLines() {
     chkConsent_->setChecked(false);
     dm_.ShowConsentStatus = false;
   }
-  commands()->setEnabled(false);
-  grid()->setUpdatesEnabled(false);
-  setEnabled(false);
-  RunTransferImport(dm_, batch_, layout, dialog.fileName(), highestLineId(), OpenWithDesktop);
-  linesAdded();
-  grid()->setUpdatesEnabled(true);
-  setEnabled(true);
-  commands()->setEnabled(true);
-  dm_.FlushAllTables();
+  importLines([&] { RunTransferImport(dm_, batch_, layout, dialog.fileName(), highestLineId(), OpenWithDesktop); });
   if (consentOn) {
     chkConsent_->setChecked(true);
     dm_.ShowConsentStatus = true;

@@ -10,6 +10,8 @@
 #include "common/messages.h"
 #include "common/paths.h"
 #include "common/wait.h"
+#include "convert/layoutkinds.h"
+#include "convert/lineimport.h"
 #include "convert/workbook.h"
 #include "db/accountno.h"
 #include "db/fbdm.h"
@@ -22,13 +24,7 @@
 
 namespace orvan {
 
-const QStringList& TransferItemNames() {
-  static const QStringList names{QStringLiteral("은 행 코 드"), QStringLiteral("계 좌 번 호"), QStringLiteral("거 래 구 분"),
-                                 QStringLiteral("이 체 금 액"), QStringLiteral("이 체 일 자"), QStringLiteral("예 금 주 명"),
-                                 QStringLiteral("실 명 번 호"), QStringLiteral("인 자 내 역"), QStringLiteral("구  분  자"),
-                                 QStringLiteral("납 부 자 번 호 ")};
-  return names;
-}
+const QStringList& TransferItemNames() { return CatchTrsLayouts().items; }
 
 QString ErrorListPath() { return paths().applicationDir + QStringLiteral("Temp/ErrorList.Txt"); }
 
@@ -40,28 +36,6 @@ QString digitsOf(const QString& s) {
     if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) out += c;
   return out;
 }
-
-// The codes a run looks up again and again, read once.
-struct CodeSets {
-  QSet<QString> banks;
-  QSet<QString> kinds;  // kind "D" of the batch bank and of bank "00"
-  QHash<QString, QString> bankNames;
-
-  CodeSets(TFbDM& dm, const QString& batchBank) {
-    QSqlQuery q(dm.db());
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT ID, Name FROM BankCode")))
-      throw DbError(DbError::Engine, QStringLiteral("BankCode: ") + q.lastError().text());
-    while (q.next()) {
-      banks.insert(q.value(0).toString().trimmed());
-      bankNames.insert(q.value(0).toString().trimmed(), q.value(1).toString().trimmed());
-    }
-    q.prepare(QStringLiteral("SELECT ID FROM FBCodes WHERE Kind = 'D' AND BankID IN (?, '00')"));
-    q.addBindValue(batchBank);
-    if (!q.exec()) throw DbError(DbError::Engine, QStringLiteral("FBCodes: ") + q.lastError().text());
-    while (q.next()) kinds.insert(q.value(0).toString().trimmed());
-  }
-};
 
 // "1,000" and "\1000" as whole won: digits only once the separators and
 // the won sign are gone, as a bank's own files hold them; "nan", "1e9",
@@ -84,7 +58,7 @@ TransferImport ImportTransferRecords(TFbDM& dm, const LineBatch& batch, const Co
                                      const std::function<void()>& step) {
   TransferImport result;
   result.highestLineId = highestLineId;
-  const CodeSets codes(dm, batch.bank);
+  const ImportCodes codes(dm, batch.bank);
   const QDate batchDate = QDate::fromString(batch.date8, QStringLiteral("yyyyMMdd"));
   const TableDef* def = FindTableDef(QStringLiteral("TranSub"));
   const QStringList columns{QStringLiteral("TransID"), QStringLiteral("ID"),     QStringLiteral("State"),
@@ -117,7 +91,7 @@ TransferImport ImportTransferRecords(TFbDM& dm, const LineBatch& batch, const Co
       (merged == QLatin1String("88") ? result.merged88 : result.merged81) = true;
       bank = merged;
     }
-    if (!codes.banks.contains(bank))
+    if (!codes.isBank(bank))
       fault(bank == QLatin1String("88") ? QStringLiteral("  은행코드 오류 -  신규 신한은행 코드[88] 추가 요망.")
                                         : QStringLiteral("  은행코드에러"));
 
@@ -128,13 +102,13 @@ TransferImport ImportTransferRecords(TFbDM& dm, const LineBatch& batch, const Co
       account = HyphenateAccountNo(bank, account);
     } else {
       const QString question = QStringLiteral("계좌번호 오류입니다. 계속 진행하시겠습니까 ?\r\r은행코드 : %1 (%2)\r계좌번호 : %3")
-                                   .arg(codes.bankNames.value(bank), bank, account);
+                                   .arg(codes.bankName(bank), bank, account);
       if (!AskYesNo(question)) fault(QStringLiteral("  계좌번호 오류"));
     }
 
     QString kind = item(ItemKind).trimmed();
     if (batch.bank != QLatin1String("23") && kind.size() == 1) kind.prepend(QLatin1Char('0'));
-    if (!kind.isEmpty() && !codes.kinds.contains(kind)) fault(QStringLiteral("  거래구분"));
+    if (!kind.isEmpty() && !codes.isCode(u'D', kind)) fault(QStringLiteral("  거래구분"));
 
     qint64 amount = 0;
     if (!readAmount(item(ItemAmount), amount)) fault(QStringLiteral("  이체금액"));

@@ -121,6 +121,7 @@ TEST_F(MainWindowTest, BusinessMenuForTransfersAndNotes) {
                                        QStringLiteral("자금이체 그룹관리 (off)"), QStringLiteral("-"),
                                        QStringLiteral("작업화면 닫기")}));
   EXPECT_FALSE(w->action(QStringLiteral("itmCoInfo"))->isEnabled());
+  EXPECT_FALSE(w->action(QStringLiteral("itmTfmCatchCMS"))->isEnabled());  // no CMS business
   EXPECT_EQ(w->action(QStringLiteral("itmExit"))->shortcut(), QKeySequence(Qt::ALT | Qt::Key_F4));
   EXPECT_EQ(w->action(QStringLiteral("itmCloseChild"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F4));
 }
@@ -157,6 +158,7 @@ TEST_F(MainWindowTest, EveryBusinessAndTheFixedMenus) {
                          QStringLiteral("-"), QStringLiteral("종  료")}));
   EXPECT_EQ(entries(w->subMainMenu().menu(QStringLiteral("업무"))).at(5), QStringLiteral("조흥기업구매/역구매카드 (off)"));
   EXPECT_TRUE(w->action(QStringLiteral("itmCoInfo"))->isEnabled());
+  EXPECT_TRUE(w->action(QStringLiteral("itmTfmCatchCMS"))->isEnabled());
   EXPECT_EQ(entries(w->mainMenu().menu(QStringLiteral(" 통 신 "))),
             (QStringList{QStringLiteral("송수신"), QStringLiteral("송 신"), QStringLiteral("수 신"),
                          QStringLiteral("선택 수신 (재수신)"), QStringLiteral("수신리스트  보기"),
@@ -183,7 +185,8 @@ TEST_F(MainWindowTest, EveryBusinessAndTheFixedMenus) {
   EXPECT_FALSE(entries(w->subMainMenu().menu(QStringLiteral("코드보기"))).contains(QStringLiteral("사후증빙 자료 관리")));
   EXPECT_EQ(entries(w->mainMenu().menu(QStringLiteral("자료관리"))),
             (QStringList{QStringLiteral("자료 받기 (PC로 저장.백업)"), QStringLiteral("자료 복구 (불러오기)"),
-                         QStringLiteral("자료 재정리"), QStringLiteral("Corvane로 자료송신 >")}));
+                         QStringLiteral("자료 재정리"), QStringLiteral("Corvane로 자료송신 >"), QStringLiteral("-"),
+                         QStringLiteral("CMS신청 자료변환")}));
   EXPECT_EQ(entries(w->subMainMenu().menu(QStringLiteral("자료관리"))),
             (QStringList{QStringLiteral("자료 받기 (off)"), QStringLiteral("자료 복구 (off)"),
                          QStringLiteral("자료 재정리 (off)"), QStringLiteral("Velta으로 자료송신 > (off)")}));

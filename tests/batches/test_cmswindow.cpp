@@ -17,6 +17,8 @@
 #include "batchtest.h"
 #include "cms/TfmCMS.h"
 #include "cms/TfmCMSSub.h"
+#include "convert/layoutdialog.h"
+#include "platform/cp949.h"
 #include "db/table.h"
 
 using namespace orvan;
@@ -318,16 +320,48 @@ TEST_F(CmsWindowTest, SearchByRequestDateAndTheResultView) {
     EXPECT_EQ(r.figure(1, QString::fromUtf8(label), 0), QString::fromLatin1(value)) << label;
 }
 
-TEST_F(CmsWindowTest, DataConversionSaysItIsNotThereYet) {
+TEST_F(CmsWindowTest, DataConversionAppendsTheFileUpToTheRefusedRecord) {
   addRequest(10, 1);
+  addRequestLine(10, 1, "1", 1);
+  // Text lines: bank 1/2, account 3/14, application kind 17/1, transaction
+  // kind 18/2, holder 20/10.
+  sql(QStringLiteral("INSERT INTO CatchCms (Name, RecLen, Field1S, Field1N, Field2S, Field2N, Field3S, Field3N, "
+                     "Field4S, Field4N, Field9S, Field9N) VALUES ('본점', 0, 1, 2, 3, 14, 17, 1, 18, 2, 20, 10)"));
   reload();
+  writeFile(QStringLiteral("cms.txt"), cp949::encode(QStringLiteral("04123456789012  110김철수\r\n"
+                                                                    "04123456789012  310이영희\r\n"
+                                                                    "99123456789012  110박민수\r\n"
+                                                                    "04123456789012  110최지우\r\n")));
   auto w = open();
-  withLines([&](TfmCMSSub& s) {
-    EXPECT_EQ(s.commands()->button(QStringLiteral("BtnConvert"))->text(), QStringLiteral("자료변환"));
-    s.BtnConvertClick();
-    EXPECT_TRUE(prompter_.lastText().contains(QStringLiteral("자료변환"))) << prompter_.lastText().toStdString();
+  bool dialogShown = false;
+  SetModalRunner([&](QWidget& window) {
+    if (auto* d = qobject_cast<LayoutDialog*>(&window)) {
+      dialogShown = true;
+      EXPECT_EQ(d->windowTitle(), QStringLiteral("CMS신청 자료변환"));
+      EXPECT_EQ(d->resultTag(), 0);
+      prompter_.chooseFile(home() + QStringLiteral("cms.txt"));
+      d->commands()->trigger(QStringLiteral("BtnConvert"));
+      return;
+    }
+    auto& lines = static_cast<TfmCMSSub&>(window);
+    lines.show();
+    QApplication::processEvents();
+    lines.commands()->trigger(QStringLiteral("BtnConvert"));
+    EXPECT_TRUE(lines.isEnabled());
+    EXPECT_TRUE(lines.commands()->isEnabled());
+    EXPECT_EQ(lines.grid()->model()->rowCount(), 3);
+    EXPECT_EQ(lines.highestLineId(), 3);
+    lines.close();
   });
   w->BtnYouClick();
+  SetModalRunner(nullptr);
+  EXPECT_TRUE(dialogShown);
+  EXPECT_EQ(prompter_.texts().mid(prompter_.texts().size() - 2),
+            (QStringList{QStringLiteral("\"99\"는 등록되어 있지 않은 은행코드 데이타입니다."),
+                         QStringLiteral("총 2 건의 자료가 변환되었습니다.")}));
+  EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(ID || ':' || BankNo || ':' || CodeF || ':' || ExName, ' ') FROM "
+                                  "(SELECT * FROM CmsSub WHERE CMSId = 10 AND ID > 1 ORDER BY ID)")).toString(),
+            QStringLiteral("2:123-45-6789-012:1:김철수 3:123-45-6789-012:3:이영희"));
 }
 
 TEST_F(CmsWindowTest, TheMainWindowOpensItFromItsMenuEntry) {

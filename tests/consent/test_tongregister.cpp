@@ -526,9 +526,8 @@ TEST_F(TongRegisterTest, BulkRegistrationFromSpreadsheetsOfEveryKind) {
     opened_.clear();
     SetModalRunner([&](QWidget& window) {
       if (auto* d = qobject_cast<TfmCatcTongRegister*>(&window)) {
-        auto* choose = d->findChild<QToolButton*>();
-        ASSERT_NE(choose, nullptr);
-        choose->menu()->actions().at(0)->trigger();  // "엑셀파일(*.xls)", the faulty sheet
+        ASSERT_NE(d->fileMenu(), nullptr);
+        d->fileMenu()->actions().at(0)->trigger();  // "엑셀파일(*.xls)", the faulty sheet
         EXPECT_NE(d->result(), QDialog::Accepted);  // a faulty sheet leaves the dialog open
         EXPECT_TRUE(d->OpenSheet(goodFile));
       } else if (auto* p = qobject_cast<TfmCatcPreview*>(&window)) {
@@ -590,6 +589,72 @@ TEST_F(TongRegisterTest, UnreadableSheetIsReportedAndNothingIsPreviewed) {
   EXPECT_NE(bulk.result(), QDialog::Accepted);
 }
 
+TEST_F(TongRegisterTest, LayoutEditorOfTheBulkDialog) {
+  TfmCatcTongRegister d(*dm_);
+  d.show();
+  ASSERT_EQ(d.layoutList()->count(), 1);
+  EXPECT_EQ(d.layoutList()->item(0)->text(), QStringLiteral("출금동의"));
+  EXPECT_EQ(d.itemGrid()->horizontalHeaderItem(1)->text(), QStringLiteral("시 작"));
+  EXPECT_EQ(d.itemGrid()->horizontalHeaderItem(3)->text(), QStringLiteral("내      용"));
+  EXPECT_EQ(d.itemGrid()->item(3, 0)->text(), QStringLiteral("계좌번호"));
+  EXPECT_EQ(d.itemGrid()->item(3, 1)->text(), QStringLiteral("25"));  // the delivered layout
+
+  // The sample starts after the title line and shows 100 positions.
+  writeFile(QStringLiteral("titled.txt"),
+            cp949::encode(QStringLiteral("출금동의 목록\r\n이름   기관\r\n홍길동 C001      04\r\n김철수 C002\r\n")));
+  prompter_.chooseFile(home() + QStringLiteral("titled.txt"));
+  d.fileMenu()->actions().at(1)->trigger();  // "텍스트파일(*.txt)"
+  EXPECT_EQ(d.fileBox()->text(), home() + QStringLiteral("titled.txt"));
+  const QStringList sample = d.sampleBox()->toPlainText().split(QLatin1Char('\n'));
+  ASSERT_EQ(sample.size(), 2);
+  EXPECT_TRUE(sample[0].startsWith(QStringLiteral("홍길동 C001"))) << sample[0].toStdString();
+  EXPECT_EQ(cp949::byteLength(sample[0]), 100);
+  EXPECT_EQ(d.itemGrid()->item(0, 3)->text(), QStringLiteral("홍길동"));  // name at 1/6
+
+  struct Save {
+    const char* what;
+    QString name;
+    QString start;  // of the first item
+    QString message;  // empty: saved
+  } saves[] = {
+      {"a name taken", QStringLiteral("출금동의"), QStringLiteral("1"), QStringLiteral("자료명칭이 중복됩니다.")},
+      {"no name", QString(), QStringLiteral("1"), QStringLiteral("필수항목이 누락되었습니다.")},
+      {"a start that is no number", QStringLiteral("지점용"), QStringLiteral("x"), QString()},
+  };
+  for (const Save& c : saves) {
+    SCOPED_TRACE(c.what);
+    prompter_.clear();
+    if (!d.entering()) d.BtnNewClick();
+    d.nameBox()->setText(c.name);
+    d.itemGrid()->item(0, 1)->setText(c.start);
+    d.itemGrid()->item(0, 2)->setText(QStringLiteral("6"));
+    const bool saved = d.BtnSaveClick();
+    EXPECT_EQ(saved, c.message.isEmpty());
+    EXPECT_EQ(prompter_.lastText(), c.message);
+    if (!saved) {
+      EXPECT_TRUE(d.entering());
+      EXPECT_EQ(d.focusWidget(), d.nameBox());
+    }
+  }
+  EXPECT_EQ(scalar(QStringLiteral("SELECT LEN || '/' || FIELD1S || '/' || FIELD1N FROM TongRegisterConv "
+                                  "WHERE NAME = '지점용'")).toString(),
+            QStringLiteral("0/0/6"));
+  EXPECT_TRUE(d.fileMenu()->isVisible());  // the file menu follows a save
+  d.fileMenu()->hide();
+
+  ASSERT_EQ(d.layoutList()->count(), 2);
+  d.layoutList()->setCurrentItem(d.layoutList()->findItems(QStringLiteral("지점용"), Qt::MatchExactly).value(0));
+  EXPECT_EQ(d.nameBox()->text(), QStringLiteral("지점용"));
+  prompter_.answer(No);
+  d.BtnDeleteClick();
+  EXPECT_EQ(prompter_.lastText(), QStringLiteral("선택된 설정 내역을 삭제하시겠습니까?"));
+  EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM TongRegisterConv")).toInt(), 2);
+  prompter_.answer(Yes);
+  d.BtnDeleteClick();
+  EXPECT_EQ(scalar(QStringLiteral("SELECT NAME FROM TongRegisterConv")).toString(), QStringLiteral("출금동의"));
+  EXPECT_EQ(d.layoutList()->count(), 1);
+}
+
 TEST_F(TongRegisterTest, ExportWritesTheRowsTheRegisterShows) {
   consent("C001", "04", "01234567890123", "0099", 0, "홍길동");
   consent("C001", "04", "1234567891", "P2", 2, "김철수");
@@ -628,7 +693,7 @@ TEST_F(TongRegisterTest, Screenshot) {
   bulk.show();
   QApplication::processEvents();
   EXPECT_TRUE(bulk.grab().save(dir + QStringLiteral("/consent_bulk.png")));
-  QMenu* files = bulk.findChild<QToolButton*>()->menu();
+  QMenu* files = bulk.fileMenu();
   files->popup(bulk.mapToGlobal(QPoint(0, 0)));
   QApplication::processEvents();
   EXPECT_TRUE(files->grab().save(dir + QStringLiteral("/consent_bulk_files.png")));

@@ -2,6 +2,7 @@
 // roles, a conversion from the lines window, the spreadsheet export of the
 // lines, and orvanctl's import and export. With SCREENSHOT_DIR set, pictures
 // of the dialogs for a person to look at.
+#include <QAction>
 #include <QApplication>
 #include <QFont>
 #include <QLabel>
@@ -20,7 +21,7 @@
 #include "platform/registry.h"
 #include "batches/batchwidgets.h"
 #include "convert/TfmCatcPreview.h"
-#include "convert/TfmCatchTRS.h"
+#include "convert/layoutdialog.h"
 #include "convert/TfmRegisterPreview.h"
 #include "convert/spreadsheet.h"
 #include "comm/exchange.h"
@@ -46,7 +47,7 @@ class ConvertWindowTest : public BatchTest {
     SetFileOpener({});
     BatchTest::TearDown();
   }
-  static bool enabled(TfmCatchTRS& d, const char* button) {
+  static bool enabled(LayoutDialog& d, const char* button) {
     return d.commands()->button(QString::fromLatin1(button))->isEnabled();
   }
   // A layout "급여" of bank 1/2, account 3/14, amount 17/10 over lines.
@@ -62,13 +63,13 @@ class ConvertWindowTest : public BatchTest {
                                            "04              1,2a0     이영희\r\n")));
     return home() + QStringLiteral("pay.prn");
   }
-  static void setCell(TfmCatchTRS& d, int row, int col, const QString& text) { d.itemGrid()->item(row, col)->setText(text); }
+  static void setCell(LayoutDialog& d, int row, int col, const QString& text) { d.itemGrid()->item(row, col)->setText(text); }
 
   QStringList opened_;
 };
 
 TEST_F(ConvertWindowTest, LayoutDialogKeepsLayoutsAndChecksTheirValues) {
-  TfmCatchTRS d(*dm_, QStringLiteral("CatchTrs"), QStringLiteral("자금이체 자료변환"), TransferItemNames());
+  LayoutDialog d(*dm_, CatchTrsLayouts());
   d.setManagementOnly(true);
   d.show();
   // Without a layout only New and Close work.
@@ -132,7 +133,7 @@ TEST_F(ConvertWindowTest, ConversionFromTheLinesWindowAddsTheLines) {
   QStringList previewTitles;
   int previewRows = 0;
   SetModalRunner([&](QWidget& w) {
-    if (auto* d = qobject_cast<TfmCatchTRS*>(&w)) {
+    if (auto* d = qobject_cast<LayoutDialog*>(&w)) {
       d->show();
       EXPECT_TRUE(d->commands()->button(QStringLiteral("BtnConvert"))->isEnabled());
       prompter_.chooseFile(file);
@@ -161,6 +162,100 @@ TEST_F(ConvertWindowTest, ConversionFromTheLinesWindowAddsTheLines) {
   EXPECT_TRUE(s.isEnabled());
   // The next typed line continues after the imported ones.
   EXPECT_EQ(s.highestLineId(), 6);
+}
+
+// What tells the layout dialogs of the businesses apart is their row.
+TEST_F(ConvertWindowTest, LayoutDialogsOfEveryBusinessDifferByTheirRow) {
+  struct Case {
+    const LayoutKind& kind;
+    const char* objectName;
+    QString caption;
+    int items;
+    QString lastItem;
+    int ruler;
+    bool previews;
+  } cases[] = {
+      {CatchTrsLayouts(), "TfmCatchTRS", QStringLiteral("자금이체 자료변환"), 10, QStringLiteral("납 부 자 번 호 "), 80, true},
+      {CatchCmsLayouts(), "TfmCatchCMS", QStringLiteral("CMS신청 자료변환"), 10, QStringLiteral("납부자 번호"), 80, false},
+      {CatchTradeLayouts(), "TfmCatchTrade", QStringLiteral("매매정보 자료변환"), 11, QStringLiteral("일괄실행일자"), 80, false},
+      {CatchCTradeLayouts(), "TfmCatchCTrade", QStringLiteral("전자외상매출"), 7, QStringLiteral("결제계좌번호"), 80, false},
+      {CatchCHBTradeLayouts(), "TfmCatchCHBTrade", QStringLiteral("구매자금대출정보 자료변환"), 17,
+       QStringLiteral("거절사유코드"), 100, false},
+      {CatchPrcLayouts(), "TfmCatchPRC", QStringLiteral("자금이체 자료변환"), 16, QStringLiteral("업 체 구 분"), 100, false},
+  };
+  const QString file = sampleFile();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.objectName);
+    // One layout whose last item is the third and fourth byte, 4 bytes a record.
+    sql(QStringLiteral("INSERT INTO %1 (Name, RecLen, Field%2S, Field%2N) VALUES ('시험', 4, 3, 2)")
+            .arg(c.kind.table)
+            .arg(c.items));
+    reload();
+    LayoutDialog d(*dm_, c.kind);
+    d.show();
+    EXPECT_EQ(d.objectName(), QString::fromLatin1(c.objectName));
+    EXPECT_EQ(d.windowTitle(), c.caption);
+    ASSERT_EQ(d.itemGrid()->rowCount(), c.items);
+    EXPECT_EQ(d.itemGrid()->item(c.items - 1, 0)->text(), c.lastItem);
+    EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("RulerUnits"))->text().size(), c.ruler);
+    EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("RulerTens"))->text().right(10),
+              QStringLiteral("         ") + QString::number(c.ruler / 10 % 10));
+    EXPECT_EQ(d.layout().item(c.items).start, 3);
+    EXPECT_EQ(d.layout().recLen, 4);
+
+    // "자료변환": the file asked for (a cancel leaves the dialog as it was),
+    // then a preview only where the row asks for one.
+    int previews = 0;
+    SetModalRunner([&](QWidget& w) {
+      if (auto* p = qobject_cast<TfmCatcPreview*>(&w)) {
+        ++previews;
+        p->accept();
+      }
+    });
+    prompter_.cancelFile();
+    d.BtnConvertClick();
+    EXPECT_EQ(d.resultTag(), 0);
+    EXPECT_TRUE(d.isVisible());
+    prompter_.chooseFile(file);
+    d.BtnConvertClick();
+    SetModalRunner(nullptr);
+    EXPECT_EQ(previews, c.previews ? 1 : 0);
+    EXPECT_EQ(d.resultTag(), 1);
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(d.fileName(), file);
+    EXPECT_EQ(d.itemGrid()->item(c.items - 1, 3)->text(), QStringLiteral("12"));  // bytes 3 and 4 of "0412"
+  }
+}
+
+TEST_F(ConvertWindowTest, TheMainMenuKeepsCmsLayoutsWithoutConverting) {
+  sql(QStringLiteral("INSERT INTO CatchCms (Name, RecLen) VALUES ('본점', 0)"));
+  reload();
+  Registry reg = Registry::user();
+  reg.writeString(kFirstKey, QStringLiteral("STARTING"), QStringLiteral("NO"));
+  WriteBusinessMask(reg, 3);
+  const QString stage = qEnvironmentVariable("ORVAN_STAGE_DIR");
+  QFile::copy(stage + QStringLiteral("/ZuDezuzu.rcc"), home() + QStringLiteral("ZuDezuzu.rcc"));
+  TfmMain w(dm_.get(), {});
+  w.FormCreate();
+  QAction* entry = w.action(QStringLiteral("itmTfmCatchCMS"));
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->text(), QStringLiteral("CMS신청 자료변환"));
+  bool shown = false;
+  SetModalRunner([&](QWidget& window) {
+    auto* d = qobject_cast<LayoutDialog*>(&window);
+    ASSERT_NE(d, nullptr);
+    shown = true;
+    EXPECT_EQ(d->objectName(), QStringLiteral("TfmCatchCMS"));
+    EXPECT_EQ(d->layoutList()->count(), 1);
+    EXPECT_TRUE(enabled(*d, "BtnEdit"));
+    EXPECT_FALSE(enabled(*d, "BtnConvert"));
+    d->BtnConvertClick();
+    EXPECT_EQ(d->resultTag(), 0);
+  });
+  entry->trigger();
+  SetModalRunner(nullptr);
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(prompter_.fileRequests().empty());
 }
 
 TEST_F(ConvertWindowTest, LinesExportAndTheOfferForAReceivedBatch) {
@@ -278,7 +373,7 @@ TEST_F(ConvertWindowTest, Screenshots) {
   if (dir.isEmpty()) GTEST_SKIP() << "SCREENSHOT_DIR not set";
   QApplication::setFont(QFont(QStringLiteral("NanumGothic"), 9));
   addLayout();
-  TfmCatchTRS d(*dm_, QStringLiteral("CatchTrs"), QStringLiteral("자금이체 자료변환"), TransferItemNames());
+  LayoutDialog d(*dm_, CatchTrsLayouts());
   d.show();
   d.LoadSample(sampleFile());
   d.itemGrid()->setCurrentCell(5, 1);
@@ -292,6 +387,32 @@ TEST_F(ConvertWindowTest, Screenshots) {
   r.show();
   QApplication::processEvents();
   EXPECT_TRUE(r.grab().save(dir + QStringLiteral("/register_preview.png")));
+
+  // The CMS and trade layout dialogs over a fixed-width sample.
+  sql(QStringLiteral("INSERT INTO CatchCms (Name, RecLen, Field1S, Field1N, Field2S, Field2N, Field3S, Field3N, Field9S, "
+                     "Field9N) VALUES ('CMS 신청', 40, 1, 2, 3, 14, 17, 1, 18, 10)"));
+  sql(QStringLiteral("INSERT INTO CatchTrade (Name, RecLen, Field1S, Field1N, Field4S, Field4N, Field6S, Field6N, "
+                     "Field9S, Field9N) VALUES ('세금계산서', 50, 1, 10, 11, 8, 19, 10, 29, 12)"));
+  reload();
+  auto records = [](const QStringList& texts, int length) {
+    QByteArray all;
+    for (const QString& t : texts) all += cp949::encode(t).leftJustified(length, ' ', true);
+    return all;
+  };
+  writeFile(QStringLiteral("cms.dat"), records({QStringLiteral("04123456789012  1홍길동"),
+                                                QStringLiteral("26110123456789  2김철수")}, 40));
+  writeFile(QStringLiteral("trade.dat"), records({QStringLiteral("1234567890202612010001000000사무용 의자"),
+                                                  QStringLiteral("2208112345202612150000550000복사 용지")}, 50));
+  const std::pair<const LayoutKind*, const char*> shots[] = {{&CatchCmsLayouts(), "cms.dat"},
+                                                             {&CatchTradeLayouts(), "trade.dat"}};
+  for (const auto& [kind, sample] : shots) {
+    LayoutDialog k(*dm_, *kind);
+    k.show();
+    k.LoadSample(home() + QString::fromLatin1(sample));
+    k.itemGrid()->setCurrentCell(1, 1);
+    QApplication::processEvents();
+    EXPECT_TRUE(k.grab().save(dir + QStringLiteral("/layout_%1.png").arg(kind->dialog)));
+  }
 }
 
 }  // namespace

@@ -1,15 +1,19 @@
 #pragma once
-// The conversion layout dialog ("자금이체 자료변환" and its kin): named
-// layouts of a layout table edited against a sample of the chosen file, and
-// the start of a conversion. From the main menu it only manages layouts.
+// The conversion layout dialog of every business ("자금이체 자료변환",
+// "CMS신청 자료변환" and their kin, one row of LayoutKinds each): named
+// layouts of the business's layout table edited against a sample of the
+// chosen file, and the start of a conversion. From the main menu it only
+// manages layouts.
 #include <QDialog>
 #include <vector>
 
+#include "convert/layoutkinds.h"
 #include "convert/records.h"
 
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QMenu;
 class QPlainTextEdit;
 class QTableWidget;
 
@@ -19,15 +23,13 @@ class CommandBar;
 class DbTable;
 class TFbDM;
 
-class TfmCatchTRS : public QDialog {
+class LayoutDialog : public QDialog {
   Q_OBJECT
 
  public:
-  // `table` is the layout table (CatchTrs for fund transfers), `items` the
-  // names of its items in grid order.
-  TfmCatchTRS(TFbDM& dm, const QString& table, const QString& caption, const QStringList& items,
-              QWidget* parent = nullptr);
+  LayoutDialog(TFbDM& dm, const LayoutKind& kind, QWidget* parent = nullptr);
 
+  const LayoutKind& kind() const { return kind_; }
   // Conversion disabled: the dialog only keeps layouts.
   void setManagementOnly(bool on);
   // 1 after the user accepted a conversion, else 0.
@@ -56,24 +58,33 @@ class TfmCatchTRS : public QDialog {
   QListWidget* layoutList() const { return list_; }
   QLineEdit* nameBox() const { return name_; }
   QLineEdit* recLenBox() const { return recLen_; }
+  // The drop-down of "화일선택" when the window built on the dialog chooses
+  // its files itself (Accept::Custom); null otherwise.
+  QMenu* fileMenu() const { return fileMenu_; }
   bool entering() const;
   void reject() override;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // "자료변환" of a dialog whose window decides (Accept::Custom).
+  virtual void convertCustom() {}
+  // After a layout was saved.
+  virtual void afterSave() {}
+  void setBrowse();
 
  private:
-  void setBrowse();
   void setEntry();
   void fillList();
   void fillGrid();
   void refreshRow(int row);
   void refreshSampleColumn();
   int cell(int row, int col) const;  // empty 0, not a number -1
+  bool chooseFile();
+  QList<QByteArray> sampleRecords(const QString& fileName) const;
 
   TFbDM& dm_;
+  const LayoutKind& kind_;
   DbTable& table_;
-  QStringList items_;
   bool managementOnly_ = false;
   int tag_ = 0;
   QString fileName_;
@@ -81,6 +92,7 @@ class TfmCatchTRS : public QDialog {
   bool filling_ = false;
 
   CommandBar* bar_;
+  QMenu* fileMenu_ = nullptr;
   QPlainTextEdit* sample_;
   QListWidget* list_;
   QLineEdit* name_;

@@ -1,4 +1,4 @@
-#include "convert/TfmCatchTRS.h"
+#include "convert/layoutdialog.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -22,6 +22,7 @@
 #include "convert/workbook.h"
 #include "db/fbdm.h"
 #include "db/table.h"
+#include "db/schema.h"
 #include "platform/cp949.h"
 #include "platform/prompter.h"
 
@@ -32,9 +33,9 @@ namespace {
 constexpr int kStart = 1, kSize = 2, kSample = 3;
 const QString kBadValue = QStringLiteral("설정값 오류 !!");
 
-QString ruler(bool tens) {
+QString ruler(bool tens, int width) {
   QString s;
-  for (int i = 1; i <= 80; ++i) s += tens ? (i % 10 == 0 ? QChar(u'0' + (i / 10) % 10) : QLatin1Char(' ')) : QChar(u'0' + i % 10);
+  for (int i = 1; i <= width; ++i) s += tens ? (i % 10 == 0 ? QChar(u'0' + (i / 10) % 10) : QLatin1Char(' ')) : QChar(u'0' + i % 10);
   return s;
 }
 
@@ -47,13 +48,20 @@ int charsWithin(const QString& text, int bytes) {
   return n;
 }
 
+// The data module's object of the layout table, or one of the dialog's own
+// for a table the data module does not keep open.
+DbTable& layoutTable(TFbDM& dm, const QString& name, QObject* owner) {
+  for (const auto& t : dm.tables())
+    if (t->tableName().compare(name, Qt::CaseInsensitive) == 0) return *t;
+  return *new DbTable(dm.db().connectionName(), name, owner);
+}
+
 }  // namespace
 
-TfmCatchTRS::TfmCatchTRS(TFbDM& dm, const QString& table, const QString& caption, const QStringList& items,
-                         QWidget* parent)
-    : QDialog(parent), dm_(dm), table_(dm.table(table)), items_(items) {
-  setObjectName(QStringLiteral("TfmCatchTRS"));
-  setWindowTitle(caption);
+LayoutDialog::LayoutDialog(TFbDM& dm, const LayoutKind& kind, QWidget* parent)
+    : QDialog(parent), dm_(dm), kind_(kind), table_(layoutTable(dm, kind.table, this)) {
+  setObjectName(kind.dialog);
+  setWindowTitle(kind.caption);
   if (!table_.isOpen()) table_.open();
   auto* root = new QVBoxLayout(this);
   bar_ = new CommandBar(this, this);
@@ -62,7 +70,12 @@ TfmCatchTRS::TfmCatchTRS(TFbDM& dm, const QString& table, const QString& caption
   bar_->add(QStringLiteral("BtnDelete"), QStringLiteral("삭 제"), QKeySequence(QStringLiteral("Ctrl+D")), [this] { BtnDeleteClick(); });
   bar_->add(QStringLiteral("BtnSave"), QStringLiteral("저 장"), QKeySequence(QStringLiteral("Ctrl+S")), [this] { BtnSaveClick(); });
   bar_->add(QStringLiteral("BtnCancel"), QStringLiteral("취 소"), QKeySequence(Qt::Key_Escape), [this] { BtnCancelClick(); });
-  bar_->add(QStringLiteral("BtnFile"), QStringLiteral("화일선택"), QKeySequence(QStringLiteral("Ctrl+F")), [this] { BtnFileClick(); });
+  if (kind.accept == LayoutKind::Accept::Custom) {
+    fileMenu_ = new QMenu(this);
+    bar_->addMenu(QStringLiteral("BtnFile"), QStringLiteral("화일선택"), fileMenu_, QKeySequence(QStringLiteral("Ctrl+F")));
+  } else {
+    bar_->add(QStringLiteral("BtnFile"), QStringLiteral("화일선택"), QKeySequence(QStringLiteral("Ctrl+F")), [this] { BtnFileClick(); });
+  }
   bar_->add(QStringLiteral("BtnConvert"), QStringLiteral("자료변환"), QKeySequence(QStringLiteral("Ctrl+O")), [this] { BtnConvertClick(); });
   bar_->add(QStringLiteral("BtnClose"), QStringLiteral("닫 기"), QKeySequence(QStringLiteral("Ctrl+F4")), [this] { reject(); });
   root->addWidget(bar_);
@@ -76,7 +89,7 @@ TfmCatchTRS::TfmCatchTRS(TFbDM& dm, const QString& table, const QString& caption
   if (QFontDatabase::families().contains(QStringLiteral("NanumGothicCoding")))
     fixed.setFamilies({QStringLiteral("NanumGothicCoding")});
   for (bool tens : {true, false}) {
-    auto* r = new QLabel(ruler(tens), this);
+    auto* r = new QLabel(ruler(tens, kind.ruler), this);
     r->setFont(fixed);
     r->setObjectName(tens ? QStringLiteral("RulerTens") : QStringLiteral("RulerUnits"));
     r->setContentsMargins(4, 0, 0, 0);
@@ -99,19 +112,20 @@ TfmCatchTRS::TfmCatchTRS(TFbDM& dm, const QString& table, const QString& caption
   lower->addWidget(new QLabel(QStringLiteral("자  료  명  칭"), this), 0, 1);
   name_ = new QLineEdit(this);
   name_->setObjectName(QStringLiteral("edName"));
-  name_->setMaxLength(40);
+  const int nameCol = LayoutNameColumn(table_);
+  name_->setMaxLength(table_.columns().at(nameCol).size > 0 ? table_.columns().at(nameCol).size : 40);
   lower->addWidget(name_, 0, 2);
   lower->addWidget(new QLabel(QStringLiteral("레코드 길이"), this), 0, 3);
   recLen_ = new QLineEdit(this);
   recLen_->setObjectName(QStringLiteral("edRecLen"));
   recLen_->setMaximumWidth(80);
   lower->addWidget(recLen_, 0, 4);
-  grid_ = new QTableWidget(static_cast<int>(items_.size()), 4, this);
+  grid_ = new QTableWidget(static_cast<int>(kind.items.size()), 4, this);
   grid_->setObjectName(QStringLiteral("ItemGrid"));
-  grid_->setHorizontalHeaderLabels({QStringLiteral(" "), QStringLiteral("시작"), QStringLiteral("크기"), QStringLiteral("내   용")});
+  grid_->setHorizontalHeaderLabels(kind.columnTitles);
   grid_->verticalHeader()->hide();
-  for (int r = 0; r < items_.size(); ++r) {
-    auto* title = new QTableWidgetItem(items_.at(r));
+  for (int r = 0; r < kind.items.size(); ++r) {
+    auto* title = new QTableWidgetItem(kind.items.at(r));
     title->setFlags(Qt::ItemIsEnabled);
     grid_->setItem(r, 0, title);
     for (int c : {kStart, kSize}) grid_->setItem(r, c, new QTableWidgetItem(QStringLiteral("0")));
@@ -119,7 +133,7 @@ TfmCatchTRS::TfmCatchTRS(TFbDM& dm, const QString& table, const QString& caption
     sample->setFlags(Qt::ItemIsEnabled);
     grid_->setItem(r, kSample, sample);
   }
-  grid_->setColumnWidth(0, 120);
+  grid_->setColumnWidth(0, 130);
   grid_->setColumnWidth(kStart, 60);
   grid_->setColumnWidth(kSize, 60);
   grid_->horizontalHeader()->setStretchLastSection(true);
@@ -140,25 +154,25 @@ TfmCatchTRS::TfmCatchTRS(TFbDM& dm, const QString& table, const QString& caption
   fillList();
   fillGrid();
   setBrowse();
-  resize(900, 640);
+  resize(kind.ruler > 80 ? 1000 : 900, 640);
 }
 
-bool TfmCatchTRS::entering() const { return table_.state() == DbTable::Edit || table_.state() == DbTable::Insert; }
+bool LayoutDialog::entering() const { return table_.state() == DbTable::Edit || table_.state() == DbTable::Insert; }
 
-void TfmCatchTRS::setManagementOnly(bool on) {
+void LayoutDialog::setManagementOnly(bool on) {
   managementOnly_ = on;
   setBrowse();
 }
 
-void TfmCatchTRS::fillList() {
+void LayoutDialog::fillList() {
   filling_ = true;
   list_->clear();
-  for (int r = 0; r < table_.rowCount(); ++r) list_->addItem(table_.valueAt(r, 1).toString());
+  for (int r = 0; r < table_.rowCount(); ++r) list_->addItem(table_.valueAt(r, LayoutNameColumn(table_)).toString());
   list_->setCurrentRow(table_.recNo());
   filling_ = false;
 }
 
-void TfmCatchTRS::fillGrid() {
+void LayoutDialog::fillGrid() {
   filling_ = true;
   const ConversionLayout l = LayoutOfCurrentRow(table_);
   name_->setText(l.name);
@@ -172,14 +186,16 @@ void TfmCatchTRS::fillGrid() {
   refreshSampleColumn();
 }
 
-void TfmCatchTRS::setBrowse() {
+void LayoutDialog::setBrowse() {
   const bool any = !table_.isEmpty();
   auto set = [this](const char* b, bool on) { bar_->button(QLatin1String(b))->setEnabled(on); };
   set("BtnNew", true);
   set("BtnEdit", any);
   set("BtnDelete", any);
   set("BtnClose", true);
-  set("BtnFile", any);
+  // A window that chooses its own files (a spreadsheet needs no layout)
+  // keeps its file menu.
+  set("BtnFile", any || fileMenu_);
   set("BtnConvert", any && !managementOnly_);
   set("BtnSave", false);
   set("BtnCancel", false);
@@ -189,7 +205,7 @@ void TfmCatchTRS::setBrowse() {
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
 }
 
-void TfmCatchTRS::setEntry() {
+void LayoutDialog::setEntry() {
   auto set = [this](const char* b, bool on) { bar_->button(QLatin1String(b))->setEnabled(on); };
   for (const char* b : {"BtnNew", "BtnEdit", "BtnDelete", "BtnClose", "BtnFile", "BtnConvert"}) set(b, false);
   set("BtnSave", true);
@@ -200,7 +216,7 @@ void TfmCatchTRS::setEntry() {
   grid_->setEditTriggers(QAbstractItemView::AllEditTriggers);
 }
 
-int TfmCatchTRS::cell(int row, int col) const {
+int LayoutDialog::cell(int row, int col) const {
   const QString t = grid_->item(row, col)->text().trimmed();
   if (t.isEmpty()) return 0;
   bool ok = false;
@@ -208,7 +224,7 @@ int TfmCatchTRS::cell(int row, int col) const {
   return ok ? v : -1;
 }
 
-void TfmCatchTRS::refreshRow(int row) {
+void LayoutDialog::refreshRow(int row) {
   if (row < 0 || row >= grid_->rowCount()) return;
   const int start = cell(row, kStart), size = cell(row, kSize);
   QTableWidgetItem* out = grid_->item(row, kSample);
@@ -231,15 +247,15 @@ void TfmCatchTRS::refreshRow(int row) {
   filling_ = was;
 }
 
-void TfmCatchTRS::refreshSampleColumn() {
+void LayoutDialog::refreshSampleColumn() {
   for (int r = 0; r < grid_->rowCount(); ++r) refreshRow(r);
 }
 
-void TfmCatchTRS::LoadSample(const QString& fileName) {
+void LayoutDialog::LoadSample(const QString& fileName) {
   fileName_ = fileName;
   QList<QByteArray> records;
   try {
-    records = SampleRecords(fileName, recLen_->text().trimmed().toInt(), 5);
+    records = sampleRecords(fileName);
   } catch (const SheetError& e) {
     ReportError(QString::fromStdString(e.what()));
   }
@@ -250,14 +266,14 @@ void TfmCatchTRS::LoadSample(const QString& fileName) {
   refreshSampleColumn();
 }
 
-void TfmCatchTRS::TakeSelection(int startByte, int byteCount) {
+void LayoutDialog::TakeSelection(int startByte, int byteCount) {
   if (!entering()) return;
   const int row = std::max(0, grid_->currentRow());
   grid_->item(row, kStart)->setText(QString::number(startByte + 1));
   grid_->item(row, kSize)->setText(QString::number(byteCount));
 }
 
-bool TfmCatchTRS::eventFilter(QObject* watched, QEvent* event) {
+bool LayoutDialog::eventFilter(QObject* watched, QEvent* event) {
   if (watched == sample_->viewport() && event->type() == QEvent::MouseButtonRelease &&
       (QGuiApplication::keyboardModifiers() & Qt::ControlModifier)) {
     const QTextCursor c = sample_->textCursor();
@@ -280,7 +296,7 @@ bool TfmCatchTRS::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
-void TfmCatchTRS::reject() {
+void LayoutDialog::reject() {
   // Esc and the window's close button end an entry first, never leaving a
   // half-entered layout behind in the table.
   if (entering()) {
@@ -290,7 +306,7 @@ void TfmCatchTRS::reject() {
   QDialog::reject();
 }
 
-void TfmCatchTRS::BtnNewClick() {
+void LayoutDialog::BtnNewClick() {
   if (!bar_->button(QStringLiteral("BtnNew"))->isEnabled()) return;
   table_.append();
   filling_ = true;
@@ -304,20 +320,20 @@ void TfmCatchTRS::BtnNewClick() {
   name_->setFocus();
 }
 
-void TfmCatchTRS::BtnEditClick() {
+void LayoutDialog::BtnEditClick() {
   if (!bar_->button(QStringLiteral("BtnEdit"))->isEnabled()) return;
   table_.edit();
   setEntry();
   name_->setFocus();
 }
 
-bool TfmCatchTRS::BtnSaveClick() {
+bool LayoutDialog::BtnSaveClick() {
   if (!bar_->button(QStringLiteral("BtnSave"))->isEnabled()) return false;
   std::vector<ItemSpan> items;
   for (int r = 0; r < grid_->rowCount(); ++r) {
     for (int c : {kStart, kSize}) {
-      if (cell(r, c) < 0) {
-        QString item = items_.at(r), column = grid_->horizontalHeaderItem(c)->text();
+      if (cell(r, c) < 0 && !kind_.lenientNumbers) {
+        QString item = kind_.items.at(r), column = grid_->horizontalHeaderItem(c)->text();
         item.remove(QLatin1Char(' '));
         column.remove(QLatin1Char(' '));
         WarnBox(QStringLiteral("\"%1\"의 \"%2\" 설정값이 적절하지 않습니다.").arg(item, column));
@@ -325,19 +341,36 @@ bool TfmCatchTRS::BtnSaveClick() {
         return false;
       }
     }
-    items.push_back({cell(r, kStart), cell(r, kSize)});
+    items.push_back({std::max(0, cell(r, kStart)), std::max(0, cell(r, kSize))});
   }
   bool ok = false;
   const QString lenText = recLen_->text().trimmed();
-  const int recLen = lenText.isEmpty() ? 0 : lenText.toInt(&ok);
+  int recLen = lenText.isEmpty() ? 0 : lenText.toInt(&ok);
+  if (kind_.lenientNumbers && (!ok || recLen < 0)) recLen = 0, ok = true;
   if (!lenText.isEmpty() && (!ok || recLen < 0)) {
     WarnBox(QStringLiteral("\"레코드길이\"의 설정값이 적절하지 않습니다."));
     recLen_->setFocus();
     return false;
   }
+  const int nameCol = LayoutNameColumn(table_);
+  const QString name = name_->text().trimmed();
+  if (name.isEmpty() && table_.columns().at(nameCol).required) {
+    WarnBox(QStringLiteral("필수항목이 누락되었습니다."));
+    name_->setFocus();
+    return false;
+  }
+  if (kind_.uniqueNames) {
+    for (int r = 0; r < table_.rowCount(); ++r) {
+      const bool itself = table_.state() == DbTable::Edit && r == table_.recNo();
+      if (itself || table_.valueAt(r, nameCol).toString().trimmed() != name) continue;
+      WarnBox(QStringLiteral("자료명칭이 중복됩니다."));
+      name_->setFocus();
+      return false;
+    }
+  }
   try {
-    table_.setTypedValue(table_.fieldName(1), name_->text());
-    table_.setValue(2, recLen);
+    table_.setTypedValue(table_.fieldName(nameCol), name_->text());
+    table_.setValue(nameCol + 1, recLen);
     SetLayoutItems(table_, items);
     table_.post();
   } catch (const DbError& e) {
@@ -347,19 +380,20 @@ bool TfmCatchTRS::BtnSaveClick() {
   dm_.FlushAllTables();
   fillList();
   setBrowse();
+  afterSave();
   return true;
 }
 
-void TfmCatchTRS::BtnCancelClick() {
+void LayoutDialog::BtnCancelClick() {
   if (!bar_->button(QStringLiteral("BtnCancel"))->isEnabled()) return;
   table_.cancel();
   fillGrid();
   setBrowse();
 }
 
-void TfmCatchTRS::BtnDeleteClick() {
+void LayoutDialog::BtnDeleteClick() {
   if (!bar_->button(QStringLiteral("BtnDelete"))->isEnabled() || table_.isEmpty()) return;
-  if (!AskYesNo(QStringLiteral("삭제하시겠습니까 ?"))) return;
+  if (!AskYesNo(kind_.deleteQuestion)) return;
   try {
     table_.remove();
   } catch (const DbError& e) {
@@ -371,33 +405,67 @@ void TfmCatchTRS::BtnDeleteClick() {
   setBrowse();
 }
 
-void TfmCatchTRS::BtnFileClick() {
-  if (!bar_->button(QStringLiteral("BtnFile"))->isEnabled()) return;
+bool LayoutDialog::chooseFile() {
   FileRequest request;
   request.caption = QStringLiteral("화일선택");
   request.filter = QStringLiteral("*.* (*)");
   request.fileName = fileName_;
-  if (const std::optional<QString> f = prompter().chooseFile(request)) LoadSample(*f);
+  const std::optional<QString> f = prompter().chooseFile(request);
+  if (f) LoadSample(*f);
+  return f.has_value();
 }
 
-void TfmCatchTRS::BtnConvertClick() {
-  if (!bar_->button(QStringLiteral("BtnConvert"))->isEnabled()) return;
-  if (fileName_.isEmpty()) {
-    FileRequest request;
-    request.caption = QStringLiteral("화일선택");
-    request.filter = QStringLiteral("*.* (*)");
-    const std::optional<QString> f = prompter().chooseFile(request);
-    if (!f) return;
-    LoadSample(*f);
+void LayoutDialog::BtnFileClick() {
+  if (!bar_->button(QStringLiteral("BtnFile"))->isEnabled()) return;
+  if (fileMenu_) {
+    fileMenu_->popup(bar_->button(QStringLiteral("BtnFile"))->mapToGlobal(QPoint(0, bar_->height())));
+    return;
   }
-  TfmCatcPreview preview(2, fileName_, items_, layout().items, this);
-  RunModal(preview);
-  if (preview.result() != QDialog::Accepted) return;
+  chooseFile();
+}
+
+void LayoutDialog::BtnConvertClick() {
+  if (!bar_->button(QStringLiteral("BtnConvert"))->isEnabled()) return;
+  if (kind_.accept == LayoutKind::Accept::Custom) {
+    convertCustom();
+    return;
+  }
+  if (fileName_.isEmpty() && !chooseFile()) return;
+  if (kind_.accept == LayoutKind::Accept::Preview) {
+    TfmCatcPreview preview(2, fileName_, kind_.items, layout().items, this);
+    RunModal(preview);
+    if (preview.result() != QDialog::Accepted) return;
+  }
   tag_ = 1;
   accept();
 }
 
-ConversionLayout TfmCatchTRS::layout() const {
+QList<QByteArray> LayoutDialog::sampleRecords(const QString& fileName) const {
+  const int recLen = recLen_->text().trimmed().toInt();
+  QList<QByteArray> records;
+  if (kind_.sampleAfterTitle && recLen <= 0) {
+    // The sample starts after the title line among the first ten lines,
+    // and stays empty when there is none.
+    const QList<QByteArray> head = SampleRecords(fileName, 0, 15);
+    for (int i = 0; i < std::min<int>(10, static_cast<int>(head.size())); ++i) {
+      if (cp949::decode(head.at(i)).startsWith(QStringLiteral("이름"))) {
+        records = head.mid(i + 1, 5);
+        break;
+      }
+    }
+  } else {
+    records = SampleRecords(fileName, recLen, 5);
+  }
+  if (kind_.sampleWidth > 0) {
+    for (QByteArray& r : records) {
+      r = r.left(kind_.sampleWidth);
+      if (r.size() < kind_.sampleWidth) r.append(QByteArray(kind_.sampleWidth - r.size(), ' '));
+    }
+  }
+  return records;
+}
+
+ConversionLayout LayoutDialog::layout() const {
   ConversionLayout l = LayoutOfCurrentRow(table_);
   l.items.clear();
   for (int r = 0; r < grid_->rowCount(); ++r) l.items.push_back({std::max(0, cell(r, kStart)), std::max(0, cell(r, kSize))});
