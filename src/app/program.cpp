@@ -9,6 +9,7 @@
 #include "app/TfmMain.h"
 #include "widgets/guiservices.h"
 #include "common/messages.h"
+#include "common/files.h"
 #include "common/paths.h"
 #include "widgets/pictures.h"
 #include "widgets/windowplacement.h"
@@ -75,11 +76,13 @@ bool PassStartChecks(InstanceLock& lock, const StartChecks& checks) {
 }
 
 int RunOrvan(int argc, char** argv) {
+  KeepNewFilesPrivate();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Orvan"));
   QApplication::setApplicationVersion(QStringLiteral(ORVAN_VERSION));
   QApplication::setWindowIcon(ProgramIcon());
   InitPaths(ResolveInstallation(), QStringLiteral("Orvan"));
+  TightenPrivateFiles();
   InstallGuiServices();
   InstallWindowPlacement();
   InitProgramSettings();
