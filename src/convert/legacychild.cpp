@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 namespace orvan {
 namespace {
@@ -86,7 +87,7 @@ bool installFilter() {
             // The end, and what the allocator and a signal's return need.
             allow(ctx, SCMP_SYS(exit)) && allow(ctx, SCMP_SYS(exit_group)) && allow(ctx, SCMP_SYS(rt_sigreturn)) &&
             allow(ctx, SCMP_SYS(futex)) && allow(ctx, SCMP_SYS(sched_yield)) && allow(ctx, SCMP_SYS(getpid)) &&
-            allow(ctx, SCMP_SYS(gettid)) &&
+            allow(ctx, SCMP_SYS(gettid)) && allow(ctx, SCMP_SYS(sigaltstack)) &&
             seccomp_load(ctx) == 0;
   seccomp_release(ctx);
   return ok;
