@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <memory>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "consent/evidencetest.h"
 #include "core.h"
@@ -224,6 +225,11 @@ TEST_F(EvidenceServerTest, OnlyTheHolderOfTheKeyListsFetchesOrClosesWaitingFiles
 }
 
 TEST_F(EvidenceServerTest, IdleAndOversizedConnectionsAreDroppedEarly) {
+  // The key it made for itself is its owner's alone.
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(home() + QStringLiteral("server/server.key")).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
   // A connection that says nothing is closed (the test's server waits 2 s).
   {
     auto idle = connectToServer();
