@@ -1,6 +1,7 @@
 // What the evidence server reads from its connections: any bytes as an HTTP
-// request, its values, a sealed file, and the store's answer to the request
-// (the names in it must never reach outside the store's folder).
+// request, its values, its proof of the sender's key, a sealed file, and the
+// store's answer to the request (the names in it must never reach outside
+// the store's folder).
 #include <QDirIterator>
 #include <cstdlib>
 
@@ -15,6 +16,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)kelvox::Open(bytes, QStringLiteral("KEY1"), QStringLiteral("SEND01"));
   (void)kelvox::DecodeParams(bytes);
   const kelvox::HttpRequest parsed = kelvox::ParseHttpRequest(bytes);
+  if (parsed.headRead) {
+    // A proof that holds for one key holds for no other.
+    const QByteArray nonce = kelvox::CheckProof(parsed.request, QStringLiteral("KEY1"), 1'800'000'000);
+    if (!nonce.isEmpty() && !kelvox::CheckProof(parsed.request, QStringLiteral("KEY2"), 1'800'000'000).isEmpty())
+      std::abort();
+    kelvox::ReplayGuard guard;
+    (void)guard.firstUse(parsed.request.proof, 1'800'000'000);
+  }
   if (parsed.state != kelvox::HttpRequest::Ready) return 0;
   const QString root = fuzz::environment().dir.path() + QStringLiteral("/store");
   const QString outside = fuzz::environment().dir.path() + QStringLiteral("/outside");

@@ -1,11 +1,14 @@
 #include "core.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <sodium.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageAuthenticationCode>
 #include <QRegularExpression>
 #include <QUrl>
 #include <QUrlQuery>
@@ -16,26 +19,41 @@
 namespace kelvox {
 namespace {
 
-constexpr char kMagic[] = "KVX1";
+// Files of the first form derive their key with PBKDF2-SHA256 at 20,000
+// iterations; they are still opened, never written.
+constexpr char kOldMagic[] = "KVX1";
+constexpr char kMagic[] = "KVX2";
 constexpr int kMagicSize = 4;
 constexpr int kSaltSize = 16;
 constexpr int kIvSize = 12;
 constexpr int kTagSize = 16;
 constexpr int kKeySize = 32;
-constexpr int kIterations = 20000;
+constexpr int kOldIterations = 20000;
+// Argon2id with the costs of an interactive log-in: 2 passes over 64 MiB.
+constexpr unsigned long long kArgonPasses = 2;
+constexpr size_t kArgonMemory = size_t(64) << 20;
+static_assert(kSaltSize == crypto_pwhash_SALTBYTES);
 
-QByteArray deriveKey(const QString& key, const QByteArray& salt) {
+QByteArray deriveKey(const QByteArray& magic, const QString& key, const QByteArray& salt) {
   const QByteArray secret = orvan::cp949::encode(NormalisedId(key));
   QByteArray out(kKeySize, '\0');
-  if (PKCS5_PBKDF2_HMAC(secret.constData(), int(secret.size()), reinterpret_cast<const unsigned char*>(salt.constData()),
-                        int(salt.size()), kIterations, EVP_sha256(), kKeySize,
-                        reinterpret_cast<unsigned char*>(out.data())) != 1)
+  if (magic == kOldMagic) {
+    if (PKCS5_PBKDF2_HMAC(secret.constData(), int(secret.size()), reinterpret_cast<const unsigned char*>(salt.constData()),
+                          int(salt.size()), kOldIterations, EVP_sha256(), kKeySize,
+                          reinterpret_cast<unsigned char*>(out.data())) != 1)
+      return {};
+    return out;
+  }
+  static const bool ready = sodium_init() >= 0;
+  if (!ready || crypto_pwhash(reinterpret_cast<unsigned char*>(out.data()), kKeySize, secret.constData(),
+                              quint64(secret.size()), reinterpret_cast<const unsigned char*>(salt.constData()),
+                              kArgonPasses, kArgonMemory, crypto_pwhash_ALG_ARGON2ID13) != 0)
     return {};
   return out;
 }
 
-QByteArray associated(const QString& sender) {
-  return QByteArray(kMagic, kMagicSize) + orvan::cp949::encode(NormalisedId(sender));
+QByteArray associated(const QByteArray& magic, const QString& sender) {
+  return magic + orvan::cp949::encode(NormalisedId(sender));
 }
 
 struct CipherContext {
@@ -56,7 +74,76 @@ bool safeName(const QString& name, int longest) {
 
 Answer fail(const char* code) { return Answer{QString::fromLatin1(code), {}, {}}; }
 
+// What a proof covers, each part with its length before it so that no two
+// requests give the same bytes.
+QByteArray proven(const Request& r, const QByteArray& time, const QByteArray& nonce) {
+  QByteArray out("kelvox-proof-1");
+  auto add = [&out](const QByteArray& part) {
+    const quint32 n = quint32(part.size());
+    out.append(char(n >> 24)).append(char(n >> 16)).append(char(n >> 8)).append(char(n));
+    out.append(part);
+  };
+  add(r.params.value(QStringLiteral("WYZ_METHOD")).toUtf8());
+  add(NormalisedId(r.sender).toUtf8());
+  add(r.params.value(QStringLiteral("WYZ_FILE_TYPE")).toUtf8());
+  add(r.params.value(QStringLiteral("WYZ_FILE")).toUtf8());
+  add(QByteArray::number(r.length));
+  add(time);
+  add(nonce);
+  return out;
+}
+
+QByteArray mac(const QString& key, const QByteArray& message) {
+  return QMessageAuthenticationCode::hash(message, orvan::cp949::encode(NormalisedId(key)),
+                                          QCryptographicHash::Sha256)
+      .toHex();
+}
+
+bool isHex(const QByteArray& text, qsizetype size) {
+  if (text.size() != size) return false;
+  for (char c : text)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
+}
+
 }  // namespace
+
+QByteArray MakeProof(const Request& request, const QString& key, qint64 now) {
+  QByteArray nonce(16, '\0');
+  if (RAND_bytes(bytes(nonce), int(nonce.size())) != 1) return {};
+  const QByteArray time = QByteArray::number(now);
+  const QByteArray n = nonce.toHex();
+  const QByteArray m = mac(key, proven(request, time, n));
+  if (m.isEmpty()) return {};
+  return time + '.' + n + '.' + m;
+}
+
+QByteArray CheckProof(const Request& request, const QString& key, qint64 now) {
+  const QList<QByteArray> parts = request.proof.split('.');
+  if (parts.size() != 3 || parts[0].isEmpty() || parts[0].size() > 12 || !isHex(parts[1], 32) ||
+      !isHex(parts[2], 64))
+    return {};
+  bool ok = false;
+  const qint64 time = parts[0].toLongLong(&ok);
+  if (!ok || QByteArray::number(time) != parts[0] || time < now - kProofWindow || time > now + kProofWindow) return {};
+  const QByteArray expected = mac(key, proven(request, parts[0], parts[1]));
+  if (expected.size() != parts[2].size() ||
+      CRYPTO_memcmp(expected.constData(), parts[2].constData(), size_t(expected.size())) != 0)
+    return {};
+  return parts[1];
+}
+
+bool ReplayGuard::firstUse(const QByteArray& nonce, qint64 now) {
+  for (auto it = seen_.begin(); it != seen_.end();) {
+    if (it.value() < now - 2 * kProofWindow)
+      it = seen_.erase(it);
+    else
+      ++it;
+  }
+  if (seen_.contains(nonce)) return false;
+  seen_.insert(nonce, now);
+  return true;
+}
 
 QString NormalisedId(const QString& text) { return text.trimmed().toUpper(); }
 
@@ -64,9 +151,10 @@ QByteArray Seal(const QByteArray& plain, const QString& key, const QString& send
   QByteArray salt(kSaltSize, '\0');
   QByteArray iv(kIvSize, '\0');
   if (RAND_bytes(bytes(salt), kSaltSize) != 1 || RAND_bytes(bytes(iv), kIvSize) != 1) return {};
-  const QByteArray k = deriveKey(key, salt);
+  const QByteArray magic(kMagic, kMagicSize);
+  const QByteArray k = deriveKey(magic, key, salt);
   if (k.isEmpty()) return {};
-  const QByteArray aad = associated(sender);
+  const QByteArray aad = associated(magic, sender);
   CipherContext c;
   QByteArray out(plain.size() + 16, '\0');
   int len = 0;
@@ -87,15 +175,18 @@ QByteArray Seal(const QByteArray& plain, const QString& key, const QString& send
 }
 
 std::optional<QByteArray> Open(const QByteArray& sealed, const QString& key, const QString& sender) {
-  if (sealed.size() < kMagicSize + kSaltSize + kIvSize + kTagSize || !sealed.startsWith(kMagic)) return std::nullopt;
+  if (sealed.size() < kMagicSize + kSaltSize + kIvSize + kTagSize ||
+      !(sealed.startsWith(kMagic) || sealed.startsWith(kOldMagic)))
+    return std::nullopt;
+  const QByteArray magic = sealed.left(kMagicSize);
   const QByteArray salt = sealed.mid(kMagicSize, kSaltSize);
   QByteArray iv = sealed.mid(kMagicSize + kSaltSize, kIvSize);
   const int bodyStart = kMagicSize + kSaltSize + kIvSize;
   const QByteArray body = sealed.mid(bodyStart, sealed.size() - bodyStart - kTagSize);
   QByteArray tag = sealed.right(kTagSize);
-  const QByteArray k = deriveKey(key, salt);
+  const QByteArray k = deriveKey(magic, key, salt);
   if (k.isEmpty()) return std::nullopt;
-  const QByteArray aad = associated(sender);
+  const QByteArray aad = associated(magic, sender);
   CipherContext c;
   QByteArray out(body.size() + 16, '\0');
   int len = 0;
@@ -162,11 +253,11 @@ HttpRequest ParseHttpRequest(const QByteArray& buffer) {
   HttpRequest out;
   const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
   if (headEnd < 0) {
-    if (buffer.size() > kLargestHead) out.state = HttpRequest::Refused;
+    if (buffer.size() > kLargestHead) out.state = HttpRequest::TooLarge;
     return out;
   }
   if (headEnd > kLargestHead) {
-    out.state = HttpRequest::Refused;
+    out.state = HttpRequest::TooLarge;
     return out;
   }
   const QList<QByteArray> lines = buffer.left(headEnd).split('\n');
@@ -179,18 +270,26 @@ HttpRequest ParseHttpRequest(const QByteArray& buffer) {
   bool ok = true;
   const QByteArray lengthText = headers.value("content-length", "0");
   const qint64 length = lengthText.toLongLong(&ok);
-  if (!ok || length < 0 || length > kLargestBody || headers.contains("transfer-encoding")) {
+  if (!ok || length < 0 || headers.contains("transfer-encoding")) {
     out.state = HttpRequest::Refused;
     return out;
   }
-  if (buffer.size() - (headEnd + 4) < length) return out;  // the rest is on its way
+  if (length > kLargestBody) {
+    out.state = HttpRequest::TooLarge;
+    return out;
+  }
   if (start.size() < 2 || start[0] != "POST" || start[1] != "/webapi") {
     out.state = HttpRequest::NotFound;
     return out;
   }
+  out.headRead = true;
+  out.bodyStart = headEnd + 4;
   out.request.sender = QString::fromLatin1(headers.value(QByteArray(kSenderHeader).toLower()));
   out.request.params = DecodeParams(headers.value(QByteArray(kParamsHeader).toLower()));
-  out.request.data = buffer.mid(headEnd + 4, length);
+  out.request.proof = headers.value(QByteArray(kProofHeader).toLower());
+  out.request.length = length;
+  if (buffer.size() - out.bodyStart < length) return out;  // the rest is on its way
+  out.request.data = buffer.mid(out.bodyStart, length);
   out.state = HttpRequest::Ready;
   return out;
 }

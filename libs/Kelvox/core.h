@@ -25,7 +25,8 @@ inline constexpr char kNotUnderstood[] = "9002";
 inline constexpr char kNoExchange[] = "9003";
 
 // A file sealed with AES-256-GCM under a key derived from the sender's
-// encryption key (PBKDF2-HMAC-SHA256 with a fresh salt); the sender ID is
+// encryption key (Argon2id with a fresh salt; files of the older form,
+// PBKDF2-HMAC-SHA256, still open); the sender ID is
 // bound in as associated data, so a file sealed for one sender does not
 // open as another's. Keys and sender IDs are compared trimmed and in
 // capitals, as the program stores them.
@@ -44,6 +45,8 @@ struct Request {
   QString sender;
   QMap<QString, QString> params;  // WYZ_TXNAME, WYZ_METHOD, WYZ_FILE_TYPE, WYZ_FILE
   QByteArray data;                // a sealed file (UPLOAD)
+  QByteArray proof;               // the sender's proof of its key (over HTTPS)
+  qint64 length = 0;              // the body's declared length
 };
 
 struct Answer {
@@ -58,19 +61,53 @@ QMap<QString, QString> DecodeParams(const QByteArray& text);
 inline constexpr char kSenderHeader[] = "X-Wyz-Sender";
 inline constexpr char kParamsHeader[] = "X-Wyz-Params";
 inline constexpr char kCodeHeader[] = "X-Wyz-Rescode";
+inline constexpr char kProofHeader[] = "X-Wyz-Proof";
+// The server's refusal of a request without a valid proof (HTTP 401), as the
+// client reports it.
+inline constexpr char kNotProven[] = "1007";
+
+// Every request over the network proves that its sender holds the
+// registered key: "<seconds since 1970>.<nonce, 32 hex digits>.<HMAC-SHA256
+// in hex>", the HMAC keyed with the key over the method, the sender, the
+// file type and name, the body's length, the time and the nonce. A proof is
+// good for kProofWindow seconds either side of the server's clock, and once.
+inline constexpr qint64 kProofWindow = 120;
+QByteArray MakeProof(const Request& request, const QString& key, qint64 now);
+// The nonce of a proof that is well formed, within the window and made with
+// `key` for this very request; empty otherwise.
+QByteArray CheckProof(const Request& request, const QString& key, qint64 now);
+
+// The nonces of the proofs accepted within the window: a proof seen before
+// is a replay.
+class ReplayGuard {
+ public:
+  // True the first time a nonce is presented; forgets nonces whose proofs
+  // have left the window.
+  bool firstUse(const QByteArray& nonce, qint64 now);
+
+ private:
+  QMap<QByteArray, qint64> seen_;
+};
 
 // One HTTP request as the server reads it from its connection: a POST of
 // the sealed file to /webapi with the sender and the values in two headers.
 struct HttpRequest {
-  enum State { Incomplete, Refused, NotFound, Ready } state = Incomplete;
+  enum State { Incomplete, Refused, TooLarge, NotFound, Ready } state = Incomplete;
+  // Once the head is whole (even while the body is on its way) the sender,
+  // values, proof and declared length are filled in, so that a request can
+  // be judged before its body is held.
+  bool headRead = false;
+  qsizetype bodyStart = 0;
   Request request;
 };
-// Incomplete while more bytes are needed; Refused for a malformed or too
-// large request; NotFound for another method or path.
+// Incomplete while more bytes are needed; Refused for a malformed request;
+// TooLarge for a head or a declared body beyond the bounds; NotFound for
+// another method or path.
 HttpRequest ParseHttpRequest(const QByteArray& buffer);
 inline constexpr qsizetype kLargestHead = 64 * 1024;
-// A thousand consents with files of 300 KB make about 300 MB.
-inline constexpr qsizetype kLargestBody = qsizetype(1) << 30;
+// The largest upload: a thousand consents with evidence files of the
+// largest kind (300 KB), sealed.
+inline constexpr qsizetype kLargestBody = qsizetype(320) << 20;
 
 // The server's folder, one folder per sender:
 //   <root>/<sender>/received/<type>/<name>   uploads as they arrived (sealed)

@@ -118,8 +118,13 @@ Answer overHttps(Session& s) {
   const QByteArray url = s.url.toUtf8();
   const QByteArray sender = QByteArray(kSenderHeader) + ": " + s.sender.toLatin1();
   const QByteArray params = QByteArray(kParamsHeader) + ": " + EncodeParams(s.request.params);
+  Request proven = s.request;
+  proven.length = s.request.data.size();
+  const QByteArray proof = QByteArray(kProofHeader) + ": " +
+                           MakeProof(proven, s.key, QDateTime::currentSecsSinceEpoch());
   c.headers = curl_slist_append(c.headers, sender.constData());
   c.headers = curl_slist_append(c.headers, params.constData());
+  c.headers = curl_slist_append(c.headers, proof.constData());
   c.headers = curl_slist_append(c.headers, "Content-Type: application/octet-stream");
   c.headers = curl_slist_append(c.headers, "Expect:");
   QByteArray body;
@@ -150,6 +155,10 @@ Answer overHttps(Session& s) {
   long status = 0;
   curl_easy_getinfo(c.h, CURLINFO_RESPONSE_CODE, &status);
   const QByteArray code = headers.value(QByteArray(kCodeHeader).toLower());
+  if (status == 401) {
+    s.why = QStringLiteral("the server refused the key's proof");
+    return Answer{QString::fromLatin1(kNotProven), {}, {}};
+  }
   if (status != 200 || code.isEmpty()) {
     s.why = QStringLiteral("HTTP %1").arg(status);
     return Answer{QString::fromLatin1(kNotUnderstood), {}, {}};

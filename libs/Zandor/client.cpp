@@ -1,10 +1,13 @@
 #include "client.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+
+#include <sodium.h>
 
 #include "platform/inifile.h"
 #include "platform/registry.h"
@@ -18,6 +21,7 @@ using orvan::IniFile;
 using orvan::Registry;
 
 constexpr qint64 kManifestLimit = 1 << 20;
+constexpr qint64 kSignatureLimit = 1024;
 
 QString productKey(const QString& product) { return QStringLiteral("Software\\REPOLTGRADE\\") + product; }
 
@@ -35,6 +39,8 @@ int fromFetch(Fetch f, int notFound) {
     case Fetch::Interrupted: return BrokenOff;
     case Fetch::TooLarge: return Overflow;
     case Fetch::WriteFailed: return BrokenOff;
+    case Fetch::Certificate: return CertificateFailed;
+    case Fetch::Refused: return SourceRefused;
   }
   return BrokenOff;
 }
@@ -72,12 +78,33 @@ int fetchFile(UpgradeSource& src, const QString& product, const Offered& f, cons
   h.addData(&out);
   const qint64 got = out.size();
   out.close();
-  if (got != f.size || h.result().toHex() != f.sha256) return Damaged;
+  if (got != f.size) return Damaged;
+  if (h.result().toHex() != f.sha256) return Tampered;
   QFile::remove(dir + f.name);
   return QFile::rename(part, dir + f.name) ? 0 : BrokenOff;
 }
 
+// "MANIFEST.SIG": the Ed25519 signature of the manifest's exact bytes, in
+// base64 on one line.
+int checkSignature(const QByteArray& manifest, const QByteArray& signatureText) {
+  const QByteArray signature = QByteArray::fromBase64(signatureText.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
+  const QByteArray key = TrustedReleaseKey();
+  if (signature.size() != crypto_sign_BYTES || key.size() != crypto_sign_PUBLICKEYBYTES || sodium_init() < 0)
+    return BadSignature;
+  return crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature.constData()),
+                                     reinterpret_cast<const unsigned char*>(manifest.constData()),
+                                     quint64(manifest.size()),
+                                     reinterpret_cast<const unsigned char*>(key.constData())) == 0
+             ? 0
+             : BadSignature;
+}
+
 }  // namespace
+
+QByteArray TrustedReleaseKey() {
+  const QByteArray injected = qgetenv("ORVAN_UPGRADE_PUBLIC_KEY").trimmed();
+  return QByteArray::fromHex(injected.isEmpty() ? QByteArray(ZANDOR_RELEASE_KEY) : injected);
+}
 
 QString SourceLocation(const QString& product) {
   const auto configured = Registry::user().readString(productKey(product), QStringLiteral("Source"));
@@ -101,12 +128,23 @@ int RunUpgrade(const Request& r) {
     if (text("FailDt").trimmed() == r.today.toString(QStringLiteral("yyyyMMdd"))) return NothingNow;
   }
 
-  auto source = MakeSource(SourceLocation(product));
+  SourcePolicy policy;
+  policy.allowHttp = text("AllowHttp").trimmed() == QLatin1String("1");
+  policy.caFile = text("CAFile").trimmed();
+  auto source = MakeSource(SourceLocation(product), policy);
+  if (!source) return SourceRefused;
+  // Nothing of the manifest counts before its signature is proven.
   QTemporaryFile manifestFile;
   if (!manifestFile.open()) return BrokenOff;
   if (int rc = fromFetch(source->fetch(product, QStringLiteral("MANIFEST.INI"), manifestFile, kManifestLimit),
                          Unreachable))
     return rc;
+  QBuffer signature;
+  signature.open(QIODevice::WriteOnly);
+  if (int rc = fromFetch(source->fetch(product, QStringLiteral("MANIFEST.SIG"), signature, kSignatureLimit), Unsigned))
+    return rc == Overflow ? BadSignature : rc;
+  manifestFile.seek(0);
+  if (int rc = checkSignature(manifestFile.readAll(), signature.data())) return rc;
   manifestFile.close();
   const IniFile manifest(manifestFile.fileName());
 

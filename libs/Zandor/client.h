@@ -17,7 +17,16 @@ enum Result : int {
   Overflow = 14,
   NoInfoFile = 16,
   CountMismatch = 17,
+  Unsigned = 18,        // the source has no signature for its manifest
+  BadSignature = 19,    // the manifest's signature is not the release key's
+  Tampered = 20,        // a file differs from the hash the signed manifest gives
+  CertificateFailed = 21,
+  SourceRefused = 22,   // a source or redirect of a protocol that is not allowed
 };
+
+// The release key the manifest's signature must come from (Ed25519, 32
+// bytes): the one built in, or for tests the hex in ORVAN_UPGRADE_PUBLIC_KEY.
+QByteArray TrustedReleaseKey();
 
 struct Request {
   QString product;  // "FB"

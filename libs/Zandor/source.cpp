@@ -63,7 +63,7 @@ size_t writeChunk(char* data, size_t size, size_t count, void* user) {
 
 class CurlSource : public UpgradeSource {
  public:
-  explicit CurlSource(QString base) : base_(std::move(base)) {
+  CurlSource(QString base, SourcePolicy policy) : base_(std::move(base)), policy_(std::move(policy)) {
     static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     (void)initialised;
     if (!base_.endsWith(QLatin1Char('/'))) base_ += QLatin1Char('/');
@@ -79,6 +79,14 @@ class CurlSource : public UpgradeSource {
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+    // Where a source may lead: its own protocol, and on a redirect HTTPS only.
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, policy_.allowHttp ? "https,http" : "https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    const QByteArray ca = QFile::encodeName(policy_.caFile);
+    if (!policy_.caFile.isEmpty()) curl_easy_setopt(curl, CURLOPT_CAINFO, ca.constData());
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 15L);
     // A server that stops sending for half a minute has broken off.
@@ -96,29 +104,38 @@ class CurlSource : public UpgradeSource {
         return (http == 404 || http == 410) ? Fetch::NotFound : Fetch::Unreachable;
       case CURLE_REMOTE_FILE_NOT_FOUND:
       case CURLE_FILE_COULDNT_READ_FILE: return Fetch::NotFound;
-      case CURLE_UNSUPPORTED_PROTOCOL:
+      case CURLE_UNSUPPORTED_PROTOCOL: return Fetch::Refused;
+      case CURLE_PEER_FAILED_VERIFICATION:
+      case CURLE_SSL_CACERT_BADFILE:
+      case CURLE_SSL_CERTPROBLEM:
+      case CURLE_SSL_ISSUER_ERROR: return Fetch::Certificate;
       case CURLE_URL_MALFORMAT:
       case CURLE_COULDNT_RESOLVE_PROXY:
       case CURLE_COULDNT_RESOLVE_HOST:
       case CURLE_COULDNT_CONNECT:
       case CURLE_LOGIN_DENIED:
       case CURLE_REMOTE_ACCESS_DENIED:
-      case CURLE_SSL_CONNECT_ERROR:
-      case CURLE_PEER_FAILED_VERIFICATION: return Fetch::Unreachable;
+      case CURLE_SSL_CONNECT_ERROR: return Fetch::Unreachable;
       default: return Fetch::Interrupted;
     }
   }
 
  private:
   QString base_;
+  SourcePolicy policy_;
 };
 
 }  // namespace
 
-std::unique_ptr<UpgradeSource> MakeSource(const QString& location) {
-  static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
-  if (scheme.match(location).hasMatch()) return std::make_unique<CurlSource>(location);
-  return std::make_unique<FolderSource>(location);
+std::unique_ptr<UpgradeSource> MakeSource(const QString& location, const SourcePolicy& policy) {
+  static const QRegularExpression scheme(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*)://"));
+  const auto m = scheme.match(location);
+  if (!m.hasMatch()) return std::make_unique<FolderSource>(location);
+  const QString name = m.captured(1).toLower();
+  if (name == QLatin1String("file")) return std::make_unique<FolderSource>(QUrl(location).toLocalFile());
+  if (name == QLatin1String("https") || (name == QLatin1String("http") && policy.allowHttp))
+    return std::make_unique<CurlSource>(location, policy);
+  return nullptr;
 }
 
 }  // namespace zandor

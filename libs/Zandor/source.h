@@ -8,7 +8,9 @@
 
 namespace zandor {
 
-enum class Fetch { Ok, NotFound, Unreachable, Interrupted, TooLarge, WriteFailed };
+// Certificate: the server's certificate did not verify. Refused: the source
+// or a redirect named a protocol that is not allowed.
+enum class Fetch { Ok, NotFound, Unreachable, Interrupted, TooLarge, WriteFailed, Certificate, Refused };
 
 class UpgradeSource {
  public:
@@ -17,8 +19,16 @@ class UpgradeSource {
   virtual Fetch fetch(const QString& product, const QString& name, QIODevice& out, qint64 limit) = 0;
 };
 
-// A text with a scheme ("https://", "sftp://", "file://" …) is a network
-// source; anything else a folder.
-std::unique_ptr<UpgradeSource> MakeSource(const QString& location);
+// How a network source may be reached: HTTPS, and plain HTTP only when the
+// user set it so; the server's certificate checked against the system's
+// authorities or the named CA file.
+struct SourcePolicy {
+  bool allowHttp = false;
+  QString caFile;
+};
+
+// "https://…" (or "http://…" where the policy allows it) is a network
+// source, "file://…" or a path a folder; any other scheme gives nothing.
+std::unique_ptr<UpgradeSource> MakeSource(const QString& location, const SourcePolicy& policy = {});
 
 }  // namespace zandor

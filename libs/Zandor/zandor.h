@@ -13,7 +13,11 @@ extern "C" {
    allowed; 11 a file arrived damaged or the manifest is malformed; 12 the
    source cannot be reached; 13 the transfer broke off; 14 more data arrived
    than announced; 16 "UPGRADE.INI" could not be written; 17 the files do not
-   match the manifest. */
+   match the manifest; 18 the manifest is not signed; 19 its signature is not
+   the release key's; 20 a file differs from the signed manifest's hash; 21
+   the server's certificate did not verify; 22 the source (or a redirect)
+   is not https://, a folder, or http:// where the setting "AllowHttp" allows
+   it. A private server's CA is named by the setting "CAFile". */
 __attribute__((visibility("default"))) int32_t StartUpgrade(const char* productCode, const char* loginId);
 
 /* The same without the schedule: for the user's "upgrade now". */

@@ -2,6 +2,7 @@
 
 #include "common/calendar.h"
 #include "common/paths.h"
+#include "common/userinput.h"
 #include "comm/exchange.h"
 
 #include "db/dbinit.h"
@@ -52,6 +53,7 @@ const QList<CtlCommand>& CtlCommands() {
       {"backup", "backup [FOLDER]       back the database up into FOLDER (the application folder)", CtlBackup},
       {"restore", "restore FILE          restore the database from a backup (FB*.zip or FB*.001)", CtlRestore},
       {"reorganise", "reorganise            pour the database into a fresh one of the current schema", CtlReorganise},
+      {"password", "password reset        set a new program password, typed twice on standard input", CtlPassword},
   };
   return commands;
 }

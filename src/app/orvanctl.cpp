@@ -9,12 +9,14 @@
 #include <memory>
 
 #include "app/ctl.h"
+#include "common/files.h"
 #include "common/paths.h"
 #include "comm/ediconfig.h"
 #include "platform/appdir.h"
 #include "recv/recvdispatch.h"
 
 int main(int argc, char** argv) {
+  orvan::KeepNewFilesPrivate();
   // Printing lays text out, which needs the fonts of a GUI application; it
   // stays off screen, as orvanctl never opens a window.
   std::unique_ptr<QCoreApplication> application;
@@ -29,6 +31,7 @@ int main(int argc, char** argv) {
   QTextStream err(stderr);
   try {
     orvan::InitPaths(orvan::ResolveInstallation(), QStringLiteral("Orvan"));
+    orvan::TightenPrivateFiles();
     // The same settings and directories as the program itself.
     orvan::InitProgramSettings();
     orvan::InstallReceiveProcessing();

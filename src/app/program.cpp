@@ -10,6 +10,7 @@
 #include "widgets/guardedapplication.h"
 #include "widgets/guiservices.h"
 #include "common/messages.h"
+#include "common/files.h"
 #include "common/paths.h"
 #include "widgets/pictures.h"
 #include "widgets/windowplacement.h"
@@ -76,11 +77,13 @@ bool PassStartChecks(InstanceLock& lock, const StartChecks& checks) {
 }
 
 int RunOrvan(int argc, char** argv) {
+  KeepNewFilesPrivate();
   GuardedApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Orvan"));
   QApplication::setApplicationVersion(QStringLiteral(ORVAN_VERSION));
   QApplication::setWindowIcon(ProgramIcon());
   InitPaths(ResolveInstallation(), QStringLiteral("Orvan"));
+  TightenPrivateFiles();
   InstallGuiServices();
   InstallWindowPlacement();
   InitProgramSettings();

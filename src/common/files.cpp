@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 namespace orvan {
 namespace {
 QStringList plainFiles(const QString& folder, const QString& mask) {
@@ -135,6 +137,44 @@ void WriteLog(const QString& text, bool isError) {
                  (isError ? QStringLiteral(" Err --> ") : QStringLiteral("     --> ")) + text;
   f.write(cp949::encode(line));
   f.write("\r\n");
+}
+
+void KeepNewFilesPrivate() { ::umask(077); }
+
+QStringList TightenPrivateFiles() {
+  QStringList tightened;
+  auto tighten = [&tightened](const QString& path, bool folder) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    // Not through links: only what the program itself keeps there.
+    if (::lstat(name.constData(), &st) != 0 || S_ISLNK(st.st_mode)) return;
+    if (folder != S_ISDIR(st.st_mode) || (st.st_mode & 077) == 0) return;
+    const mode_t mode = st.st_mode & 07700;
+    if (::chmod(name.constData(), mode) != 0) {
+      WriteLog(QStringLiteral("%1: 다른 사용자가 읽을 수 있으나 권한을 바꿀 수 없습니다").arg(path), true);
+      return;
+    }
+    WriteLog(QStringLiteral("%1: 다른 사용자가 읽을 수 있어 소유자 전용으로 바꾸었습니다 (%2 -> %3)")
+                 .arg(path)
+                 .arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'))
+                 .arg(mode, 4, 8, QLatin1Char('0')));
+    tightened << path;
+  };
+  auto tightenFiles = [&tighten](const QString& folder, const QStringList& masks) {
+    for (const QString& f : QDir(folder).entryList(masks, QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
+      tighten(WithSeparator(folder) + f, false);
+  };
+  const Paths& p = paths();
+  if (p.applicationDir.isEmpty()) return tightened;
+  tighten(p.dataDir, true);
+  tightenFiles(p.dataDir, {QStringLiteral("*.db"), QStringLiteral("*.db-*")});
+  tightenFiles(p.applicationDir, {QStringLiteral("FB??????.zip"), QStringLiteral("FB??????.[0-9][0-9][0-9]"),
+                                  QStringLiteral("FB??????.end"), QStringLiteral("FB*.part")});
+  tighten(p.iniPath, false);
+  const QString conf = p.applicationDir + QStringLiteral("conf");
+  tighten(conf, true);
+  tightenFiles(conf, {QStringLiteral("*")});
+  return tightened;
 }
 
 }  // namespace orvan

@@ -29,6 +29,17 @@ QString ArchiveFile(const QString& from, const QString& dir, const QString& base
 // only after its copy is complete, so a failed copy never loses it.
 bool CopyFiles(const QString& source, const QString& target, const QString& mask, bool move, bool stamp);
 
+// Files the program makes are its user's alone from their first byte (the
+// database and its journals, backups, settings, keys): the process's file
+// creation mask, set before anything is created.
+void KeepNewFilesPrivate();
+// The places that hold secrets, as they stand now: the data folder and its
+// databases, backups in the application folder, the ini file, and the
+// evidence configuration folder with its files. Whatever there is readable
+// by others is made owner-only, with a line in the log for each; returns
+// what was tightened.
+QStringList TightenPrivateFiles();
+
 // One line in the monthly log: "YYYYMMDD hh:mm" then " Err --> " or "     --> ".
 void WriteLog(const QString& text, bool isError = false);
 

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <sodium.h>
 #include <stdexcept>
@@ -97,30 +98,70 @@ bool NoticeFileExists() { return QFile::exists(NoticeFilePath()); }
 
 namespace {
 
+// The stored forms: "utf8:" + an Argon2id string over the password's UTF-8
+// bytes (the current one); an Argon2id string alone over its CP949 bytes,
+// in which every character outside CP949 had become "?"; and, oldest, the
+// CP949 bytes each complemented. The older two are replaced the first time
+// they are proven.
 const QByteArray kHashPrefix = QByteArrayLiteral("$argon2id$");
-
-QByteArray storedPassword() { return IniFile(g_paths.iniPath).readRaw(kGeneral, QStringLiteral("Password")); }
+const QByteArray kUtf8Prefix = QByteArrayLiteral("utf8:");
 
 bool sodiumReady() {
   static const bool ok = sodium_init() >= 0;
   return ok;
 }
 
+// A whole Argon2id string as the library writes it; anything cut or
+// changed in its structure is damage, not a password that differs.
+bool wellFormedHash(const QByteArray& hash) {
+  static const QRegularExpression re(QStringLiteral(
+      "^\\$argon2id\\$v=19\\$m=[1-9][0-9]{0,9},t=[1-9][0-9]{0,9},p=[1-9][0-9]{0,2}\\$[A-Za-z0-9+/]{22}\\$[A-Za-z0-9+/]{43}$"));
+  return re.match(QString::fromLatin1(hash)).hasMatch();
+}
+
+bool verify(const QByteArray& hash, const QByteArray& typed) {
+  if (!sodiumReady()) return false;
+  const QByteArray text = hash + '\0';  // the library reads up to the NUL
+  return crypto_pwhash_str_verify(text.constData(), typed.constData(), quint64(typed.size())) == 0;
+}
+
 }  // namespace
 
-bool HasProgramPassword() { return !storedPassword().isEmpty(); }
+StoredPassword ReadStoredPassword() {
+  StoredPassword out;
+  const IniFile ini(g_paths.iniPath);
+  if (!ini.readable(&out.reason)) {
+    out.state = StoredPassword::Unreadable;
+    return out;
+  }
+  out.value = ini.readRaw(kGeneral, QStringLiteral("Password"));
+  if (out.value.isEmpty()) {
+    out.state = StoredPassword::None;
+  } else if (out.value.startsWith(kUtf8Prefix)) {
+    out.state = wellFormedHash(out.value.mid(kUtf8Prefix.size())) ? StoredPassword::Set : StoredPassword::Damaged;
+  } else if (out.value.startsWith(kHashPrefix)) {
+    out.state = wellFormedHash(out.value) ? StoredPassword::Set : StoredPassword::Damaged;
+  } else {
+    out.state = StoredPassword::Set;  // the complemented form has no structure to check
+  }
+  return out;
+}
+
+bool HasProgramPassword() { return ReadStoredPassword().state != StoredPassword::None; }
 
 bool CheckProgramPassword(const QString& entry) {
-  const QByteArray stored = storedPassword();
-  if (stored.isEmpty()) return entry.isEmpty();
-  const QByteArray typed = cp949::encode(entry);
-  if (stored.startsWith(kHashPrefix)) {
-    if (!sodiumReady()) return false;
-    const QByteArray hash = stored + '\0';  // the library reads up to the NUL
-    return crypto_pwhash_str_verify(hash.constData(), typed.constData(), quint64(typed.size())) == 0;
+  const StoredPassword stored = ReadStoredPassword();
+  switch (stored.state) {
+    case StoredPassword::Unreadable:
+    case StoredPassword::Damaged: return false;
+    case StoredPassword::None: return entry.isEmpty();
+    case StoredPassword::Set: break;
   }
-  if (complement(stored) != typed) return false;
-  WriteProgramPassword(entry);  // the old form goes the first time it is proven
+  if (stored.value.startsWith(kUtf8Prefix)) return verify(stored.value.mid(kUtf8Prefix.size()), entry.toUtf8());
+  const QByteArray typed = cp949::encode(entry);
+  const bool proven = stored.value.startsWith(kHashPrefix) ? verify(stored.value, typed) : complement(stored.value) == typed;
+  if (!proven) return false;
+  WriteProgramPassword(entry);  // an older form goes the first time it is proven
   return true;
 }
 
@@ -130,12 +171,14 @@ void WriteProgramPassword(const QString& password) {
     ini.writeRaw(kGeneral, QStringLiteral("Password"), {});
     return;
   }
-  const QByteArray bytes = cp949::encode(password);
+  const QByteArray bytes = password.toUtf8();
   char hash[crypto_pwhash_STRBYTES];
-  if (!sodiumReady() || crypto_pwhash_str(hash, bytes.constData(), quint64(bytes.size()),
-                                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+  if (!sodiumReady() || crypto_pwhash_str_alg(hash, bytes.constData(), quint64(bytes.size()),
+                                              crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE,
+                                              crypto_pwhash_ALG_ARGON2ID13) != 0)
     throw std::runtime_error("the password could not be hashed");
-  ini.writeRaw(kGeneral, QStringLiteral("Password"), QByteArray(hash));
+  if (!ini.writeRaw(kGeneral, QStringLiteral("Password"), kUtf8Prefix + QByteArray(hash)))
+    throw std::runtime_error("the password could not be stored in " + QFile::encodeName(g_paths.iniPath).toStdString());
 }
 
 bool ReadIniSwitch(const QString& key) { return IniFile(g_paths.iniPath).readBool(kGeneral, key, false); }

@@ -59,8 +59,18 @@ QString NoticeFilePath();
 bool NoticeFileExists();
 
 // Ini file, section General. The program password is kept as a salted,
-// slow hash; a password stored by older versions (each byte complemented)
-// is still accepted and replaced by its hash the first time it checks.
+// slow hash of its UTF-8 bytes; the forms of older versions are still
+// accepted and replaced by the current one the first time they check.
+struct StoredPassword {
+  // Unreadable: the ini file exists but cannot be read (reason says why);
+  // Damaged: a hash is stored but cut or changed in its structure. Neither
+  // is "no password": nothing is accepted until it is mended.
+  enum State { None, Set, Damaged, Unreadable } state = None;
+  QByteArray value;
+  QString reason;
+};
+StoredPassword ReadStoredPassword();
+// True unless no password is stored (a damaged or unreadable one counts).
 bool HasProgramPassword();
 // True when the entry is the program password; with none stored only the
 // empty entry is.

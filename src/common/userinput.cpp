@@ -1,6 +1,15 @@
 #include "common/userinput.h"
 
+#include <QDir>
+
+#include <iostream>
+#include <optional>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
+
 #include "common/paths.h"
+#include "common/messages.h"
 #include "common/wait.h"
 #include "platform/prompter.h"
 
@@ -29,6 +38,18 @@ bool AskText(const QString& caption, const QString& label, QString& value) {
 }
 
 bool ConfirmProgramPassword() {
+  const StoredPassword stored = ReadStoredPassword();
+  if (stored.state == StoredPassword::Unreadable) {
+    ErrorBox(QStringLiteral("설정 파일을 읽을 수 없어 진행할 수 없습니다.\r\n%1\r\n(%2)")
+                 .arg(QDir::toNativeSeparators(paths().iniPath), stored.reason));
+    return false;
+  }
+  if (stored.state == StoredPassword::Damaged) {
+    ErrorBox(QStringLiteral("저장된 프로그램 비밀번호가 손상되어 확인할 수 없습니다.\r\n"
+                            "이 컴퓨터의 같은 사용자로 'orvanctl password reset'을 실행하여\r\n"
+                            "새 비밀번호를 정하십시오."));
+    return false;
+  }
   const QString label = QStringLiteral("비밀번호");
   int wrong = 0;
   InputRequest req;
@@ -61,6 +82,64 @@ bool AskVerificationCode(const QString& name, const QString& managementNo, QStri
   auto r = runDialog(req);
   value = r.value_or(QString());
   return r.has_value();
+}
+
+namespace {
+
+// One line of standard input, not shown on a terminal.
+std::optional<QString> readSecretLine(QTextStream& out, const char* prompt) {
+  const bool terminal = ::isatty(STDIN_FILENO) == 1;
+  termios saved{};
+  if (terminal) {
+    out << prompt;
+    out.flush();
+    ::tcgetattr(STDIN_FILENO, &saved);
+    termios quiet = saved;
+    quiet.c_lflag &= ~tcflag_t(ECHO);
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+  }
+  std::string line;
+  const bool got = bool(std::getline(std::cin, line));
+  if (terminal) {
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    out << '\n';
+  }
+  if (!got) return std::nullopt;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return QString::fromStdString(line);
+}
+
+}  // namespace
+
+int CtlPassword(CtlContext& ctx) {
+  if (ctx.args != QStringList{QStringLiteral("reset")}) {
+    ctx.err << "usage: orvanctl password reset\n";
+    return 2;
+  }
+  const StoredPassword stored = ReadStoredPassword();
+  if (stored.state == StoredPassword::Unreadable) {
+    // Writing now would replace every other setting of the file.
+    ctx.err << "orvanctl: " << paths().iniPath << " cannot be read: " << stored.reason << '\n';
+    return 1;
+  }
+  const auto first = readSecretLine(ctx.out, "new password: ");
+  const auto second = first ? readSecretLine(ctx.out, "again: ") : std::nullopt;
+  if (!first || !second || first->isEmpty()) {
+    ctx.err << "orvanctl: the new password is read twice from standard input and cannot be empty\n";
+    return 1;
+  }
+  if (*first != *second) {
+    ctx.err << "orvanctl: the two entries differ; nothing was changed\n";
+    return 1;
+  }
+  try {
+    WriteProgramPassword(*first);
+  } catch (const std::exception& e) {
+    ctx.err << "orvanctl: " << e.what() << '\n';
+    return 1;
+  }
+  ctx.out << "The program password was set.\n";
+  return 0;
 }
 
 }  // namespace orvan

@@ -216,21 +216,20 @@ bool WriteEvidenceConf(const QString& sendId, const QString& key) {
     return false;
   const QString conf = EvidenceConfDir();
   const QString logDir = conf + QStringLiteral("log");
-  // The folder holds the encryption key: only its owner may look inside.
-  if (!QFileInfo::exists(conf)) {
-    if (!QDir().mkpath(conf)) return false;
-    QFile::setPermissions(conf, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  }
+  // The folder holds the encryption key: only its owner may look inside,
+  // from the moment it exists; one that is there already is narrowed.
+  if (!QFileInfo::exists(conf) &&
+      !QDir().mkdir(conf, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+    return false;
+  TightenPrivateFiles();
   if (!QDir().mkpath(logDir)) return false;
-  const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
   const QString wyznet = conf + QStringLiteral("wyznet.conf");
   if (!QFileInfo::exists(wyznet)) {
     const QString address = EvidenceServerAddress();
     const QByteArray lines = cp949::encode(QStringLiteral("url=") + address + QStringLiteral("\r\ntest_url=") + address +
                                            QStringLiteral("\r\n"));
-    if (!WriteFileAtomically(wyznet, lines)) return false;
-    QFile::setPermissions(wyznet, ownerOnly);
+    if (!WriteFileAtomically(wyznet, lines, nullptr, kOwnerOnly)) return false;
   }
 
   const QString id = sendId.trimmed().toUpper();
@@ -267,9 +266,7 @@ bool WriteEvidenceConf(const QString& sendId, const QString& key) {
                             QStringLiteral("verify_host=1"),  QString(id + QLatin1Char('=') + k)};
     for (const QString& line : fresh) lines << cp949::encode(line);
   }
-  if (!WriteFileAtomically(org, lines.join("\r\n") + "\r\n")) return false;
-  QFile::setPermissions(org, ownerOnly);
-  return true;
+  return WriteFileAtomically(org, lines.join("\r\n") + "\r\n", nullptr, kOwnerOnly);
 }
 
 EvidenceKey ReadEvidenceKey(TFbDM& dm) {

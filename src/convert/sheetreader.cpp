@@ -18,6 +18,7 @@
 #include <pugixml.hpp>
 #include <zip.h>
 
+#include "convert/legacychild.h"
 #include "convert/workbook.h"
 #include "platform/cp949.h"
 
@@ -217,85 +218,6 @@ QList<QStringList> ReadXlsx(const QString& fileName) {
   return rows;
 }
 
-namespace {
-
-// The legacy reader is a library that a hostile .xls can make read past its
-// buffers, so it runs in a child process: a file that crashes or hangs it is
-// refused like any other unreadable file, and this process never sees the
-// damage. The child sends typed cells through a pipe and ends with a mark.
-enum XlsRecord : unsigned char { kXlsInt = 1, kXlsDouble, kXlsText, kXlsEnd = 0xFF };
-enum XlsExit { kXlsOk = 0, kXlsNotSheet = 2, kXlsNoSheets, kXlsNoSelect, kXlsNoSize, kXlsPipe };
-
-bool writeAll(int fd, const void* data, size_t size) {
-  const char* p = static_cast<const char*>(data);
-  while (size > 0) {
-    const ssize_t n = ::write(fd, p, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    size -= size_t(n);
-  }
-  return true;
-}
-
-[[noreturn]] void readXlsInChild(const char* path, int fd) {
-  const void* handle = nullptr;
-  if (freexl_open(path, &handle) != FREEXL_OK) _exit(kXlsNotSheet);
-  unsigned short active = 0;
-  freexl_get_active_worksheet(handle, &active);
-  unsigned int sheetCount = 0;
-  if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheetCount) != FREEXL_OK || sheetCount == 0) _exit(kXlsNoSheets);
-  if (active >= sheetCount) active = 0;
-  if (freexl_select_active_worksheet(handle, active) != FREEXL_OK) _exit(kXlsNoSelect);
-  unsigned int rowCount = 0;
-  unsigned short colCount = 0;
-  if (freexl_worksheet_dimensions(handle, &rowCount, &colCount) != FREEXL_OK) _exit(kXlsNoSize);
-  for (unsigned int r = 0; r < rowCount; ++r) {
-    for (unsigned short c = 0; c < colCount; ++c) {
-      FreeXL_CellValue cell;
-      if (freexl_get_cell_value(handle, r, c, &cell) != FREEXL_OK) continue;
-      unsigned char kind = 0;
-      const void* payload = nullptr;
-      quint32 size = 0;
-      qint64 i = 0;
-      switch (cell.type) {
-        case FREEXL_CELL_INT:
-          kind = kXlsInt;
-          i = cell.value.int_value;
-          payload = &i;
-          size = sizeof i;
-          break;
-        case FREEXL_CELL_DOUBLE:
-          kind = kXlsDouble;
-          payload = &cell.value.double_value;
-          size = sizeof cell.value.double_value;
-          break;
-        case FREEXL_CELL_TEXT:
-        case FREEXL_CELL_SST_TEXT:
-        case FREEXL_CELL_DATE:
-        case FREEXL_CELL_DATETIME:
-        case FREEXL_CELL_TIME:
-          kind = kXlsText;
-          payload = cell.value.text_value ? cell.value.text_value : "";
-          size = quint32(std::strlen(static_cast<const char*>(payload)));
-          break;
-        default: continue;
-      }
-      const quint32 row = r;
-      const quint16 col = c;
-      if (!writeAll(fd, &kind, 1) || !writeAll(fd, &row, sizeof row) || !writeAll(fd, &col, sizeof col) ||
-          !writeAll(fd, &size, sizeof size) || !writeAll(fd, payload, size))
-        _exit(kXlsPipe);
-    }
-  }
-  const unsigned char end = kXlsEnd;
-  if (!writeAll(fd, &end, 1)) _exit(kXlsPipe);
-  freexl_close(handle);
-  _exit(kXlsOk);
-}
-
-}  // namespace
-
 QList<QStringList> ReadXls(const QString& fileName) {
   // Only a compound document can be a legacy workbook; anything else is
   // refused here without a process.
@@ -304,19 +226,29 @@ QList<QStringList> ReadXls(const QString& fileName) {
     if (!f.open(QIODevice::ReadOnly) || f.read(8) != QByteArray::fromHex("D0CF11E0A1B11AE1"))
       throw SheetError("not a spreadsheet: " + fileName.toStdString());
   }
-  const QByteArray path = QFile::encodeName(fileName);
+  // The reading library runs in a confined child process (legacychild.h):
+  // a file that breaks it, hangs it or makes it reach for anything but the
+  // workbook is refused like any unreadable file, and this process never
+  // sees the damage. The child gets the workbook as an open descriptor.
+  const int file = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC);
+  if (file < 0) throw SheetError("cannot open " + fileName.toStdString());
   int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) throw SheetError("cannot read the spreadsheet: no pipe");
+  if (::pipe2(fds, O_CLOEXEC) != 0) {
+    ::close(file);
+    throw SheetError("cannot read the spreadsheet: no pipe");
+  }
   const pid_t child = ::fork();
   if (child < 0) {
+    ::close(file);
     ::close(fds[0]);
     ::close(fds[1]);
     throw SheetError("cannot read the spreadsheet: no process");
   }
   if (child == 0) {
     ::close(fds[0]);
-    readXlsInChild(path.constData(), fds[1]);
+    RunLegacyReader(file, fds[1]);
   }
+  ::close(file);
   ::close(fds[1]);
   // Everything the child sends, read until it closes the pipe; a child that
   // sends nothing for half a minute is taken for hung.
@@ -341,12 +273,17 @@ QList<QStringList> ReadXls(const QString& fileName) {
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  if (hung || !WIFEXITED(status)) throw SheetError("unreadable spreadsheet: " + fileName.toStdString());
+  if (hung) throw SheetError(std::string(LegacyStopReason(SIGKILL)) + ": " + fileName.toStdString());
+  if (WIFSIGNALED(status)) throw SheetError(std::string(LegacyStopReason(WTERMSIG(status))) + ": " + fileName.toStdString());
+  if (!WIFEXITED(status)) throw SheetError("unreadable spreadsheet: " + fileName.toStdString());
   switch (WEXITSTATUS(status)) {
-    case kXlsOk: break;
-    case kXlsNotSheet: throw SheetError("not a spreadsheet: " + fileName.toStdString());
-    case kXlsNoSheets: throw SheetError("spreadsheet without sheets");
-    case kXlsNoSelect: throw SheetError("cannot select the sheet");
+    case kLegacyOk: break;
+    case kLegacyNotSheet: throw SheetError("not a spreadsheet: " + fileName.toStdString());
+    case kLegacyNoSheets: throw SheetError("spreadsheet without sheets");
+    case kLegacyNoSelect: throw SheetError("cannot select the sheet");
+    case kLegacyNotConfined:
+      throw SheetError("the legacy workbook reader could not be confined, so the file is not read: " +
+                       fileName.toStdString());
     default: throw SheetError("unreadable sheet");
   }
 
@@ -360,7 +297,7 @@ QList<QStringList> ReadXls(const QString& fileName) {
   for (;;) {
     unsigned char kind = 0;
     take(&kind, 1);
-    if (kind == kXlsEnd) break;
+    if (kind == kLegacyEnd) break;
     quint32 row = 0, size = 0;
     quint16 col = 0;
     take(&row, sizeof row);
@@ -368,15 +305,15 @@ QList<QStringList> ReadXls(const QString& fileName) {
     take(&size, sizeof size);
     if (size > data.size() - at) throw SheetError("unreadable sheet");
     QString value;
-    if (kind == kXlsInt && size == sizeof(qint64)) {
+    if (kind == kLegacyInt && size == sizeof(qint64)) {
       qint64 i = 0;
       take(&i, sizeof i);
       value = QString::number(i);
-    } else if (kind == kXlsDouble && size == sizeof(double)) {
+    } else if (kind == kLegacyDouble && size == sizeof(double)) {
       double d = 0;
       take(&d, sizeof d);
       value = numberText(d);
-    } else if (kind == kXlsText) {
+    } else if (kind == kLegacyText) {
       value = QString::fromUtf8(data.constData() + at, qsizetype(size));
       at += size;
     } else {

@@ -3,10 +3,15 @@
 #include <QApplication>
 #include <QDir>
 
+#include <sys/stat.h>
+
 #include "widgets/guiservices.h"
 #include "installer/TRepoltDlg.h"
 
 int main(int argc, char** argv) {
+  // Started by the program, which keeps its own files private; the program
+  // files this installs are for everyone who runs them.
+  ::umask(022);
   QApplication app(argc, argv);
   // Unattended installs (and tests) answer every box with OK on standard error.
   if (qEnvironmentVariable("ORVAN_UNATTENDED") != QLatin1String("1")) orvan::InstallGuiServices();

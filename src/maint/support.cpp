@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
 
 #include "comm/ediconfig.h"
 #include "comm/edilib.h"
@@ -11,6 +14,8 @@
 #include "common/paths.h"
 #include "common/wait.h"
 #include "maint/backup.h"
+#include "maint/dbarchive.h"
+#include "platform/appdir.h"
 #include "send/nehead.h"
 
 namespace orvan {
@@ -44,6 +49,28 @@ bool copyInto(QFile& out, const QString& source, QString* error) {
   return got == 0;
 }
 
+// The desk gets the data, not the secrets: the evidence key's rows go, and
+// with secure deletion and a rebuilt file their bytes go too.
+bool withoutSecrets(const QString& path, QString* error) {
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  bool holdsKey = false;
+  if (rc == SQLITE_OK)
+    rc = sqlite3_exec(
+        db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'EvidentialAuthKey'",
+        [](void* found, int, char**, char**) {
+          *static_cast<bool*>(found) = true;
+          return 0;
+        },
+        &holdsKey, nullptr);
+  if (rc == SQLITE_OK && holdsKey)
+    rc = sqlite3_exec(db, "PRAGMA secure_delete = ON; DELETE FROM EvidentialAuthKey; VACUUM;", nullptr, nullptr,
+                      nullptr);
+  if (rc != SQLITE_OK && error) *error = path + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(db));
+  sqlite3_close(db);
+  return rc == SQLITE_OK;
+}
+
 }  // namespace
 
 QByteArray SupportHeader(qint64 byteCount, const QString& loginId, bool database) {
@@ -65,8 +92,10 @@ bool WriteSupportPackage(const QString& source, const QString& package, const QS
   }
   // Completed beside its name: the send directory never holds half a package.
   const QString part = package + QStringLiteral(".part");
+  QFile::remove(part);
   QFile out(part);
-  bool ok = out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(head) == head.size();
+  bool ok = out.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+            out.write(head) == head.size();
   if (!ok && error) *error = part + QStringLiteral(": ") + out.errorString();
   ok = ok && copyInto(out, source, error) && out.flush();
   out.close();
@@ -79,15 +108,32 @@ bool WriteSupportPackage(const QString& source, const QString& package, const QS
   return ok;
 }
 
+bool WriteDatabaseSupportPackage(const QString& dataDir, const QString& package, const QString& loginId,
+                                 QString* error) {
+  // The copies are made beside the program's data, in a folder only its
+  // owner can enter, and go with it.
+  const QString work = paths().applicationDir.isEmpty() ? QDir::tempPath() + QLatin1Char('/') : paths().applicationDir;
+  QTemporaryDir tmp(work + QStringLiteral("support-XXXXXX"));
+  if (!tmp.isValid()) {
+    if (error) *error = work + QStringLiteral(": ") + tmp.errorString();
+    return false;
+  }
+  QStringList copies;
+  for (const QString& name :
+       QDir(dataDir).entryList({QStringLiteral("*.db")}, QDir::Files, QDir::Name | QDir::IgnoreCase)) {
+    const QString copy = tmp.filePath(name);
+    if (!SnapshotDatabase(WithSeparator(dataDir) + name, copy, error) || !withoutSecrets(copy, error)) return false;
+    copies << copy;
+  }
+  const QString archive = tmp.filePath(BackupFileName());
+  return WriteDatabaseArchive(copies, archive, error) &&
+         WriteSupportPackage(archive, package, loginId, true, error);
+}
+
 bool SendDatabaseToSupport(const QString& dataDir) {
   if (!ApplyEdiConfig() || !emptySendDirectory()) return false;
-  const QString sendDir = paths().sendDir;
-  if (!BackupDatabase(dataDir, sendDir)) return false;
-  const QString archive = sendDir + BackupFileName();
   QString why;
-  const bool ok = WriteSupportPackage(archive, sendDir + QStringLiteral("FBZIP"), PublishedLoginID(), true, &why);
-  QFile::remove(archive);
-  if (!ok) {
+  if (!WriteDatabaseSupportPackage(dataDir, paths().sendDir + QStringLiteral("FBZIP"), PublishedLoginID(), &why)) {
     ReportError(why);
     return false;
   }

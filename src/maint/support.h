@@ -21,6 +21,11 @@ QByteArray SupportHeader(qint64 byteCount, const QString& loginId, bool database
 bool WriteSupportPackage(const QString& source, const QString& package, const QString& loginId, bool database,
                          QString* error);
 
+// The database package: a consistent copy of every database of the data
+// folder, without the evidence key, archived behind the header, owner-only.
+bool WriteDatabaseSupportPackage(const QString& dataDir, const QString& package, const QString& loginId,
+                                 QString* error);
+
 // "DB 자료 보내기" and "파일 보내기": true when the library sent the package.
 // Without a file, SendFileToSupport asks for one.
 bool SendDatabaseToSupport(const QString& dataDir);

@@ -18,19 +18,21 @@ bool fail(QString* error, const QString& what) {
 
 }  // namespace
 
-bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* error) {
+bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* error, unsigned mode) {
   const QByteArray target = QFile::encodeName(path);
   QByteArray temp;
   int fd = -1;
   for (int n = 0; fd < 0 && n < 100; ++n) {
     temp = target + ".tmp-" + QByteArray::number(::getpid()) + '-' + QByteArray::number(n);
-    fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(mode & 0777));
     if (fd < 0 && errno != EEXIST) return fail(error, path);
   }
   if (fd < 0) return fail(error, path);
-  // Keep the mode of the file being replaced.
+  // Keep the mode of the file being replaced, never wider than asked for a
+  // private file.
   struct stat st {};
-  if (::stat(target.constData(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+  if (::stat(target.constData(), &st) == 0)
+    ::fchmod(fd, (st.st_mode & 07777) & ((mode & 077) == 0 ? mode_t(07700) : mode_t(07777)));
 
   const char* p = data.constData();
   qint64 left = data.size();

@@ -90,6 +90,22 @@ std::optional<QByteArray> lookup(const QString& path, const QString& section, co
 
 IniFile::IniFile(QString path) : path_(std::move(path)) {}
 
+bool IniFile::readable(QString* reason) const {
+  const QFileInfo info(path_);
+  if (!info.exists() && !info.isSymLink()) return true;
+  QFile f(path_);
+  if (info.isDir() || !f.open(QIODevice::ReadOnly)) {
+    if (reason) *reason = info.isDir() ? QStringLiteral("a folder of that name is in the way") : f.errorString();
+    return false;
+  }
+  f.read(1);
+  if (f.error() != QFileDevice::NoError) {
+    if (reason) *reason = f.errorString();
+    return false;
+  }
+  return true;
+}
+
 QByteArray IniFile::readRaw(const QString& section, const QString& key, const QByteArray& def) const {
   return lookup(path_, section, key).value_or(def);
 }

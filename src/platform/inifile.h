@@ -13,6 +13,9 @@ class IniFile {
  public:
   explicit IniFile(QString path);
   const QString& path() const { return path_; }
+  // False with the reason when the file exists but cannot be read; a
+  // missing file reads as empty and is readable.
+  bool readable(QString* reason = nullptr) const;
 
   QString readString(const QString& section, const QString& key, const QString& def = {}) const;
   bool writeString(const QString& section, const QString& key, const QString& value);

@@ -61,6 +61,11 @@ QString UpgradeResultMessage(int result) {
     case 15: return QStringLiteral("사용자가 업그레이드을 종료 하였습니다.");
     case 16: return QStringLiteral("업데이트 정보 파일을 생성하지 못하였습니다.");
     case 17: return QStringLiteral("업데이트 파일의 수가 맞지 않습니다.");
+    case 18: return QStringLiteral("업그레이드 목록에 서명이 없어 받지 않았습니다.");
+    case 19: return QStringLiteral("업그레이드 목록의 서명이 맞지 않아 받지 않았습니다.");
+    case 20: return QStringLiteral("받은 업그레이드 파일이 서명된 목록과 달라 설치하지 않습니다.");
+    case 21: return QStringLiteral("업그레이드 서버의 인증서를 확인할 수 없습니다.");
+    case 22: return QStringLiteral("업그레이드 서버 주소는 https:// 또는 폴더여야 합니다.");
     default: return QStringLiteral("업그레이드 도중 알수 없는 오류가 발생하였습니다.");
   }
 }

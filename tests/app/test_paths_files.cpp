@@ -32,7 +32,7 @@ TEST_F(PathsTest, PasswordIsStoredAsASaltedHashAndChecked) {
   auto raw = [this] { return IniFile(paths().iniPath).readRaw(QStringLiteral("General"), QStringLiteral("Password")); };
   for (const QString& password : {QStringLiteral("abc123"), QStringLiteral("비밀1")}) {
     WriteProgramPassword(password);
-    EXPECT_TRUE(raw().startsWith("$argon2id$"));
+    EXPECT_TRUE(raw().startsWith("utf8:$argon2id$"));
     EXPECT_FALSE(raw().contains(cp(password)));
     EXPECT_TRUE(CheckProgramPassword(password));
     EXPECT_FALSE(CheckProgramPassword(password + QLatin1Char('x')));
@@ -55,8 +55,62 @@ TEST_F(PathsTest, AnOldComplementedPasswordIsAcceptedOnceAndReplacedByItsHash) {
   EXPECT_FALSE(CheckProgramPassword(QStringLiteral("ba")));
   EXPECT_EQ(IniFile(paths().iniPath).readRaw(QStringLiteral("General"), QStringLiteral("Password")), QByteArray("\x9e\x9d"));
   EXPECT_TRUE(CheckProgramPassword(QStringLiteral("ab")));
-  EXPECT_TRUE(IniFile(paths().iniPath).readRaw(QStringLiteral("General"), QStringLiteral("Password")).startsWith("$argon2id$"));
+  EXPECT_TRUE(IniFile(paths().iniPath).readRaw(QStringLiteral("General"), QStringLiteral("Password")).startsWith("utf8:$argon2id$"));
   EXPECT_TRUE(CheckProgramPassword(QStringLiteral("ab")));
+}
+
+TEST_F(PathsTest, EveryCharacterOfThePasswordCounts) {
+  const struct {
+    const char* password;
+    const char* others[3];
+  } cases[] = {
+      {"비밀😀번호", {"비밀😁번호", "비밀?번호", "비밀번호"}},
+      {"😀😀😀😀😀😀😀😀", {"????????", "😀😀😀😀😀😀😀😁", "😀😀😀😀😀😀😀"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.password);
+    WriteProgramPassword(QString::fromUtf8(c.password));
+    EXPECT_TRUE(CheckProgramPassword(QString::fromUtf8(c.password)));
+    for (const char* other : c.others) EXPECT_FALSE(CheckProgramPassword(QString::fromUtf8(other))) << other;
+  }
+}
+
+TEST_F(PathsTest, AHashOverCp949BytesIsAcceptedOnceAndRewritten) {
+  // Stored by the previous release for "비밀😀번호": the hash of its CP949
+  // bytes, in which the emoji had become "?".
+  const QByteArray old = "$argon2id$v=19$m=65536,t=2,p=1$DOq9UJEUeGHdWAqRMm5n+w$07zEwSfKk+k0Bh6S2WUjyNmRV1mJGi6O8yiRxL6h1b4";
+  IniFile ini(paths().iniPath);
+  ini.writeRaw(QStringLiteral("General"), QStringLiteral("Password"), old);
+  EXPECT_FALSE(CheckProgramPassword(QStringLiteral("비밀번호")));
+  EXPECT_EQ(ini.readRaw(QStringLiteral("General"), QStringLiteral("Password")), old);
+  EXPECT_TRUE(CheckProgramPassword(QStringLiteral("비밀😀번호")));
+  EXPECT_TRUE(ini.readRaw(QStringLiteral("General"), QStringLiteral("Password")).startsWith("utf8:$argon2id$"));
+  // From now on the emoji counts.
+  EXPECT_TRUE(CheckProgramPassword(QStringLiteral("비밀😀번호")));
+  EXPECT_FALSE(CheckProgramPassword(QStringLiteral("비밀?번호")));
+  EXPECT_FALSE(CheckProgramPassword(QStringLiteral("비밀😁번호")));
+}
+
+TEST_F(PathsTest, ADamagedOrUnreadablePasswordIsNoPassword) {
+  WriteProgramPassword(QStringLiteral("secret"));
+  const QByteArray good = IniFile(paths().iniPath).readRaw(QStringLiteral("General"), QStringLiteral("Password"));
+  const QByteArray damaged[] = {good.left(good.size() - 5), good.left(20), QByteArray("utf8:"), QByteArray("utf8:x"),
+                                good.mid(5).replace("p=1", "p=")};
+  for (const QByteArray& value : damaged) {
+    SCOPED_TRACE(value.toStdString());
+    IniFile(paths().iniPath).writeRaw(QStringLiteral("General"), QStringLiteral("Password"), value);
+    EXPECT_EQ(ReadStoredPassword().state, StoredPassword::Damaged);
+    EXPECT_TRUE(HasProgramPassword());
+    EXPECT_FALSE(CheckProgramPassword(QStringLiteral("secret")));
+    EXPECT_FALSE(CheckProgramPassword(QString()));
+  }
+  // A file that is there but cannot be read is not an empty one.
+  QFile::remove(paths().iniPath);
+  QDir().mkpath(paths().iniPath);
+  const StoredPassword unreadable = ReadStoredPassword();
+  EXPECT_EQ(unreadable.state, StoredPassword::Unreadable);
+  EXPECT_FALSE(unreadable.reason.isEmpty());
+  EXPECT_FALSE(CheckProgramPassword(QString()));
 }
 
 TEST_F(PathsTest, StartupSwitchesAreReadFromTheIni) {

@@ -1,7 +1,11 @@
+#include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 #include "common/paths.h"
 #include "common/userinput.h"
+#include "platform/inifile.h"
 #include "testsupport.h"
 
 using namespace orvan;
@@ -33,6 +37,52 @@ TEST_F(UserInputRules, ProgramPassword) {
     EXPECT_EQ(prompter_.inputs()[0].caption, QStringLiteral("비밀번호 확인"));
     EXPECT_TRUE(prompter_.inputs()[0].masked);
   }
+}
+
+// A damaged hash stops at a message naming the way out, which sets a new
+// password; an ini that cannot be read stops at its reason.
+TEST_F(UserInputRules, ADamagedPasswordIsToldAndResetFromOrvanctl) {
+  WriteProgramPassword(QStringLiteral("old secret"));
+  IniFile ini(paths().iniPath);
+  ini.writeString(QStringLiteral("General"), QStringLiteral("JoheungNumber"), QStringLiteral("1"));
+  const QByteArray good = ini.readRaw(QStringLiteral("General"), QStringLiteral("Password"));
+  ini.writeRaw(QStringLiteral("General"), QStringLiteral("Password"), good.left(good.size() / 2));
+  prompter_.type(QStringLiteral("old secret"));
+  EXPECT_FALSE(ConfirmProgramPassword());
+  ASSERT_EQ(prompter_.shown().size(), 1u);
+  EXPECT_EQ(prompter_.shown()[0].kind, MsgKind::Error);
+  EXPECT_TRUE(prompter_.lastText().contains(QStringLiteral("orvanctl password reset"))) << prompter_.lastText().toStdString();
+  EXPECT_TRUE(prompter_.inputs().empty());
+
+  auto reset = [](const QByteArray& typed, QString* output) {
+    QProcess p;
+    p.start(qEnvironmentVariable("ORVAN_STAGE_DIR") + QStringLiteral("/orvanctl"),
+            {QStringLiteral("password"), QStringLiteral("reset")});  // ORVAN_HOME is inherited
+    p.write(typed);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(60000)) return -1;
+    *output = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    return p.exitCode();
+  };
+  QString output;
+  EXPECT_EQ(reset("new 비밀😀\nnew 비밀😁\n", &output), 1) << output.toStdString();
+  EXPECT_EQ(ReadStoredPassword().state, StoredPassword::Damaged);
+  EXPECT_EQ(reset("new 비밀😀\nnew 비밀😀\n", &output), 0) << output.toStdString();
+  EXPECT_TRUE(CheckProgramPassword(QStringLiteral("new 비밀😀")));
+  EXPECT_TRUE(ReadIniSwitch(QStringLiteral("JoheungNumber")));  // the other settings stay
+  prompter_.clear();
+  prompter_.type(QStringLiteral("new 비밀😀"));
+  EXPECT_TRUE(ConfirmProgramPassword());
+
+  // An ini in the way that cannot be read: no password is not assumed.
+  QFile::remove(paths().iniPath);
+  ASSERT_TRUE(QDir().mkpath(paths().iniPath));
+  prompter_.clear();
+  EXPECT_FALSE(ConfirmProgramPassword());
+  EXPECT_TRUE(prompter_.lastText().contains(QDir::toNativeSeparators(paths().iniPath))) << prompter_.lastText().toStdString();
+  EXPECT_TRUE(prompter_.inputs().empty());
+  EXPECT_EQ(reset("x\nx\n", &output), 1);
+  EXPECT_TRUE(QFileInfo(paths().iniPath).isDir());
 }
 
 TEST_F(UserInputRules, AskTextRefusesEmptyAndCancelGivesEmpty) {

@@ -3,6 +3,7 @@
 // evidence server in tests/consent.
 #include <QDir>
 #include <QFile>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "core.h"
@@ -39,6 +40,20 @@ TEST(KelvoxSeal, OpensOnlyWithTheSameKeyAndSenderAndUnchangedBytes) {
   for (const auto& c : refused) EXPECT_FALSE(kelvox::Open(c.data, c.key, c.sender)) << c.why;
   // Two seals of one file differ (fresh salt and nonce).
   EXPECT_NE(kelvox::Seal(plain, QStringLiteral("ABC123"), QStringLiteral("SEND01")), sealed);
+}
+
+TEST(KelvoxSeal, FilesOfTheOlderKeyDerivationStillOpen) {
+  // Sealed by an earlier release: PBKDF2-SHA256, 20,000 iterations.
+  const QByteArray old = QByteArray::fromHex(
+      "4b565831000102030405060708090a0b0c0d0e0f6465666768696a6b6c6d6e6f"
+      "19359540a23f829f551c28fbd6bacf227375f6beaf07962455bc36dc");
+  EXPECT_EQ(kelvox::Open(old, QStringLiteral("ABC123"), QStringLiteral("SEND01")), QByteArray("old evidence"));
+  EXPECT_FALSE(kelvox::Open(old, QStringLiteral("ABC124"), QStringLiteral("SEND01")));
+  // New files take the current derivation, and one cannot pass for the other.
+  QByteArray sealed = kelvox::Seal("new evidence", QStringLiteral("ABC123"), QStringLiteral("SEND01"));
+  EXPECT_TRUE(sealed.startsWith("KVX2"));
+  sealed.replace(0, 4, "KVX1");
+  EXPECT_FALSE(kelvox::Open(sealed, QStringLiteral("ABC123"), QStringLiteral("SEND01")));
 }
 
 TEST(KelvoxConf, SenderKeysAreTheLinesThatAreNoSetting) {
@@ -260,15 +275,87 @@ TEST(KelvoxHttp, TheServerReadsOnlyWholeWellFormedRequests) {
       {"no length: no body", head + "\r\n", kelvox::HttpRequest::Ready},
       {"negative length", head + "Content-Length: -1\r\n\r\n", kelvox::HttpRequest::Refused},
       {"length not a number", head + "Content-Length: 5x\r\n\r\nabcde", kelvox::HttpRequest::Refused},
-      {"length too large", head + "Content-Length: 999999999999\r\n\r\n", kelvox::HttpRequest::Refused},
+      {"length too large", head + "Content-Length: 999999999999\r\n\r\n", kelvox::HttpRequest::TooLarge},
       {"chunked", head + "Transfer-Encoding: chunked\r\n\r\n", kelvox::HttpRequest::Refused},
       {"endless head", "POST /webapi HTTP/1.1\r\n" + QByteArray(kelvox::kLargestHead + 1, 'x'),
-       kelvox::HttpRequest::Refused},
+       kelvox::HttpRequest::TooLarge},
       {"another path", "POST /other HTTP/1.1\r\nContent-Length: 0\r\n\r\n", kelvox::HttpRequest::NotFound},
       {"another method", "GET /webapi HTTP/1.1\r\n\r\n", kelvox::HttpRequest::NotFound},
       {"garbage", "\r\n\r\n", kelvox::HttpRequest::NotFound},
   };
   for (const auto& c : cases) EXPECT_EQ(kelvox::ParseHttpRequest(c.bytes).state, c.state) << c.why;
+
+  // The head is judged before the body arrives: sender, values, proof and
+  // declared length are there while the body is still on its way.
+  const kelvox::HttpRequest early =
+      kelvox::ParseHttpRequest(head + "X-Wyz-Proof: 1.ab.cd\r\nContent-Length: 300\r\n\r\nabc");
+  EXPECT_EQ(early.state, kelvox::HttpRequest::Incomplete);
+  EXPECT_TRUE(early.headRead);
+  EXPECT_EQ(early.request.proof, QByteArray("1.ab.cd"));
+  EXPECT_EQ(early.request.length, 300);
+  EXPECT_EQ(early.request.sender, QStringLiteral("send01"));
+}
+
+TEST(KelvoxProof, HoldsOnlyForTheSameKeyRequestAndTime) {
+  Request r{QStringLiteral("SEND01"),
+            {{QStringLiteral("WYZ_METHOD"), QStringLiteral("DOWNLOAD")}, {QStringLiteral("WYZ_FILE"), QStringLiteral("A.dat")}},
+            {},
+            {},
+            0};
+  const qint64 now = 1'800'000'000;
+  r.proof = kelvox::MakeProof(r, QStringLiteral("KEY1"), now);
+  const QByteArray nonce = kelvox::CheckProof(r, QStringLiteral(" key1 "), now + 30);
+  EXPECT_EQ(nonce.size(), 32);
+
+  auto changed = [&r](const std::function<void(Request&)>& change) {
+    Request c = r;
+    change(c);
+    return c;
+  };
+  QByteArray flipped = r.proof;
+  flipped[flipped.size() - 1] = flipped.endsWith('0') ? '1' : '0';
+  const struct {
+    const char* why;
+    Request request;
+    QString key;
+    qint64 now;
+  } refused[] = {
+      {"wrong key", r, QStringLiteral("KEY2"), now},
+      {"another sender", changed([](Request& c) { c.sender = QStringLiteral("SEND02"); }), QStringLiteral("KEY1"), now},
+      {"another method", changed([](Request& c) { c.params[QStringLiteral("WYZ_METHOD")] = QStringLiteral("RECEIVED"); }),
+       QStringLiteral("KEY1"), now},
+      {"another file", changed([](Request& c) { c.params[QStringLiteral("WYZ_FILE")] = QStringLiteral("B.dat"); }),
+       QStringLiteral("KEY1"), now},
+      {"another type", changed([](Request& c) { c.params[QStringLiteral("WYZ_FILE_TYPE")] = QStringLiteral("KQ410"); }),
+       QStringLiteral("KEY1"), now},
+      {"another length", changed([](Request& c) { c.length = 1; }), QStringLiteral("KEY1"), now},
+      {"too old", r, QStringLiteral("KEY1"), now + kelvox::kProofWindow + 1},
+      {"from the future", r, QStringLiteral("KEY1"), now - kelvox::kProofWindow - 1},
+      {"no proof", changed([](Request& c) { c.proof.clear(); }), QStringLiteral("KEY1"), now},
+      {"changed digit", changed([&](Request& c) { c.proof = flipped; }), QStringLiteral("KEY1"), now},
+      {"upper-case digits", changed([](Request& c) { c.proof = c.proof.toUpper(); }), QStringLiteral("KEY1"), now},
+      {"time with a sign", changed([](Request& c) { c.proof.prepend('+'); }), QStringLiteral("KEY1"), now},
+      {"garbage", changed([](Request& c) { c.proof = "..."; }), QStringLiteral("KEY1"), now},
+  };
+  for (const auto& c : refused) EXPECT_TRUE(kelvox::CheckProof(c.request, c.key, c.now).isEmpty()) << c.why;
+
+  // The form on the wire is fixed: client and server of different releases
+  // must agree on it.
+  Request search{QStringLiteral("send01"),
+                 {{QStringLiteral("WYZ_METHOD"), QStringLiteral("SEARCH")},
+                  {QStringLiteral("WYZ_FILE_TYPE"), QStringLiteral("KQ410")}},
+                 {},
+                 "1800000000.0123456789abcdef0123456789abcdef."
+                 "15734069c3f73cfd3245c5190614c2c6ecca3d3cccfdde93d7757f048f896e58",
+                 0};
+  EXPECT_EQ(kelvox::CheckProof(search, QStringLiteral("KEY1"), 1'800'000'000),
+            QByteArray("0123456789abcdef0123456789abcdef"));
+
+  // A proof counts once; a nonce is forgotten only after its proof expired.
+  kelvox::ReplayGuard guard;
+  EXPECT_TRUE(guard.firstUse(nonce, now));
+  EXPECT_FALSE(guard.firstUse(nonce, now + kelvox::kProofWindow));
+  EXPECT_TRUE(guard.firstUse("other", now));
 }
 
 }  // namespace

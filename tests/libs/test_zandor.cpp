@@ -7,9 +7,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QThread>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "platform/inifile.h"
@@ -37,6 +35,33 @@ class ZandorTest : public test::AppFolderTest {
     reg.writeString(kKey + QStringLiteral("\\Setup.exe"), QStringLiteral("Ver"), QStringLiteral("1.0.0.1"));
     reg.writeString(kKey + QStringLiteral("\\Tarsel32.dll"), QStringLiteral("Dir"), home());
     reg.writeString(kKey + QStringLiteral("\\Tarsel32.dll"), QStringLiteral("Ver"), QStringLiteral("1.0.0.0"));
+    // The test's own release key; the library trusts it through the
+    // environment instead of the key it was built with.
+    releaseKey = keyPair(QStringLiteral("release"));
+    qputenv("ORVAN_UPGRADE_PUBLIC_KEY", readFile(QStringLiteral("keys/release.pub")));
+  }
+  void TearDown() override {
+    qunsetenv("ORVAN_UPGRADE_PUBLIC_KEY");
+    AppFolderTest::TearDown();
+  }
+  static int tool(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral(ORVAN_UPGRADESIGN), args);
+    return p.waitForFinished(30000) ? p.exitCode() : -1;
+  }
+  // A key pair made by the release tooling; returns the secret key's path.
+  QString keyPair(const QString& name) {
+    QDir().mkpath(home() + QStringLiteral("keys"));
+    const QString secret = home() + QStringLiteral("keys/") + name + QStringLiteral(".key");
+    EXPECT_EQ(tool({QStringLiteral("keygen"), secret, home() + QStringLiteral("keys/") + name + QStringLiteral(".pub")}), 0);
+    return secret;
+  }
+  // The release tooling signs the manifest as it stands.
+  void sign(const QString& secret = {}) {
+    if (QFile::exists(server + QStringLiteral("FB/MANIFEST.INI")))
+      ASSERT_EQ(tool({QStringLiteral("sign"), secret.isEmpty() ? releaseKey : secret,
+                      server + QStringLiteral("FB/MANIFEST.INI")}),
+                0);
   }
 
   // Puts a file on the upgrade source and lists it with its size and hash.
@@ -66,9 +91,13 @@ class ZandorTest : public test::AppFolderTest {
   QStringList upgradeFolder() const {
     return QDir(home() + QStringLiteral("Upgrade")).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
   }
-  static int start(const char* login = "") { return StartUpgrade("FB", login); }
+  int start(const char* login = "") {
+    sign();
+    return StartUpgrade("FB", login);
+  }
 
   QString server;
+  QString releaseKey;
 };
 
 TEST_F(ZandorTest, NewerProgramIsFetchedWithItsInfoFile) {
@@ -174,13 +203,13 @@ TEST_F(ZandorTest, FailuresLeaveNothingForTheInstaller) {
   } cases[] = {
       {"source folder missing", [&] { QDir(server).removeRecursively(); }, 12},
       {"manifest missing", [&] { QFile::remove(server + QStringLiteral("FB/MANIFEST.INI")); }, 12},
-      {"damaged file",
+      {"changed file",
        [&] {
          QFile f(server + QStringLiteral("FB/Orvan"));
          f.open(QIODevice::WriteOnly);
          f.write("program 1.0.0.X");
        },
-       11},
+       20},
       {"shorter file",
        [&] {
          QFile f(server + QStringLiteral("FB/Orvan"));
@@ -216,42 +245,158 @@ TEST_F(ZandorTest, FailuresLeaveNothingForTheInstaller) {
   }
 }
 
-// The network source: a file:// URL and a local HTTP server through libcurl.
-TEST_F(ZandorTest, NetworkSource) {
+// Only a manifest signed with the release key counts, and only files that
+// match it; whatever was refused leaves nothing behind.
+TEST_F(ZandorTest, OnlyASignedManifestAndItsFilesAreTaken) {
+  const QString other = keyPair(QStringLiteral("other"));
+  const QString manifestPath = server + QStringLiteral("FB/MANIFEST.INI");
+  const QString signaturePath = server + QStringLiteral("FB/MANIFEST.SIG");
+  auto replace = [](const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> spoil;
+    int want;
+  } cases[] = {
+      {"no signature", [&] { QFile::remove(signaturePath); }, 18},
+      {"signed with another key", [&] { sign(other); }, 19},
+      {"a signature that is no signature", [&] { replace(signaturePath, "not base64 at all!\r\n"); }, 19},
+      {"the package changed and the manifest hashed again",
+       [&] {
+         replace(server + QStringLiteral("FB/Orvan"), "evil program");
+         offerFile(QStringLiteral("Orvan"), "evil program");
+       },
+       19},
+      {"a version raised after signing",
+       [&] { manifest().writeString(QStringLiteral("Setup.exe"), QStringLiteral("Ver"), QStringLiteral("9.0.0.0")); }, 19},
+      {"the package changed under a signed manifest",
+       [&] { replace(server + QStringLiteral("FB/Orvan"), "evil!!! 1.0.0.2"); }, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QDir(server).removeRecursively();
+    offerNewProgram();
+    sign();
+    writeFile(QStringLiteral("Upgrade/stale.txt"), "x");
+    c.spoil();
+    Registry::user().writeString(kKey, QStringLiteral("CheckDt"), QString());
+    EXPECT_EQ(StartUpgradeNow("FB", ""), c.want);
+    for (const QString& n : upgradeFolder()) EXPECT_EQ(n, QStringLiteral("stale.txt"));
+    EXPECT_EQ(Registry::user().readString(kKey, QStringLiteral("CheckDt")).value_or(QString()), QString());
+  }
+  // The same source, signed by the release key, is taken.
+  QDir(server).removeRecursively();
   offerNewProgram();
+  EXPECT_EQ(start(), 1);
+  ASSERT_TRUE(QFile::exists(manifestPath));
+}
+
+// A loopback server: HTTPS with a certificate of its own (whose CA file the
+// test names) and plain HTTP beside it; "/redir/..." on the HTTPS side
+// sends to the same path on the plain side.
+class UpgradeServer {
+ public:
+  bool start(const QString& root, const QString& folder) {
+    const QString cert = folder + QStringLiteral("/cert.pem");
+    const QString key = folder + QStringLiteral("/key.pem");
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                   QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:P-256"), QStringLiteral("-nodes"),
+                   QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert, QStringLiteral("-days"),
+                   QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=localhost"),
+                   QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1,DNS:localhost")});
+    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) return false;
+    caFile = cert;
+    static const char* script = R"(
+import http.server, ssl, sys, threading
+root, cert, key = sys.argv[1:4]
+class Handler(http.server.SimpleHTTPRequestHandler):
+    def __init__(self, *a, **k):
+        super().__init__(*a, directory=root, **k)
+    def log_message(self, *a):
+        pass
+    def do_GET(self):
+        if self.path.startswith('/redir/'):
+            self.send_response(302)
+            self.send_header('Location', 'http://127.0.0.1:%d/%s' % (plain.server_port, self.path[7:]))
+            self.send_header('Content-Length', '0')
+            self.end_headers()
+            return
+        super().do_GET()
+plain = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Handler)
+tls = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Handler)
+context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+context.load_cert_chain(cert, key)
+tls.socket = context.wrap_socket(tls.socket, server_side=True)
+threading.Thread(target=plain.serve_forever, daemon=True).start()
+print(tls.server_port, plain.server_port, flush=True)
+tls.serve_forever()
+)";
+    process.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(script), root, cert, key});
+    if (!process.waitForStarted(10000)) return false;
+    QByteArray line;
+    while (!line.contains('\n') && process.waitForReadyRead(20000)) line += process.readAllStandardOutput();
+    const QList<QByteArray> ports = line.trimmed().split(' ');
+    if (ports.size() != 2) return false;
+    https = QStringLiteral("https://127.0.0.1:%1/").arg(QString::fromLatin1(ports[0]));
+    http = QStringLiteral("http://127.0.0.1:%1/").arg(QString::fromLatin1(ports[1]));
+    return true;
+  }
+  ~UpgradeServer() {
+    process.kill();
+    process.waitForFinished(5000);
+  }
+  QProcess process;
+  QString https, http, caFile;
+};
+
+// The network source: HTTPS with the certificate checked, plain HTTP only
+// when the setting allows it, redirects only to HTTPS, file:// as a folder.
+TEST_F(ZandorTest, NetworkSourcesAreHttpsOrWhatTheSettingAllows) {
+  offerNewProgram();
+  sign();
   Registry reg = Registry::user();
   reg.writeString(kKey, QStringLiteral("Source"), QStringLiteral("file://") + server);
   EXPECT_EQ(start(), 1);
   EXPECT_EQ(readFile(QStringLiteral("Upgrade/Orvan")), QByteArray("program 1.0.0.2"));
 
-  const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-  if (python.isEmpty()) GTEST_SKIP() << "python3 for the HTTP server";
-  QTcpServer probe;
-  ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-  const quint16 port = probe.serverPort();
-  probe.close();
-  QProcess http;
-  http.start(python, {QStringLiteral("-m"), QStringLiteral("http.server"), QString::number(port), QStringLiteral("--bind"),
-                      QStringLiteral("127.0.0.1"), QStringLiteral("--directory"), server});
-  ASSERT_TRUE(http.waitForStarted());
-  bool up = false;
-  for (int i = 0; i < 100 && !up; ++i) {
-    QTcpSocket s;
-    s.connectToHost(QHostAddress::LocalHost, port);
-    up = s.waitForConnected(100);
-    if (!up) QThread::msleep(50);
+  UpgradeServer web;
+  ASSERT_TRUE(web.start(server, home())) << web.process.readAllStandardError().toStdString();
+  const struct {
+    const char* what;
+    QString source;
+    bool trustCa, allowHttp;
+    int want;
+  } cases[] = {
+      {"https, its CA named", web.https, true, false, 1},
+      {"https, certificate not trusted", web.https, false, false, 21},
+      {"http without the setting", web.http, true, false, 22},
+      {"http with the setting", web.http, true, true, 1},
+      {"a redirect from https to http", web.https + QStringLiteral("redir/"), true, false, 22},
+      {"a redirect to http even with the setting", web.https + QStringLiteral("redir/"), true, true, 22},
+      {"another protocol", QStringLiteral("ftp://127.0.0.1/"), true, true, 22},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QDir(home() + QStringLiteral("Upgrade")).removeRecursively();
+    reg.writeString(kKey, QStringLiteral("Source"), c.source);
+    reg.writeString(kKey, QStringLiteral("CAFile"), c.trustCa ? web.caFile : QString());
+    reg.writeString(kKey, QStringLiteral("AllowHttp"), c.allowHttp ? QStringLiteral("1") : QString());
+    EXPECT_EQ(StartUpgradeNow("FB", ""), c.want);
+    EXPECT_EQ(upgradeFolder().size(), c.want == 1 ? 3 : 0);
   }
-  ASSERT_TRUE(up);
-  const QString url = QStringLiteral("http://127.0.0.1:%1/").arg(port);
-  reg.writeString(kKey, QStringLiteral("Source"), url);
-  EXPECT_EQ(start(), 1);
-  EXPECT_EQ(readFile(QStringLiteral("Upgrade/BlankDb.bin")), QByteArray("blank"));
+  reg.writeString(kKey, QStringLiteral("Source"), web.https);
+  reg.writeString(kKey, QStringLiteral("CAFile"), web.caFile);
   QFile::remove(server + QStringLiteral("FB/BlankDb.bin"));
-  EXPECT_EQ(start(), 17);  // 404
+  EXPECT_EQ(StartUpgradeNow("FB", ""), 17);  // 404
   EXPECT_TRUE(upgradeFolder().isEmpty());
-  http.kill();
-  http.waitForFinished();
-  EXPECT_EQ(start(), 12);  // nobody listening
+  web.process.kill();
+  web.process.waitForFinished();
+  EXPECT_EQ(StartUpgradeNow("FB", ""), 12);  // nobody listening
 }
 
 }  // namespace

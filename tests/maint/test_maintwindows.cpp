@@ -85,7 +85,7 @@ TEST_F(MaintWindows, AnOldComplementedPasswordIsCheckedAndReplacedByTheNewHash) 
   d.edtConfirm()->setText(QStringLiteral("새암호"));
   d.btnOk()->click();
   EXPECT_EQ(d.result(), QDialog::Accepted);
-  EXPECT_TRUE(rawPassword().startsWith("$argon2id$"));
+  EXPECT_TRUE(rawPassword().startsWith("utf8:$argon2id$"));
   EXPECT_TRUE(CheckProgramPassword(QStringLiteral("새암호")));
   EXPECT_FALSE(CheckProgramPassword(QStringLiteral("ab")));
 }

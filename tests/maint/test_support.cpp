@@ -6,7 +6,9 @@
 #include <zip.h>
 
 #include "comm/exchangetest.h"
+#include "common/paths.h"
 #include "maint/backup.h"
+#include "maint/dbarchive.h"
 #include "maint/maintcommands.h"
 #include "maint/support.h"
 #include "platform/clock.h"
@@ -47,7 +49,12 @@ class SupportTest : public test::ExchangeTest {
 
 TEST_F(SupportTest, TheDatabasePackageReachesTheMailboxAsHeaderAndArchive) {
   writeFile("Send/leftover.txt", "old");
-  prompter_.answer(Yes).type(QString());  // the question, then the (empty) program password
+  // Secrets the desk must not get: the evidence key, the program password.
+  sql(QStringLiteral("INSERT INTO EvidentialAuthKey (SendId, AuthKey) VALUES ('SEND01', 'SECRETKEY0123456789')"));
+  sql(QStringLiteral("INSERT INTO KiGwan (Part, KiGwanID, KiGwanName, BankID) VALUES ('1', 7, 'KEEPME', '04')"));
+  WriteProgramPassword(QStringLiteral("pw"));
+  const QByteArray hash = ReadStoredPassword().value;
+  prompter_.answer(Yes).type(QStringLiteral("pw"));  // the question, then the program password
   ASSERT_TRUE(RunMaintCommand(MaintCommand::SendDatabase, *dm_));
   EXPECT_EQ(prompter_.lastText(), QStringLiteral("DB 자료 보내기가 완료되었습니다.\r\r고객센터로 연락하여 주십시오."));
   EXPECT_FALSE(delivered().contains(QStringLiteral("leftover.txt")));
@@ -67,6 +74,20 @@ TEST_F(SupportTest, TheDatabasePackageReachesTheMailboxAsHeaderAndArchive) {
   ASSERT_NE(z, nullptr);
   EXPECT_STREQ(zip_get_name(z, 0, 0), "Orvan.db");
   zip_discard(z);
+  QString why;
+  const QString unpacked = home() + QStringLiteral("unpacked/");
+  QDir().mkpath(unpacked);
+  ASSERT_EQ(ExtractDatabaseArchive(copy, unpacked, &why), QStringList{QStringLiteral("Orvan.db")}) << why.toStdString();
+  QFile db(unpacked + QStringLiteral("Orvan.db"));
+  ASSERT_TRUE(db.open(QIODevice::ReadOnly));
+  const QByteArray bytes = db.readAll();
+  EXPECT_FALSE(bytes.contains("SECRETKEY0123456789"));
+  EXPECT_FALSE(bytes.contains(hash.mid(5, 40)));
+  EXPECT_TRUE(bytes.contains("KEEPME"));  // the data itself is all there
+  EXPECT_EQ(TableCount(unpacked + QStringLiteral("Orvan.db")), TableCount(home() + QStringLiteral("Data/Orvan.db")));
+  // Only the copy lost the key.
+  EXPECT_EQ(scalar(QStringLiteral("SELECT AuthKey FROM EvidentialAuthKey")).toString(),
+            QStringLiteral("SECRETKEY0123456789"));
   // Neither the archive nor the package stays behind in the send directory.
   EXPECT_FALSE(QFile::exists(home() + QStringLiteral("Send/") + BackupFileName()));
   // The database is open again.

@@ -167,7 +167,22 @@ struct UpgradeRoad {
     Registry reg(registryFile);
     reg.writeString(kUpgradeKey, QStringLiteral("Interval1"), QStringLiteral("EXE"));
     reg.writeString(kUpgradeKey, QStringLiteral("Source"), server);
+    // Signed by the release tooling with a key of this test's own, which the
+    // staged library is told to trust.
+    auto tool = [](const QStringList& args) {
+      QProcess p;
+      p.start(QStringLiteral(ORVAN_UPGRADESIGN), args);
+      return p.waitForFinished(30000) && p.exitCode() == 0;
+    };
+    const QString secret = tmp.path() + QStringLiteral("/release.key");
+    const QString pub = tmp.path() + QStringLiteral("/release.pub");
+    ASSERT_TRUE(tool({QStringLiteral("keygen"), secret, pub}));
+    ASSERT_TRUE(tool({QStringLiteral("sign"), secret, server + QStringLiteral("FB/MANIFEST.INI")}));
+    QFile p(pub);
+    ASSERT_TRUE(p.open(QIODevice::ReadOnly));
+    publicKey = p.readAll().trimmed();
   }
+  QByteArray publicKey;
 };
 
 TEST(UpgradeEndToEnd, TheProgramIsReplacedAndStartsWithItsNewVersion) {
@@ -188,6 +203,7 @@ TEST(UpgradeEndToEnd, TheProgramIsReplacedAndStartsWithItsNewVersion) {
   env.set("ORVAN_HOME", app.toUtf8());
   env.set("ORVAN_REGISTRY", registryFile.toUtf8());
   env.set("ORVAN_UNATTENDED", "1");
+  env.set("ORVAN_UPGRADE_PUBLIC_KEY", road.publicKey);
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) env.set("QT_QPA_PLATFORM", "offscreen");
 
   QProcess first;
@@ -317,6 +333,7 @@ TEST(UpgradeEndToEnd, TheRealProgramIsReplacedAndStartsWithItsNewVersion) {
   env.set("ORVAN_HOME", app.toUtf8());
   env.set("ORVAN_REGISTRY", registryFile.toUtf8());
   env.set("ORVAN_UNATTENDED", "1");  // the installer answers its boxes itself
+  env.set("ORVAN_UPGRADE_PUBLIC_KEY", road.publicKey);
   env.set("DISPLAY", x.display().toUtf8());
   env.set("QT_QPA_PLATFORM", "xcb");
 

@@ -68,9 +68,11 @@ bool MakeCertificate(const QString& certPath, const QString& keyPath, QString* e
   if (!certBio || !keyBio || PEM_write_bio_X509(certBio.get(), cert.get()) != 1 ||
       PEM_write_bio_PrivateKey(keyBio.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) != 1)
     return failed("encoding failed");
+  // Owner-only from its first byte: a new file, made with that mode.
+  QFile::remove(keyPath);
   QFile k(keyPath);
-  if (!k.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-      !k.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || k.write(drain(keyBio.get())) < 0)
+  if (!k.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+      k.write(drain(keyBio.get())) < 0)
     return failed("the key file cannot be written");
   k.close();
   QFile c(certPath);

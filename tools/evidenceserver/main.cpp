@@ -28,7 +28,10 @@ int main(int argc, char** argv) {
                                 QStringLiteral("file"));
   const QCommandLineOption key(QStringLiteral("key"), QStringLiteral("Private key (PEM), made when missing"),
                                QStringLiteral("file"));
-  p.addOptions({folder, port, keys, cert, key});
+  const QCommandLineOption idle(QStringLiteral("idle-seconds"),
+                                QStringLiteral("Close a connection that sends nothing for this long"),
+                                QStringLiteral("n"), QStringLiteral("20"));
+  p.addOptions({folder, port, keys, cert, key, idle});
   p.process(app);
 
   auto die = [](const QString& why) {
@@ -62,7 +65,9 @@ int main(int argc, char** argv) {
   bool ok = false;
   const int wanted = p.value(port).toInt(&ok);
   if (!ok || wanted < 0 || wanted > 65535) return die(QStringLiteral("bad port"));
-  evidenceserver::Server server(root, p.value(keys));
+  const int idleSeconds = p.value(idle).toInt(&ok);
+  if (!ok || idleSeconds <= 0) return die(QStringLiteral("bad idle time"));
+  evidenceserver::Server server(root, p.value(keys), idleSeconds);
   QString why;
   if (!server.listen(tls, quint16(wanted), &why)) return die(why);
   // The first line tells a test which port it got.

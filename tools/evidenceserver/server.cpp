@@ -1,13 +1,33 @@
 #include "server.h"
 
+#include <QDateTime>
 #include <QSslSocket>
 
 namespace evidenceserver {
-Server::Server(QString folder, QString keysFile, QObject* parent)
-    : QObject(parent), store_(std::move(folder), [keysFile](const QString& sender) {
-        return kelvox::SenderKey(kelvox::ReadConfLines(keysFile), sender);
-      }) {
+namespace {
+
+const char* reason(int status) {
+  switch (status) {
+    case 200: return " OK";
+    case 401: return " Unauthorized";
+    case 404: return " Not Found";
+    case 408: return " Request Timeout";
+    case 413: return " Payload Too Large";
+    default: return " Bad Request";
+  }
+}
+
+}  // namespace
+
+Server::Server(QString folder, QString keysFile, int idleSeconds, QObject* parent)
+    : QObject(parent),
+      store_(std::move(folder),
+             [keysFile](const QString& sender) { return kelvox::SenderKey(kelvox::ReadConfLines(keysFile), sender); }),
+      keysFile_(std::move(keysFile)),
+      idleMs_(idleSeconds * 1000) {
   connect(&server_, &QTcpServer::pendingConnectionAvailable, this, &Server::onConnection);
+  // The TLS handshake counts against the same idle time as the request.
+  server_.setHandshakeTimeout(idleMs_);
 }
 
 bool Server::listen(const QSslConfiguration& tls, quint16 port, QString* error) {
@@ -22,36 +42,65 @@ void Server::onConnection() {
   while (server_.hasPendingConnections()) {
     auto* socket = qobject_cast<QSslSocket*>(server_.nextPendingConnection());
     if (!socket) continue;
-    pending_.insert(socket, {});
+    Connection& c = connections_[socket];
+    c.idle = new QTimer(socket);
+    c.idle->setSingleShot(true);
+    c.idle->setInterval(idleMs_);
+    connect(c.idle, &QTimer::timeout, socket, [socket] { socket->abort(); });
+    c.idle->start();
     connect(socket, &QSslSocket::readyRead, this, [this, socket] { onReadable(socket); });
     connect(socket, &QSslSocket::disconnected, this, [this, socket] {
-      pending_.remove(socket);
+      connections_.remove(socket);
       socket->deleteLater();
     });
   }
 }
 
 void Server::onReadable(QSslSocket* socket) {
-  QByteArray& buffer = pending_[socket];
-  buffer += socket->readAll();
-  const kelvox::HttpRequest parsed = kelvox::ParseHttpRequest(buffer);
-  switch (parsed.state) {
-    case kelvox::HttpRequest::Incomplete: return;
-    case kelvox::HttpRequest::Refused: return reply(socket, 400, {});
-    case kelvox::HttpRequest::NotFound: return reply(socket, 404, {});
-    case kelvox::HttpRequest::Ready: return reply(socket, 200, store_.handle(parsed.request));
+  Connection& c = connections_[socket];
+  if (c.answered) {
+    // Whatever follows an answer is dropped unread into memory.
+    socket->readAll();
+    return;
   }
+  c.idle->start();
+  c.buffer += socket->readAll();
+  if (c.proven && c.buffer.size() < c.whole) return;
+  const kelvox::HttpRequest parsed = kelvox::ParseHttpRequest(c.buffer);
+  switch (parsed.state) {
+    case kelvox::HttpRequest::Refused: return reply(socket, 400, {});
+    case kelvox::HttpRequest::TooLarge: return reply(socket, 413, {});
+    case kelvox::HttpRequest::NotFound: return reply(socket, 404, {});
+    case kelvox::HttpRequest::Incomplete:
+    case kelvox::HttpRequest::Ready: break;
+  }
+  if (!parsed.headRead) return;
+  if (!c.proven) {
+    // Judged on the head alone, before any of the body is held: a sender
+    // without its key gets nothing and changes nothing.
+    const QString sender = kelvox::NormalisedId(parsed.request.sender);
+    const std::optional<QString> key = kelvox::SenderKey(kelvox::ReadConfLines(keysFile_), sender);
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const QByteArray nonce = key ? kelvox::CheckProof(parsed.request, *key, now) : QByteArray();
+    if (nonce.isEmpty() || !replays_.firstUse(nonce, now)) return reply(socket, 401, {});
+    c.proven = true;
+    c.whole = parsed.bodyStart + parsed.request.length;
+    c.buffer.reserve(c.whole);
+  }
+  if (parsed.state == kelvox::HttpRequest::Ready) reply(socket, 200, store_.handle(parsed.request));
 }
 
 void Server::reply(QSslSocket* socket, int status, const kelvox::Answer& answer) {
-  QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + (status == 200 ? " OK" : " Error") + "\r\n";
+  QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + reason(status) + "\r\n";
   if (status == 200) {
     head += QByteArray(kelvox::kCodeHeader) + ": " + answer.code.toLatin1() + "\r\n";
     head += QByteArray(kelvox::kParamsHeader) + ": " + kelvox::EncodeParams(answer.params) + "\r\n";
   }
   head += "Content-Type: application/octet-stream\r\nContent-Length: " + QByteArray::number(answer.data.size()) +
           "\r\nConnection: close\r\n\r\n";
-  pending_[socket].clear();
+  Connection& c = connections_[socket];
+  c.buffer = QByteArray();
+  c.answered = true;
   socket->write(head + answer.data);
   socket->disconnectFromHost();
 }

@@ -26,6 +26,8 @@
  *   "1004" no file of that type is waiting
  *   "1005" the named file is not waiting at the server
  *   "1006" the server could not keep the file
+ *   "1007" the server refused the request's proof of the key: the key is
+ *          not the one registered for the sender (or the clock is far off)
  *   "9001" the server could not be reached (address, connection, certificate)
  *   "9002" the server's answer was not understood
  *   "9003" nothing was exchanged yet on this handle */
