@@ -22,13 +22,17 @@ struct AnswerOptions {
   // Data records to refuse, by their place in the block (1 = first), with
   // the bank's error code.
   QHash<int, QString> refusals;
+  // Trade-information blocks: also answer with the transfers and repayments
+  // made against the accepted lines.
+  bool tradeTransfers = false;
 };
 
 struct AnsweredBlock {
   QString sendName;  // from the block's header line
   QString bankId;    // the batch's bank
   QString part;      // KiGwan.Part of the block's business
-  int kigwanId = -1;
+  int kigwanId = -1;     // -1: a block that names its institution by company code
+  QString corCode;
   qint64 batchId = -1;
   QString sentForm;    // the form registry's name of the block's form
   QString answerForm;  // of the form the answer is written in
@@ -65,6 +69,8 @@ struct MailboxRun {
   QStringList problems;
 };
 
+// Trade-information blocks are answered in their own records (see
+// AnswerTradeBlock).
 // Answers every exchange under loginDir/sent/ that has no answer yet; the
 // answers go to loginDir/inbox/ (appended to a waiting file of the same
 // name) and the exchange is marked answered. Consent request files
