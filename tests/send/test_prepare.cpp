@@ -52,13 +52,13 @@ TEST_F(PrepareTest, StatusWhenNoFileIsWritten) {
       {"a ready CMS batch whose institution number does not fit its field",
        [&] { sql("INSERT INTO Cms (ID, KiGwanID, BankID, State, SendName) VALUES (1, 123, '26', 1, 'CM0001')"); },
        "생성된 송신 파일이 없습니다.", 1},
-      {"a ready trade batch without a writer",
-       [&] { sql("INSERT INTO Trade (ID, KiGwanID, BankID, State, SendName) VALUES (1, 1, '26', 1, 'TR0001')"); },
+      {"a ready loan batch without a writer",
+       [&] { sql("INSERT INTO CHBTrade (ID, KiGwanID, BankID, State, SendName) VALUES (1, 1, '21', 1, 'LN0001')"); },
        "송신할 자료가 없습니다.", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (const char* t : {"Trans", "TranSub", "Cms", "Trade"}) sql(QStringLiteral("DELETE FROM %1").arg(t));
+    for (const char* t : {"Trans", "TranSub", "Cms", "CHBTrade"}) sql(QStringLiteral("DELETE FROM %1").arg(t));
     writeFile("Send/OLD001", "left from the last time");
     writeFile("Result/RESULT1", "old result");
     report_.clear();
