@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <memory>
+#include <tuple>
 
 #include "batches/batchwidgets.h"
 #include "comm/TfmEdi.h"
@@ -145,6 +146,22 @@ TEST_F(TradeEndToEndTest, BatchTypedSentAnsweredWithARefusalAndTransfersAndRecei
   EXPECT_EQ(shown[6], QStringLiteral("2"));
   EXPECT_EQ(shown[7], QStringLiteral("자금이체"));
   EXPECT_FALSE(shown[8].isEmpty());
+
+  // "정상자료" holds the line the bank processed, "불능자료" the refused one,
+  // and the report says which it shows.
+  for (const auto& [data, taxNo, name] : {std::tuple{DataOk, "202612100001", "정상자료"},
+                                          std::tuple{DataFailed, "202612100002", "불능자료"}}) {
+    TFBPrintOption preview;
+    preview.data = data;
+    QStringList seen;
+    ASSERT_TRUE(PrintCurrentBatch(*dm_, TradeBusiness(), preview,
+                                  [&](const report::Form&, const report::ReportData& d) {
+                                    seen << QString::number(d.rowCount()) << d.lineText(0, QStringLiteral("TaxNo"))
+                                         << d.figure(kSelectionFigure);
+                                    return true;
+                                  }));
+    EXPECT_EQ(seen, QStringList({QStringLiteral("1"), QString::fromLatin1(taxNo), QString::fromUtf8(name)}));
+  }
 
   // The refused lines as a PDF report.
   TFBPrintOption pdf;
