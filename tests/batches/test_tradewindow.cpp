@@ -18,6 +18,7 @@
 #include "trade/TfmTrade.h"
 #include "trade/TfmTradeIcheList.h"
 #include "trade/TfmTradeSub.h"
+#include "widgets/businesswindows.h"
 
 using namespace orvan;
 using orvan::test::BatchTest;
@@ -83,6 +84,12 @@ class TradeWindowTest : public BatchTest {
 };
 
 TEST_F(TradeWindowTest, ANewBatchTakesItsDefaultsAndTheTradeDateMayNotPrecedeTheFileDate) {
+  // The menu entry's window key makes this window.
+  const BusinessWindowFactory make = BusinessWindowFactoryOf(QStringLiteral("Trade"));
+  ASSERT_TRUE(make);
+  std::unique_ptr<QWidget> fromMenu(make(dm_.get(), nullptr));
+  ASSERT_NE(qobject_cast<TfmTrade*>(fromMenu.get()), nullptr);
+  fromMenu.reset();
   auto w = open();
   EXPECT_EQ(w->windowTitle(), QStringLiteral("매매 정보 - 의뢰인 정보"));
   w->BtnInsertClick();
@@ -284,6 +291,38 @@ TEST_F(TradeWindowTest, TheTransferListOpensOnlyForABatchWithTransfers) {
   // Back on a batch without transfers the button follows it.
   ASSERT_TRUE(trades.locate({QStringLiteral("ID")}, {10}));
   EXPECT_FALSE(w->commands()->button(QStringLiteral("BtnResultList"))->isEnabled());
+}
+
+TEST_F(TradeWindowTest, SearchesMatchContainedTextsAndInclusiveDateRanges) {
+  addTrade(10, 3);
+  addTrade(20, 1);
+  addTrade(30, 1);
+  sql("UPDATE Trade SET ContractNo = '77-0099', ProcDate = '2026-12-10' WHERE ID IN (20, 30)");
+  addInvoice(20, 1, 1000, 1);
+  addInvoice(20, 2, 2000, 1);
+  sql("UPDATE TradeSub SET GoodsName = '전자 부품 A' WHERE ID = 2");
+  reload();
+  DbTable& trades = dm_->table(QStringLiteral("Trade"));
+  TfmFindTrade find(*dm_, trades);
+  find.textBox(QStringLiteral("ContractNo"))->setText(QStringLiteral(" 0099 "));
+  find.dateBox(QStringLiteral("ProcDate"), false)->setDate(QDate(2026, 12, 10));
+  find.dateBox(QStringLiteral("ProcDate"), true)->setDate(QDate(2026, 12, 10));
+  ASSERT_TRUE(find.findFirst());
+  EXPECT_EQ(trades.toInt(QStringLiteral("ID")), 20);
+  ASSERT_TRUE(find.findNext());
+  EXPECT_EQ(trades.toInt(QStringLiteral("ID")), 30);
+  EXPECT_FALSE(find.findNext());
+  EXPECT_EQ(prompter_.lastText(), QStringLiteral("더 이상 찾을 수 없습니다."));
+  find.dateBox(QStringLiteral("ProcDate"), true)->setDate(QDate(2026, 12, 9));
+  EXPECT_FALSE(find.findFirst());
+  EXPECT_EQ(prompter_.lastText(), QStringLiteral("조건에 해당하는 자료를 찾을 수 없습니다."));
+
+  ASSERT_TRUE(trades.locate({QStringLiteral("ID")}, {20}));
+  DbTable& lines = dm_->table(QStringLiteral("TradeSub"));
+  TfmFindTradeSub findLine(*dm_, lines);
+  findLine.textBox(QStringLiteral("GoodsName"))->setText(QStringLiteral("부품 A"));
+  ASSERT_TRUE(findLine.findFirst());
+  EXPECT_EQ(lines.toInt(QStringLiteral("ID")), 2);
 }
 
 // Pictures of the windows holding a received batch, for a person to look
