@@ -44,7 +44,17 @@ report::Form fullReport() {
              column("대금결제일", "TranDate", 12), column("물    품    명", "GoodsName", 24),
              column("처 리 구 분", "HName", 16)},
             {column("일괄실행일자", "ExeDate", 14), column("처  리    결  과", "Result", 66)}};
-  return report::FullForm(s);
+  report::Form form = report::FullForm(s);
+  // The bank's text is printed only for a line it did not process.
+  if (report::Band* detail = form.band(report::kDetailBand))
+    for (report::Item& item : detail->items)
+      if (item.kind == report::Item::LineField && item.text == QLatin1String("Result"))
+        item.onPrint = [](const report::PrintContext& c) {
+          return c.data.lineText(c.row, QStringLiteral("CodeH")).trimmed() == QLatin1String("0000")
+                     ? QString()
+                     : c.data.lineText(c.row, QStringLiteral("Result"));
+        };
+  return form;
 }
 
 report::Form listReport() {

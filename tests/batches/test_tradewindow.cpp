@@ -19,6 +19,8 @@
 #include "trade/TfmTradeIcheList.h"
 #include "trade/TfmTradeSub.h"
 #include "widgets/businesswindows.h"
+#include "reports/printing.h"
+#include "reports/reportforms.h"
 
 using namespace orvan;
 using orvan::test::BatchTest;
@@ -323,6 +325,25 @@ TEST_F(TradeWindowTest, SearchesMatchContainedTextsAndInclusiveDateRanges) {
   findLine.textBox(QStringLiteral("GoodsName"))->setText(QStringLiteral("부품 A"));
   ASSERT_TRUE(findLine.findFirst());
   EXPECT_EQ(lines.toInt(QStringLiteral("ID")), 2);
+}
+
+// The full report prints the bank's text only beside a line it refused.
+TEST(TradeReport, TheResultTextPrintsOnlyForARefusedLine) {
+  const BatchPrint* print = BatchPrintOf(QStringLiteral("trade"));
+  ASSERT_NE(print, nullptr);
+  const report::Form form = print->fullReport();
+  const report::Band* detail = form.band(report::kDetailBand);
+  ASSERT_NE(detail, nullptr);
+  const report::Item* result = nullptr;
+  for (const report::Item& item : detail->items)
+    if (item.kind == report::Item::LineField && item.text == QLatin1String("Result")) result = &item;
+  ASSERT_NE(result, nullptr);
+  ASSERT_TRUE(result->onPrint);
+  report::FixedData data;
+  data.fields = {QStringLiteral("CodeH"), QStringLiteral("Result")};
+  data.rows = {{QStringLiteral("0000"), QStringLiteral("정상처리")}, {QStringLiteral("E101"), QStringLiteral("한도 초과")}};
+  EXPECT_EQ(result->onPrint({data, 0, 1}), QString());
+  EXPECT_EQ(result->onPrint({data, 1, 1}), QStringLiteral("한도 초과"));
 }
 
 // Pictures of the windows holding a received batch, for a person to look
