@@ -1,8 +1,8 @@
 #pragma once
 // A local VAN operator for the embedded mailbox: it answers every
-// fund-transfer and CMS request block and consent request file the user
-// sent with the bank's result file, all lines accepted or chosen lines
-// refused with an error code, and leaves the
+// fund-transfer, CMS request and trade-information block and consent request
+// file the user sent with the bank's result file, all lines accepted or
+// chosen lines refused with an error code, and leaves the
 // answers in the login's inbox for the next receive. The form registry
 // says which form a block is and in which form the bank answers it; the
 // answer is written in that form's records, as the program's readers read
