@@ -12,6 +12,7 @@
 
 #include "common/paths.h"
 #include "comm/exchange.h"
+#include "platform/cp949.h"
 #include "platform/registry.h"
 
 namespace orvan::test {
@@ -234,6 +235,21 @@ TEST_F(EmbeddedRoadTest, ATradeBatchTravelsTheSameRoadAndPrints) {
   QFile f(pdf);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.read(4), QByteArray("%PDF"));
+
+  // The text export: a title line and the refused line with its code's text field.
+  const QString text = home() + QStringLiteral("refused.txt");
+  r = run(QStringLiteral("orvanctl"), {QStringLiteral("print"), QStringLiteral("--batch"), QStringLiteral("1"),
+                                       QStringLiteral("--business"), QStringLiteral("trade"), QStringLiteral("--data"),
+                                       QStringLiteral("failed"), QStringLiteral("--text"), text});
+  ASSERT_EQ(r.rc, 0) << r.out.toStdString() << r.err.toStdString();
+  QFile t(text);
+  ASSERT_TRUE(t.open(QIODevice::ReadOnly));
+  const QList<QByteArray> lines = t.readAll().split('\n');
+  ASSERT_GE(lines.size(), 2);
+  EXPECT_TRUE(lines[0].startsWith(cp949::encode(QStringLiteral("주사업자번호")))) << lines[0].toStdString();
+  EXPECT_TRUE(lines[1].startsWith("1234567890")) << lines[1].toStdString();
+  EXPECT_TRUE(lines[1].contains("T2")) << lines[1].toStdString();
+  EXPECT_FALSE(lines[1].contains("T1 ")) << lines[1].toStdString();
 }
 
 TEST_F(EmbeddedRoadTest, AFailedSendPrintsTheTransportLibrarysReason) {
