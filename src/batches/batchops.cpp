@@ -250,6 +250,7 @@ CopyOutcome BatchOperations::copy(int batchId, bool failedOnly) {
     for (const QString& c : rules_.copiedBatchColumns) set(c, batch.value(c));
     for (const QString& c : rules_.copyDateColumns) set(c, today);
     for (const QString& c : rules_.copyZeroColumns) set(c, 0);
+    for (const auto& [c, value] : rules_.copyComputedColumns) set(c, value());
     set(QStringLiteral("State"), copiedState(batch.value(QStringLiteral("State")).toInt()));
     set(rules_.commentColumn, QString((failedOnly ? QStringLiteral("불능 자료 복사 - ") : QStringLiteral("전체 자료 복사 - ")) +
                                       batch.value(rules_.commentColumn).toString()));
@@ -406,7 +407,8 @@ int FindUnprocessedLine(const DbTable& lines, const BatchRules& rules, int from)
   const int c = lines.col(rules.resultColumn);
   for (int r = std::max(0, from + 1); r < lines.rowCount(); ++r) {
     const QString code = lines.valueAt(r, c).toString().trimmed();
-    if (rules.unprocessedCode.isEmpty() ? !code.isEmpty() : code == rules.unprocessedCode) return r;
+    if (rules.unprocessedCode.isEmpty() ? !code.isEmpty() && code != rules.processedCode : code == rules.unprocessedCode)
+      return r;
   }
   return -1;
 }

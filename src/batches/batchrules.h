@@ -63,6 +63,9 @@ struct BatchRules {
   // process; no code: a line with any result code was not processed.
   QString resultColumn;
   QString unprocessedCode;
+  // Without an unprocessed code: the code of a processed line, which the
+  // walk to the next unprocessed line passes over; empty: none.
+  QString processedCode;
   // The lines a failed-lines copy takes (SQL condition on the line table).
   QString failedCondition;
   QString commentColumn = QStringLiteral("Comment");
@@ -77,6 +80,9 @@ struct BatchRules {
   // work on the day of the copy (a transfer must not go out on a holiday).
   bool copyDatesOnBusinessDay = true;
   QStringList copyZeroColumns;
+  // Columns a copy computes on the day of the copy (a date that must be a
+  // working day after it).
+  QList<QPair<QString, std::function<QVariant()>>> copyComputedColumns;
   QStringList copiedLineColumns;
   // The state an all-lines copy gives the batch and each line from the
   // source's; unset: below 2 kept, anything else 1. A failed-lines copy is

@@ -78,6 +78,10 @@ QString TableReportData::batchText(const QString& field) const {
   return c < 0 || batches_.recNo() < 0 ? QString() : batches_.displayText(batches_.recNo(), c);
 }
 
+QString SelectionName(int data) {
+  return data == DataOk ? QStringLiteral("정상자료") : data == DataFailed ? QStringLiteral("불능자료") : QStringLiteral("전체자료");
+}
+
 QString FigureKey(const QString& label, int column) { return label + QLatin1Char('|') + QString::number(column); }
 
 QMap<QString, QString> FigureTexts(const QList<FigureRow>& rows) {
@@ -120,6 +124,7 @@ bool PrintCurrentBatch(TFbDM& dm, const BusinessDescriptor& business, const TFBP
   auto reportData = [&](int style) {
     QMap<QString, QString> figures;
     if (style != StyleList && print->figures) figures = print->figures(dm, batches.toInt(QStringLiteral("ID")));
+    figures.insert(kSelectionFigure, SelectionName(options.data));
     return TableReportData(lines, batches, figures);
   };
   if (options.toPrinter) return viewer(ReportFor(*print, options.style), reportData(options.style));

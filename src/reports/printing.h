@@ -72,6 +72,10 @@ class TableReportData : public report::ReportData {
 // "label|1" the amount with the won sign.
 QMap<QString, QString> FigureTexts(const QList<FigureRow>& rows);
 QString FigureKey(const QString& label, int column);
+// The figure naming the lines a report holds ("정상자료", "불능자료",
+// "전체자료"), for a form that says which selection it shows.
+inline const QString kSelectionFigure = QStringLiteral("Selection");
+QString SelectionName(int data);
 
 // The report as built for the options: the full form with its bands
 // switched for the style, or the list form.

@@ -1,6 +1,5 @@
 // Trade information: foreign-exchange deals reported to the bank.
 #include "business/business.h"
-#include "forms/forms.h"
 
 namespace orvan {
 namespace {
@@ -17,11 +16,6 @@ BusinessDescriptor describe() {
   return d;
 }
 
-// One form for every bank, sent and answered alike; the results are not
-// read yet, so such files are kept.
-void registerForms() { RegisterPlannedForm(QStringLiteral("trade.information"), QStringLiteral("trade"), QStringLiteral("trade"), 78); }
-
-const FormRegistration formRegistration(registerForms);
 const BusinessRegistration registration(describe);
 
 }  // namespace

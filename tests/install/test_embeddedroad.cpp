@@ -2,6 +2,7 @@
 // fresh application folder, the local operator answering, and not one
 // setting made by hand.
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -11,6 +12,7 @@
 
 #include "common/paths.h"
 #include "comm/exchange.h"
+#include "platform/cp949.h"
 #include "platform/registry.h"
 
 namespace orvan::test {
@@ -174,6 +176,80 @@ TEST_F(EmbeddedRoadTest, ACmsRequestBatchTravelsTheSameRoad) {
   r = run(QStringLiteral("orvanctl"), {QStringLiteral("receive")});
   ASSERT_EQ(r.rc, 0) << r.out.toStdString() << r.err.toStdString();
   EXPECT_EQ(states(), (QStringList{"3", "3N", "1", "3Y"}));
+}
+
+// A trade-information batch takes the same headless road: the operator
+// refuses the second invoice and reports the transfers and repayments of the
+// first, and the refused line prints to a PDF file.
+TEST_F(EmbeddedRoadTest, ATradeBatchTravelsTheSameRoadAndPrints) {
+  ASSERT_EQ(run(QStringLiteral("vanoperator"), {}).rc, 0);
+  ASSERT_EQ(run(QStringLiteral("orvanctl"), {QStringLiteral("init")}).rc, 0);
+  QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("road"));
+  db.setDatabaseName(home() + QStringLiteral("Data/Orvan.db"));
+  ASSERT_TRUE(db.open());
+  auto exec = [&db](const QString& sql) {
+    QSqlQuery q(db);
+    EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+    return q;
+  };
+  exec(QStringLiteral("INSERT INTO KiGwan (Part, KiGwanID, KiGwanName, BankID, CorCode, RecvName, SendName) "
+                      "VALUES ('5', 1, '외환 매매', '05', 'TRD001', 'TR0001', 'TS0001')"));
+  exec(QStringLiteral("INSERT INTO Trade (ID, KiGwanID, CorCode, BankID, Gubun, InfoDate, ProcDate, CorNo, ContractNo, "
+                      "State, TxTotCnt, TxTotWon, SendName, BCode) VALUES (1, 1, 'TRD001', '05', '1', '2026-12-14', "
+                      "'2026-12-15', '1101111234567', '123456', 1, 2, 1500, 'TS0001', 'B1')"));
+  exec(QStringLiteral("INSERT INTO TradeSub (TradeID, ID, MainNo, SubNo, TaxNo, TaxDate, TradeDate, TaxMoney, Money, "
+                      "TranDate, GoodsName, State) VALUES "
+                      "(1, 1, '1234567890', '2345678901', 'T1', '2026-12-10', '2026-12-10', 1000, 1000, '2026-12-20', "
+                      "'부품', 1), "
+                      "(1, 2, '1234567890', '3456789012', 'T2', '2026-12-10', '2026-12-10', 500, 500, '2026-12-20', "
+                      "'PART', 1)"));
+  db.close();
+  auto states = [&] {
+    EXPECT_TRUE(db.open());
+    QSqlQuery q = exec(QStringLiteral("SELECT State FROM Trade UNION ALL SELECT State || coalesce(CodeH, '') FROM "
+                                      "(SELECT * FROM TradeSub ORDER BY ID) UNION ALL SELECT Gubun || ':' || TotWon "
+                                      "FROM (SELECT * FROM TradeIche ORDER BY ID)"));
+    QStringList out;
+    while (q.next()) out << q.value(0).toString();
+    q.finish();
+    db.close();
+    return out;
+  };
+
+  Ran r = run(QStringLiteral("orvanctl"), {QStringLiteral("send")});
+  ASSERT_EQ(r.rc, 0) << r.out.toStdString() << r.err.toStdString();
+  EXPECT_EQ(states(), (QStringList{"2", "2", "2"}));
+  const Ran op = run(QStringLiteral("vanoperator"),
+                     {QStringLiteral("--refuse"), QStringLiteral("2:E101"), QStringLiteral("--trade-transfers")});
+  ASSERT_EQ(op.rc, 0) << op.err.toStdString();
+  EXPECT_TRUE(op.out.contains(QStringLiteral("TR0001"))) << op.out.toStdString();
+  r = run(QStringLiteral("orvanctl"), {QStringLiteral("receive")});
+  ASSERT_EQ(r.rc, 0) << r.out.toStdString() << r.err.toStdString();
+  EXPECT_EQ(states(), (QStringList{"3", "30000", "3E101", "2:500", "3:1000"}));
+
+  const QString pdf = home() + QStringLiteral("refused.pdf");
+  r = run(QStringLiteral("orvanctl"), {QStringLiteral("print"), QStringLiteral("--batch"), QStringLiteral("1"),
+                                       QStringLiteral("--business"), QStringLiteral("trade"), QStringLiteral("--data"),
+                                       QStringLiteral("failed"), QStringLiteral("--pdf"), pdf});
+  ASSERT_EQ(r.rc, 0) << r.out.toStdString() << r.err.toStdString();
+  QFile f(pdf);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.read(4), QByteArray("%PDF"));
+
+  // The text export: a title line and the refused line with its code's text field.
+  const QString text = home() + QStringLiteral("refused.txt");
+  r = run(QStringLiteral("orvanctl"), {QStringLiteral("print"), QStringLiteral("--batch"), QStringLiteral("1"),
+                                       QStringLiteral("--business"), QStringLiteral("trade"), QStringLiteral("--data"),
+                                       QStringLiteral("failed"), QStringLiteral("--text"), text});
+  ASSERT_EQ(r.rc, 0) << r.out.toStdString() << r.err.toStdString();
+  QFile t(text);
+  ASSERT_TRUE(t.open(QIODevice::ReadOnly));
+  const QList<QByteArray> lines = t.readAll().split('\n');
+  ASSERT_GE(lines.size(), 2);
+  EXPECT_TRUE(lines[0].startsWith(cp949::encode(QStringLiteral("주사업자번호")))) << lines[0].toStdString();
+  EXPECT_TRUE(lines[1].startsWith("1234567890")) << lines[1].toStdString();
+  EXPECT_TRUE(lines[1].contains("T2")) << lines[1].toStdString();
+  EXPECT_FALSE(lines[1].contains("T1 ")) << lines[1].toStdString();
 }
 
 TEST_F(EmbeddedRoadTest, AFailedSendPrintsTheTransportLibrarysReason) {

@@ -180,7 +180,16 @@ TEST(FormRegistry, TheLocalOperatorAnswersEveryWrittenFormOrSaysWhyNot) {
     EXPECT_EQ(answer->records.length, f.recordLength);
     // The operator fills the bank's fields of the answer's records, and the
     // amount left unprocessed where the lines carry amounts.
-    for (const char* key : {"CodeG", "CodeH"}) EXPECT_NE(answer->records.data.front()->find(key), nullptr) << key;
+    bool coded = false;
+    for (const RecordLayout* l : answer->records.data) coded = coded || l->find("CodeH");
+    EXPECT_TRUE(coded) << "no record of the answer carries the bank's code";
+    if (f.business == QLatin1String("trade")) {
+      // Trade blocks name their institution by company code, not by number.
+      EXPECT_NE(answer->records.start.front()->find("CorCode"), nullptr);
+      EXPECT_NE(f.records.start.front()->find("BankID"), nullptr);
+      continue;
+    }
+    EXPECT_NE(answer->records.data.front()->find("CodeG"), nullptr);
     if (f.business == QLatin1String("transfer"))
       for (const char* key : {"MiWon", "TrsWon"}) EXPECT_NE(answer->records.data.front()->find(key), nullptr) << key;
     for (const char* key : {"KiGwanID", "ID"}) EXPECT_NE(answer->records.start.front()->find(key), nullptr) << key;

@@ -52,13 +52,13 @@ TEST_F(PrepareTest, StatusWhenNoFileIsWritten) {
       {"a ready CMS batch whose institution number does not fit its field",
        [&] { sql("INSERT INTO Cms (ID, KiGwanID, BankID, State, SendName) VALUES (1, 123, '26', 1, 'CM0001')"); },
        "생성된 송신 파일이 없습니다.", 1},
-      {"a ready trade batch without a writer",
-       [&] { sql("INSERT INTO Trade (ID, KiGwanID, BankID, State, SendName) VALUES (1, 1, '26', 1, 'TR0001')"); },
+      {"a ready loan batch without a writer",
+       [&] { sql("INSERT INTO CHBTrade (ID, KiGwanID, BankID, State, SendName) VALUES (1, 1, '21', 1, 'LN0001')"); },
        "송신할 자료가 없습니다.", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (const char* t : {"Trans", "TranSub", "Cms", "Trade"}) sql(QStringLiteral("DELETE FROM %1").arg(t));
+    for (const char* t : {"Trans", "TranSub", "Cms", "CHBTrade"}) sql(QStringLiteral("DELETE FROM %1").arg(t));
     writeFile("Send/OLD001", "left from the last time");
     writeFile("Result/RESULT1", "old result");
     report_.clear();
@@ -299,30 +299,30 @@ TEST_F(PrepareTest, AFileThatCannotBeWrittenAbandonsPreparation) {
 }
 
 TEST_F(PrepareTest, ALaterBusinessPlugsItsWriterIn) {
-  sql("INSERT INTO Trade (ID, KiGwanID, BankID, State, SendName) VALUES (4, 1, '26', 1, 'TR0001')");
-  sql("INSERT INTO TradeSub (TradeID, ID, State) VALUES (4, 1, 1), (4, 2, 0), (4, 3, 1)");
+  sql("INSERT INTO CHBTrade (ID, KiGwanID, BankID, State, SendName) VALUES (4, 1, '21', 1, 'LN0001')");
+  sql("INSERT INTO CHBTradeSub (CHBTradeID, ID, State) VALUES (4, 1, 1), (4, 2, 0), (4, 3, 1)");
   QList<int> seenLines;
   bool bankLocated = true;
-  ASSERT_TRUE(InstallSendWriter("Trade", [&](TSendPreparation&, const SendBatchRows& b, WrittenBlock& out, QString*) {
+  ASSERT_TRUE(InstallSendWriter("CHBTrade", [&](TSendPreparation&, const SendBatchRows& b, WrittenBlock& out, QString*) {
     for (const QVariantHash& l : b.lines) seenLines << l.value("ID").toInt();
     bankLocated = !b.bank.isEmpty();
-    out.bytes = "TRADE BLOCK\r\n";
-    out.kind = 5;
+    out.bytes = "LOAN BLOCK\r\n";
+    out.kind = 7;
     out.count = static_cast<int>(b.lines.size());
     return true;
   }));
   const bool prepared = prepare();
-  InstallSendWriter("Trade", {});
+  InstallSendWriter("CHBTrade", {});
   EXPECT_FALSE(InstallSendWriter("Nothing", {}));
   ASSERT_TRUE(prepared);
   EXPECT_EQ(seenLines, QList<int>({1, 3}));
   EXPECT_FALSE(bankLocated);  // only fund transfers and CMS requests locate their bank
-  EXPECT_EQ(read(sendFile("TR0001")), QByteArray("TRADE BLOCK\r\n"));
+  EXPECT_EQ(read(sendFile("LN0001")), QByteArray("LOAN BLOCK\r\n"));
   ASSERT_EQ(report_.rows.size(), 1u);
-  EXPECT_EQ(report_.remarks.last(), QStringLiteral("매매 정보"));
+  EXPECT_EQ(report_.remarks.last(), QStringLiteral("자금 대출"));
   ASSERT_TRUE(dm_->MarkSent(prep().written()));
-  EXPECT_EQ(state("Trade", 4), 2);
-  EXPECT_EQ(scalar("SELECT group_concat(State, '') FROM (SELECT State FROM TradeSub ORDER BY ID)").toString(),
+  EXPECT_EQ(state("CHBTrade", 4), 2);
+  EXPECT_EQ(scalar("SELECT group_concat(State, '') FROM (SELECT State FROM CHBTradeSub ORDER BY ID)").toString(),
             QStringLiteral("202"));
 }
 

@@ -1,6 +1,7 @@
-// vanoperator [--login ID] [--refuse N[:CODE]]... [--watch SECONDS]
+// vanoperator [--login ID] [--refuse N[:CODE]]... [--trade-transfers] [--watch SECONDS]
 // Answers what the application folder's user sent into the embedded mailbox.
-// Line N of every block is refused with CODE (default 0001); without
+// Line N of every block is refused with CODE (default 0001); trade blocks
+// are also answered with transfers and repayments when asked; without
 // --watch it answers once and ends, with --watch it looks again every
 // SECONDS until it is stopped. The login ID defaults to the one of the
 // communication settings (on a fresh folder, the embedded mailbox's default).
@@ -37,10 +38,12 @@ int main(int argc, char** argv) {
         return 2;
       }
       options.refusals.insert(n, parts.size() > 1 ? parts[1] : QStringLiteral("0001"));
+    } else if (a == QLatin1String("--trade-transfers")) {
+      options.tradeTransfers = true;
     } else if (a == QLatin1String("--watch") && hasValue) {
       watch = args[++i].toInt();
     } else {
-      err << "usage: vanoperator [--login ID] [--refuse N[:CODE]]... [--watch SECONDS]\n";
+      err << "usage: vanoperator [--login ID] [--refuse N[:CODE]]... [--trade-transfers] [--watch SECONDS]\n";
       return 2;
     }
   }

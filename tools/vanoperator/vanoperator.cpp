@@ -19,6 +19,8 @@
 #include "platform/registry.h"
 #include "business/business.h"
 #include "send/nehead.h"
+#include "trade/tradeanswer.h"
+#include "trade/tradeforms.h"
 
 namespace orvan::vanop {
 
@@ -104,6 +106,21 @@ bool writeInbox(const QString& path, const QByteArray& data, QString* why) {
 bool AnswerSendBlock(const QByteArray& records, const AnswerOptions& options, AnsweredBlock& out, QString* why) {
   QString reason;
   const QList<QByteArray> recs = splitRecords(records);
+  if (!recs.isEmpty() && recs.first().startsWith("11")) {
+    // A trade-information block: its records are not of the S/D/E kind.
+    TradeAnswer trade;
+    if (!AnswerTradeBlock(recs, options.refusals, options.tradeTransfers, trade, why)) return false;
+    out.bankId = trade.bankId;
+    out.corCode = trade.corCode;
+    out.part = PartOf(QStringLiteral("trade"));
+    out.sentForm = out.answerForm = kTradeForm;
+    out.lines = trade.lines;
+    out.refused = trade.refused;
+    out.total = trade.total;
+    out.refusedWon = trade.refusedWon;
+    out.result = std::move(trade.result);
+    return true;
+  }
   if (recs.size() < 2 || !recs.first().startsWith('S') || !recs.last().startsWith('E')) {
     if (why) *why = QStringLiteral("시작 레코드와 끝 레코드가 없습니다");
     return false;
@@ -239,6 +256,11 @@ ResultNamer NamerFromDatabase(const QString& databasePath) {
   return [databasePath](const AnsweredBlock& b) {
     // Only an institution of the block's business that sends under this
     // name is answered: another business's block could carry the same number.
+    if (b.kigwanId < 0)
+      return lookUp(databasePath,
+                    QStringLiteral("SELECT RecvName FROM KiGwan WHERE Part = ? AND BankID = ? AND TRIM(CorCode) = ? "
+                                   "AND UPPER(TRIM(SendName)) = UPPER(?) ORDER BY KiGwanID"),
+                    {b.part, b.bankId, b.corCode.trimmed(), b.sendName.trimmed()});
     return lookUp(databasePath,
                   QStringLiteral("SELECT RecvName FROM KiGwan WHERE Part = ? AND KiGwanID = ? "
                                  "AND UPPER(TRIM(SendName)) = UPPER(?)"),

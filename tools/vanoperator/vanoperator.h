@@ -1,8 +1,8 @@
 #pragma once
 // A local VAN operator for the embedded mailbox: it answers every
-// fund-transfer and CMS request block and consent request file the user
-// sent with the bank's result file, all lines accepted or chosen lines
-// refused with an error code, and leaves the
+// fund-transfer, CMS request and trade-information block and consent request
+// file the user sent with the bank's result file, all lines accepted or
+// chosen lines refused with an error code, and leaves the
 // answers in the login's inbox for the next receive. The form registry
 // says which form a block is and in which form the bank answers it; the
 // answer is written in that form's records, as the program's readers read
@@ -22,13 +22,17 @@ struct AnswerOptions {
   // Data records to refuse, by their place in the block (1 = first), with
   // the bank's error code.
   QHash<int, QString> refusals;
+  // Trade-information blocks: also answer with the transfers and repayments
+  // made against the accepted lines.
+  bool tradeTransfers = false;
 };
 
 struct AnsweredBlock {
   QString sendName;  // from the block's header line
   QString bankId;    // the batch's bank
   QString part;      // KiGwan.Part of the block's business
-  int kigwanId = -1;
+  int kigwanId = -1;     // -1: a block that names its institution by company code
+  QString corCode;
   qint64 batchId = -1;
   QString sentForm;    // the form registry's name of the block's form
   QString answerForm;  // of the form the answer is written in
@@ -65,6 +69,8 @@ struct MailboxRun {
   QStringList problems;
 };
 
+// Trade-information blocks are answered in their own records (see
+// AnswerTradeBlock).
 // Answers every exchange under loginDir/sent/ that has no answer yet; the
 // answers go to loginDir/inbox/ (appended to a waiting file of the same
 // name) and the exchange is marked answered. Consent request files

@@ -1,0 +1,46 @@
+// The trade-information form: one for every bank, written and answered in
+// the same 78-byte records. Registered once here; send preparation, receive
+// dispatch and the local VAN operator read it from the form registry.
+#include "forms/forms.h"
+#include "trade/traderesults.h"
+#include "trade/tradeforms.h"
+
+namespace orvan {
+namespace {
+
+bool writeBatch(TSendPreparation& prep, const SendBatchRows& batch, WrittenBlock& out, QString* reason) {
+  TradeBatch b{batch.master, batch.lines, prep.loginId()};
+  TradeBlockInfo info;
+  if (!WriteTradeBlock(b, out.bytes, &info, reason)) return false;
+  out.kind = 5;
+  out.count = info.count;
+  out.linesWritten = std::move(info.writtenLines);
+  return true;
+}
+
+void registerForms() {
+  SendForm send;
+  send.name = kTradeForm;
+  send.business = QStringLiteral("trade");
+  send.recordLength = kTradeRecordLength;
+  const TradeLayouts& l = TradeSendLayouts();
+  send.records.length = kTradeRecordLength;
+  send.records.start = {l.header};
+  send.records.data = {l.invoice, l.payment};
+  send.records.end = {l.trailer};
+  send.answeredBy = {kTradeForm};
+  send.writer = writeBatch;
+  RegisterSendForm(std::move(send));
+
+  ReceivedForm result;
+  result.name = kTradeForm;
+  result.kind = QStringLiteral("trade");
+  result.records = TradeResultRecords();
+  result.reader = TradeResultReader();
+  RegisterReceivedForm(std::move(result));
+}
+
+const FormRegistration registration(registerForms);
+
+}  // namespace
+}  // namespace orvan
