@@ -4,11 +4,14 @@
 #include <QLineEdit>
 
 #include "batches/batchwidgets.h"
+#include "convert/layoutdialog.h"
+#include "convert/layoutkinds.h"
 #include "business/business.h"
 #include "common/messages.h"
 #include "db/fbdm.h"
 #include "db/table.h"
 #include "platform/clock.h"
+#include "trade/tradeconvert.h"
 
 namespace orvan {
 
@@ -69,7 +72,12 @@ void TfmTradeSub::addCommands(CommandBar& bar) {
 }
 
 void TfmTradeSub::BtnConvertClick() {
-  InfoBox(QStringLiteral("매매정보 거래인 자료변환 기능은 아직 지원하지 않습니다."));
+  if (entering()) return;
+  LayoutDialog dialog(dm_, CatchTradeLayouts(), this);
+  RunModal(dialog);
+  if (dialog.resultTag() != 1) return;
+  const ConversionLayout layout = dialog.layout();
+  importLines([&] { ImportTradeLines(dm_, batch_.id, layout, dialog.fileName()); });
 }
 
 void TfmTradeSub::buildHeader(QGridLayout& g, QWidget& box) {

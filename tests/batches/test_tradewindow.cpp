@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "batches/batchwidgets.h"
+#include "convert/layoutdialog.h"
 #include "batchtest.h"
 #include "db/table.h"
 #include "trade/TfmTrade.h"
@@ -387,6 +388,50 @@ TEST_F(TradeWindowTest, Screenshots) {
   s.show();
   QApplication::processEvents();
   EXPECT_TRUE(s.grab().save(dir + QStringLiteral("/trade_lines.png")));
+}
+
+// "자료변환" opens the trade layouts and appends the file's invoices after
+// the batch's lines, up to the first record it refuses.
+TEST_F(TradeWindowTest, DataConversionAppendsInvoicesUpToTheRefusedRecord) {
+  addTrade(10, 1);
+  addInvoice(10, 1, 1000, 1);
+  sql(QStringLiteral("INSERT INTO CatchTrade (Name, RecLen, Field1S, Field1N, Field2S, Field2N, Field3S, Field3N, "
+                     "Field4S, Field4N, Field5S, Field5N, Field6S, Field6N, Field7S, Field7N, Field8S, Field8N, "
+                     "Field9S, Field9N, Field10S, Field10N, Field11S, Field11N) VALUES ('본점', 0, 1, 12, 13, 12, "
+                     "25, 10, 35, 8, 43, 8, 51, 10, 61, 10, 71, 8, 79, 12, 91, 6, 97, 8)"));
+  reload();
+  auto record = [](const char* taxDate) {
+    return QByteArray("123-45-67890" "2208112345  " "T-0001    ") + taxDate +
+           QByteArray("20261202" "1000000   " "900000    " "20261220" "CHAIR       " "A1    " "20261221\r\n");
+  };
+  writeFile(QStringLiteral("trade.txt"), record("20261201") + record("20261315") + record("20261201"));
+  auto w = open();
+  bool dialogShown = false;
+  SetModalRunner([&](QWidget& window) {
+    if (auto* d = qobject_cast<LayoutDialog*>(&window)) {
+      dialogShown = true;
+      EXPECT_EQ(d->windowTitle(), QStringLiteral("매매정보 자료변환"));
+      prompter_.chooseFile(home() + QStringLiteral("trade.txt"));
+      d->commands()->trigger(QStringLiteral("BtnConvert"));
+      return;
+    }
+    auto& lines = static_cast<TfmTradeSub&>(window);
+    lines.show();
+    QApplication::processEvents();
+    lines.commands()->trigger(QStringLiteral("BtnConvert"));
+    EXPECT_EQ(lines.grid()->model()->rowCount(), 2);
+    EXPECT_EQ(lines.highestLineId(), 2);
+    lines.close();
+  });
+  w->BtnYouClick();
+  SetModalRunner(nullptr);
+  EXPECT_TRUE(dialogShown);
+  EXPECT_EQ(prompter_.texts().mid(prompter_.texts().size() - 2),
+            (QStringList{QStringLiteral("\"20261315\"는 적절하지 않은 발급일 데이타입니다."),
+                         QStringLiteral("총 1 건의 자료가 변환되었습니다.")}));
+  EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(ID || ':' || TaxNo || ':' || Money, ' ') FROM "
+                                  "(SELECT * FROM TradeSub WHERE TradeID = 10 ORDER BY ID)")).toString(),
+            QStringLiteral("1:T1:1000 2:T-0001:900000"));
 }
 
 }  // namespace
