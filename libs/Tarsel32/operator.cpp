@@ -19,7 +19,9 @@ QString BackendName(OperatorSettings::Backend backend) {
 
 OperatorSettings DefaultOperatorSettings(const QString& applicationDir) {
   OperatorSettings s;
-  s.mailboxDir = applicationDir + QStringLiteral("Mailbox");
+  // Relative to the application folder, which a copy takes along.
+  Q_UNUSED(applicationDir);
+  s.mailboxDir = QStringLiteral("Mailbox");
   return s;
 }
 

@@ -1,5 +1,6 @@
 #include "maint/settings.h"
 
+#include <QCoreApplication>
 #include <QSqlQuery>
 
 #include "comm/ediconfig.h"
@@ -80,9 +81,12 @@ QList<QPair<QString, QString>> InformationRows(TFbDM* dm) {
     QSqlQuery q(dm->db());
     if (q.exec(QStringLiteral("SELECT COUNT(*) FROM KiGwan")) && q.next()) institutions = q.value(0).toInt();
   }
+  // The program stamps its version at start; support asks for it first.
+  const QString version = QCoreApplication::applicationVersion();
   auto pair = [](const QString& a, const QString& b) -> QString { return a + QStringLiteral(" (") + b + QLatin1Char(')'); };
   return {
-      {QStringLiteral("프로그램 버젼"), ApplicationTitle()},
+      {QStringLiteral("프로그램 버젼"), version.isEmpty() ? ApplicationTitle()
+                                                     : ApplicationTitle() + QStringLiteral(" (버전 ") + version + QLatin1Char(')')},
       {QStringLiteral("CorvaneID"), c.LoginID},
       {QStringLiteral("비밀번호"), c.Password.isEmpty() ? QStringLiteral("없음") : QStringLiteral("있음")},
       {QStringLiteral("통신 설정"), pair(c.Port, c.Speed)},
