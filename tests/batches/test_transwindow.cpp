@@ -499,6 +499,31 @@ TEST_F(TransWindowTest, DoubleClickSwitchesLinesAndBatches) {
   EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(State) FROM TranSub")).toString(), QStringLiteral("1,3"));
 }
 
+// Amounts the window shows with separators are no typing: opening, moving
+// through and closing the lines of a received batch shows no amount box.
+TEST_F(TransWindowTest, ShowingReceivedAmountsAsksNothing) {
+  addBatch(10, QStringLiteral("05"), 3);
+  addLine(10, 1, QStringLiteral("04"), QStringLiteral("123-45-6789-012"), 50000, 3, QStringLiteral("Y"));
+  addLine(10, 2, QStringLiteral("04"), QStringLiteral("123-45-6789-012"), 1234567, 3, QStringLiteral("N"), 1234567);
+  reload();
+  prompter_.answer(No);  // "수신자료를 엑셀로 내보내시겠습니까?"
+  {
+    TfmTranSub s(*dm_);
+    s.show();
+    QApplication::processEvents();
+    dm_->tblTranSub().moveTo(1);
+    QApplication::processEvents();
+    dm_->tblTranSub().moveTo(0);
+    QApplication::processEvents();
+    EXPECT_EQ(s.edit(QStringLiteral("TrsWon"))->text(), QStringLiteral("50,000"));
+    s.close();
+    QApplication::processEvents();
+  }
+  QApplication::processEvents();
+  for (const auto& shown : prompter_.shown())
+    EXPECT_NE(shown.text, QStringLiteral("이체금액이 적절하지 않습니다.")) << shown.caption.toStdString();
+}
+
 // A commit of another program (orvanctl, the scheduled exchange) reaches an
 // open window: the grid follows on the batch it stood on, and a double click
 // asks about the state that is stored, not the one that was shown.
