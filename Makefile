@@ -5,6 +5,9 @@ export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_f
 export CCACHE_DIR ?= $(HOME)/.cache/ccache
 # Build folders side by side share the cache.
 export CCACHE_BASEDIR ?= $(CURDIR)
+# Debug information names the build folder; leaving it out of the cache key
+# lets clones and worktrees of the tree share one cache.
+export CCACHE_NOHASHDIR ?= 1
 
 .PHONY: all deps configure build run test test-sanitize fuzz bench clean install package
 

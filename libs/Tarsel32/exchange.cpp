@@ -1,10 +1,13 @@
 #include "exchange.h"
 #include "platform/atomicfile.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
 
 #include "platform/cp949.h"
 #include "platform/registry.h"
@@ -308,6 +311,31 @@ int32_t Exchange::reReceive() {
   return finish(QStringLiteral("재수신"), rc < 0 ? rc : receiveAgain());
 }
 
+void Exchange::awaitAnswer() {
+  // The embedded mailbox is answered by a local operator a moment after the
+  // send; a real operator's answer comes much later and is not waited for.
+  if (operator_.backend != OperatorSettings::Mailbox || operator_.answerWaitSeconds <= 0) return;
+  // Only a watching operator is waited for: it leaves the time and interval
+  // of its last look in the login's folder.
+  QStringList names;
+  if (!store_->list(QString(), names, false) || !names.contains(QStringLiteral("operator.watching"))) return;
+  QByteArray heartbeat;
+  if (!store_->get(QStringLiteral("operator.watching"), heartbeat)) return;
+  const QList<QByteArray> parts = heartbeat.trimmed().split(' ');
+  const qint64 lastLook = parts.value(0).toLongLong();
+  const qint64 interval = parts.value(1).toLongLong();
+  if (lastLook <= 0 || QDateTime::currentSecsSinceEpoch() - lastLook > 2 * interval + 5) return;
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < operator_.answerWaitSeconds * 1000LL) {
+    names.clear();
+    if (!store_->list(QStringLiteral("inbox"), names, false)) return;
+    for (const QString& name : names)
+      if (safeName(name)) return;
+    QThread::msleep(200);
+  }
+}
+
 int32_t Exchange::sendReceive(int32_t* sendResult, int32_t* receiveResult) {
   int32_t s = open(true, true);
   int32_t r = s;
@@ -317,6 +345,7 @@ int32_t Exchange::sendReceive(int32_t* sendResult, int32_t* receiveResult) {
     // A line that is down or a refused login fails the receive the same way.
     const bool lineLost = s < 0 && store_->failure() != Store::Failure::None &&
                           store_->failure() != Store::Failure::Transfer;
+    if (!lineLost && s > 0) awaitAnswer();
     r = lineLost ? s : receiveFiles();
     if (!sendNote.isEmpty() && note_ != sendNote) note_ = sendNote + QStringLiteral(" / ") + note_;
   }

@@ -64,6 +64,8 @@ class Exchange {
   int32_t sendFiles();
   int32_t receiveFiles();
   int32_t receiveAgain();
+  // After a send: the local operator's answer awaited for a moment.
+  void awaitAnswer();
   int32_t storeFailure(int32_t other);
   int32_t finish(const QString& operation, int32_t result);
   void status(const QString& text);

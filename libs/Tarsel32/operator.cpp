@@ -1,5 +1,7 @@
 #include "operator.h"
 
+#include <algorithm>
+
 #include "comm/ediconfig.h"
 #include "platform/registry.h"
 
@@ -19,7 +21,9 @@ QString BackendName(OperatorSettings::Backend backend) {
 
 OperatorSettings DefaultOperatorSettings(const QString& applicationDir) {
   OperatorSettings s;
-  s.mailboxDir = applicationDir + QStringLiteral("Mailbox");
+  // Relative to the application folder, which a copy takes along.
+  Q_UNUSED(applicationDir);
+  s.mailboxDir = QStringLiteral("Mailbox");
   return s;
 }
 
@@ -38,6 +42,7 @@ OperatorSettings ReadOperatorSettings(const QString& programKey, const QString& 
   s.knownHosts = reg.readString(key, QStringLiteral("KnownHosts")).value_or(QString()).trimmed();
   s.keyFile = reg.readString(key, QStringLiteral("KeyFile")).value_or(QString()).trimmed();
   if (auto t = reg.readInteger(key, QStringLiteral("Timeout")); t && *t > 0) s.timeoutSeconds = *t;
+  if (auto w = reg.readInteger(key, QStringLiteral("AnswerWait")); w && *w >= 0) s.answerWaitSeconds = std::min(*w, 120);
   return s;
 }
 

@@ -18,6 +18,9 @@ struct OperatorSettings {
   QString knownHosts;     // SFTP: known_hosts file; empty: ~/.ssh/known_hosts
   QString keyFile;        // SFTP: private key to log in with instead of the password
   int timeoutSeconds = 60;
+  // Mailbox: how long a send-and-receive waits for the answer of the local
+  // operator before it receives, so that one exchange shows the results.
+  int answerWaitSeconds = 8;
 };
 
 QString OperatorKey(const QString& programKey);

@@ -5,6 +5,7 @@
 #include "common/userinput.h"
 #include "comm/exchange.h"
 
+#include "batches/list_ctl.h"
 #include "db/dbinit.h"
 #include "transfer/transconvert.h"
 #include "reports/print_ctl.h"
@@ -45,6 +46,7 @@ const QList<CtlCommand>& CtlCommands() {
       {"send", "send [--test] [--resend-uncertain | --uncertain-were-sent]\n                        prepare the send files of every ready batch and send them", CtlSend},
       {"receive", "receive [--test]      receive the waiting files and process them", CtlReceive},
       {"exchange", "exchange              send, then receive; for scheduled runs (one at a time)", CtlExchange},
+      {"list", "list [BUSINESS] [--state N] [--date FROM..TO] [--json]\n                        the batches with their numbers, institutions, counts, amounts and states", CtlList},
       {"import", "import --layout NAME FILE --batch ID\n                        convert a file into lines of a fund-transfer batch", CtlImport},
       {"export", "export --batch ID FILE.xlsx\n                        write the lines of a fund-transfer batch to a workbook", CtlExport},
       {"print", "print --batch ID [--business trans|cms] [--style full|summary|list] [--data all|ok|failed]\n"

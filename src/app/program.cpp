@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
@@ -51,6 +53,32 @@ QIcon ProgramIcon() {
   return icon;
 }
 
+// A later start of the program on the same folder asks the running copy,
+// through a local socket of the folder's name, to show itself.
+class ComeToFrontOnRequest {
+ public:
+  ComeToFrontOnRequest(const QString& name, QWidget* window) {
+    QLocalServer::removeServer(name);  // left by a copy that crashed
+    server_.setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server_.listen(name)) return;
+    QObject::connect(&server_, &QLocalServer::newConnection, window, [this, window] {
+      while (QLocalSocket* s = server_.nextPendingConnection()) s->deleteLater();
+      if (window->isMinimized()) window->showNormal();
+      window->raise();
+      window->activateWindow();
+    });
+  }
+
+ private:
+  QLocalServer server_;
+};
+
+void AskRunningCopyToFront(const QString& name) {
+  QLocalSocket socket;
+  socket.connectToServer(name);
+  if (socket.waitForConnected(1000)) socket.disconnectFromServer();
+}
+
 bool keepAsking(const QString& text) { return AskButtons(text, Ok | Cancel, Cancel) == Ok; }
 
 }  // namespace
@@ -88,8 +116,15 @@ int RunOrvan(int argc, char** argv) {
   InstallWindowPlacement();
   InitProgramSettings();
 
-  InstanceLock instance(QStringLiteral("Orvan"));
-  if (!PassStartChecks(instance, MachineStartChecks())) return 0;
+  // One copy per data folder: a copy on another folder is another office's.
+  const QString instanceName = FolderLockName(QStringLiteral("Orvan"), paths().dataDir);
+  InstanceLock instance(instanceName);
+  if (!PassStartChecks(instance, MachineStartChecks())) {
+    // The running copy comes to the front, so the second start is not lost
+    // on a user who did not see the first window.
+    if (instance.heldElsewhere()) AskRunningCopyToFront(instanceName);
+    return 0;
+  }
 
   auto* splash = new Splash;
   splash->show();
@@ -105,6 +140,7 @@ int RunOrvan(int argc, char** argv) {
   delete splash;
   main.PlaceOnScreen();
   main.show();
+  ComeToFrontOnRequest front(instanceName, &main);
   return app.exec();
 }
 

@@ -159,6 +159,12 @@ bool BatchOperations::toggleReady(int batchId) {
   return ok && changed;
 }
 
+int BatchOperations::storedState(int batchId) {
+  const QSqlRecord batch =
+      readRow(db(), QStringLiteral("SELECT State FROM %1 WHERE ID = ?").arg(quoted(business_.masterTable)), {batchId});
+  return batch.isEmpty() ? -1 : batch.value(0).toInt();
+}
+
 bool BatchOperations::hasResidentNumbers(int batchId) {
   if (rules_.residentColumn.isEmpty()) return false;
   const QString jumin = quoted(rules_.residentColumn);

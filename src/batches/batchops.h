@@ -56,6 +56,8 @@ class BatchOperations {
   // A batch at 0 and its lines at 0 go to 1, or at 1 to 0. False when the
   // batch was in neither state.
   bool toggleReady(int batchId);
+  // The State of the batch as stored; -1 when there is no such batch.
+  int storedState(int batchId);
   // A new batch with every line, or only the failed ones; the new batch
   // becomes current in its table object.
   CopyOutcome copy(int batchId, bool failedOnly);

@@ -1,5 +1,6 @@
 #include "batches/batchwindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
@@ -12,6 +13,7 @@
 #include <QShortcut>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -24,11 +26,17 @@
 #include "db/fbdm.h"
 #include "db/table.h"
 #include "db/tablemodel.h"
+#include "maint/TfmKiGwan.h"
 #include "reports/TfmPrintOption.h"
 #include "reports/printing.h"
 #include "reports/reportpreview.h"
 
 namespace orvan {
+namespace {
+// How often a shown batch window looks for commits of other programs: a
+// pragma that reads one number, the tables only when it moved.
+constexpr int kFollowIntervalMs = 1000;
+}  // namespace
 
 QTableView* MakeGrid(QWidget* parent, DbTable& table, const GridSpec& spec, DbTableModel*& model) {
   auto* grid = new QTableView(parent);
@@ -102,8 +110,17 @@ void BatchWindow::build(const GridSpec& spec) {
   buildHeader(*g, *box);
   root->addWidget(box);
 
-  grid_ = MakeGrid(this, batches_, spec, model_);
-  orders_ = spec.orders;
+  // The batch number closes every grid, so that the clerk reads the number
+  // orvanctl and the logs speak of.
+  GridSpec numbered = spec;
+  if (!numbered.fields.contains(QStringLiteral("ID"))) {
+    numbered.fields << QStringLiteral("ID");
+    numbered.headings << QStringLiteral("번 호");
+    numbered.widths << 60;
+    numbered.orders.insert(QStringLiteral("ID"), QStringLiteral("ID"));
+  }
+  grid_ = MakeGrid(this, batches_, numbered, model_);
+  orders_ = numbered.orders;
   connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, &BatchWindow::TitleClick);
   connect(grid_, &QTableView::doubleClicked, this, [this] { GridDblClick(); });
   // A move in the grid (click, arrow keys) moves the table, whose change runs
@@ -144,6 +161,49 @@ void BatchWindow::build(const GridSpec& spec) {
   RestoreGridLayout(grid_, section_);
   syncGridToTable();
   setBrowse();
+
+  auto* refreshKey = new QShortcut(QKeySequence(Qt::Key_F5), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+  connect(refreshKey, &QShortcut::activated, this, [this] { RefreshClick(); });
+  seenVersion_ = dm_.DataVersion();
+  auto* follow = new QTimer(this);
+  follow->setInterval(kFollowIntervalMs);
+  connect(follow, &QTimer::timeout, this, [this] {
+    if (isVisible()) followDatabase();
+  });
+  follow->start();
+}
+
+void BatchWindow::reread() {
+  try {
+    DbTable& lines = ops_.lines();
+    const quint64 linesLoaded = lines.loadCount();
+    DbTable::noteExternalWrite();
+    batches_.refresh();  // stays on the batch it stood on where it still exists
+    if (lines.isOpen() && lines.loadCount() == linesLoaded) lines.refresh();
+    seenVersion_ = dm_.DataVersion();
+    applyRowRules();
+    syncGridToTable();
+  } catch (const DbError& e) {
+    ReportError(e);
+  }
+}
+
+void BatchWindow::RefreshClick() {
+  if (entering() || !grid_->isEnabled()) return;
+  reread();
+}
+
+bool BatchWindow::followDatabase() {
+  // Nothing is read again under a dialog or a line being typed: a re-read
+  // would drop what the user is entering.
+  const DbTable::State lineState = ops_.lines().state();
+  if (entering() || !grid_->isEnabled() || QApplication::activeModalWidget() || lineState == DbTable::Edit ||
+      lineState == DbTable::Insert)
+    return false;
+  const qint64 version = dm_.DataVersion();
+  if (version < 0 || version == seenVersion_) return false;
+  reread();
+  return true;
 }
 
 void BatchWindow::bind(QWidget* box, const QString& column) {
@@ -182,11 +242,22 @@ bool BatchWindow::filterInstitutions() {
   k.setFilter(QStringLiteral("Part = ?"), {ops_.business().part});
   k.setFiltered(true);
   fillInstitutionBox();
-  if (k.isEmpty() && cbKiGwan_->count() == 0) {
-    InfoBox(QStringLiteral("기관 코드가 설정되어 있지 않습니다."));
+  if (!k.isEmpty() || cbKiGwan_->count() > 0) return true;
+  // A new installation meets this first: lead the clerk to where it is set.
+  if (!AskYesNo(QStringLiteral("기관 코드가 설정되어 있지 않습니다.\r\r기관 코드 설정을 지금 하시겠습니까 ?")))
     return false;
+  k.clearFilter();  // the window shows every institution
+  try {
+    TfmKiGwan window(dm_, false, this);
+    RunModal(window);
+    dm_.ReloadInstitutionBankList();
+  } catch (const DbError& e) {
+    ReportError(e);
   }
-  return true;
+  k.setFilter(QStringLiteral("Part = ?"), {ops_.business().part});
+  k.setFiltered(true);
+  fillInstitutionBox();
+  return cbKiGwan_->count() > 0;
 }
 
 void BatchWindow::showBatch() {
@@ -471,12 +542,32 @@ void BatchWindow::ReceiveCancelClick() {
 
 void BatchWindow::GridDblClick() {
   if (entering() || !grid_->isEnabled() || batches_.recNo() < 0) return;
+  const int id = batches_.toInt(QStringLiteral("ID"));
   const int state = batches_.toInt(QStringLiteral("State"));
+  // Another program (a scheduled exchange) may have moved the batch on
+  // since the grid was read: the question must be about what is stored.
+  auto movedOn = [&] {
+    int stored = state;
+    try {
+      stored = ops_.storedState(id);
+    } catch (const DbError& e) {
+      ReportError(e);
+      return true;
+    }
+    if (stored == state) return false;
+    reread();
+    auto text = [&](int s) { return ops_.business().stateText ? ops_.business().stateText(s) : QString::number(s); };
+    InfoBox(stored < 0 ? QStringLiteral("이 자료는 다른 작업에서 삭제되었습니다.")
+                       : QStringLiteral("이 자료의 상태가 다른 작업에서 \"%1\"에서 \"%2\"(으)로 바뀌었습니다.")
+                             .arg(text(state), text(stored)));
+    return true;
+  };
   if (state != 0 && state != 1) return;
+  if (movedOn()) return;
   if (!AskYesNo(state == 0 ? QStringLiteral("\"송신불가\"를 \"송신대기\"로 변환하시겠습니까 ?")
                            : QStringLiteral("\"송신대기\"를 \"송신불가\"로 변환하시겠습니까 ?")))
     return;
-  ops_.toggleReady(batches_.toInt(QStringLiteral("ID")));
+  if (!ops_.toggleReady(id) && movedOn()) return;
   applyRowRules();
 }
 

@@ -59,6 +59,12 @@ class BatchWindow : public TfmFB_Enter {
   void ReceiveCancelClick();
   void GridDblClick();
   void TitleClick(int column);
+  // F5: the batches and their lines read again, on the same batch.
+  void RefreshClick();
+  // Reads the tables again when another program (orvanctl, the scheduled
+  // exchange) committed since the window last looked; true when it did.
+  // A timer asks while the window is shown and no batch is being entered.
+  bool followDatabase();
 
   bool entering() const;
   CommandBar* commands() const { return bar_; }
@@ -120,8 +126,11 @@ class BatchWindow : public TfmFB_Enter {
   bool on(const char* button) const;
   void enable(const QStringList& buttons, bool on);
 
+  void reread();
+
   QString caption_, section_;
   QString lastBank_;
+  qint64 seenVersion_ = -1;
   bool syncing_ = false;
   QList<QPair<QWidget*, QString>> bound_;
   QMap<QString, QString> orders_;

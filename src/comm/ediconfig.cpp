@@ -97,6 +97,20 @@ bool isAncestorOrSame(const QString& dir, const QString& of) {
   return false;
 }
 
+// Folders inside the application folder are stored relative to it (older
+// settings held them whole); the operator's mailbox as well.
+void keepRelative(TEdiConfig& c, const QString& app) {
+  for (QString TEdiConfig::*f : {&TEdiConfig::SendDir, &TEdiConfig::RecvDir, &TEdiConfig::ResultDir,
+                                 &TEdiConfig::ScriptDir})
+    c.*f = StoredEdiDirectory(c.*f, app);
+  Registry reg = Registry::user();
+  const QString key = EdiLibraryKey() + QStringLiteral("\\Operator");
+  if (const auto mailbox = reg.readString(key, QStringLiteral("MailboxDir"))) {
+    const QString stored = StoredEdiDirectory(*mailbox, app);
+    if (stored != *mailbox) reg.writeString(key, QStringLiteral("MailboxDir"), stored);
+  }
+}
+
 void makeDir(const QString& dir) {
   if (!dir.trimmed().isEmpty()) QDir().mkdir(dir);
 }
@@ -120,10 +134,22 @@ void EdiConfigDefaults(TEdiConfig& c, const QString& applicationDir) {
   c.Port = QStringLiteral("COM1");
   c.Protocol = QStringLiteral("Zmodem");
   c.Speed = QStringLiteral("38400");
-  c.SendDir = app + QStringLiteral("Send");
-  c.RecvDir = app + QStringLiteral("Recv");
-  c.ResultDir = app + QStringLiteral("Result");
-  c.ScriptDir = app + QStringLiteral("Script");
+  // Relative to the application folder, so that a copied or moved folder
+  // works within itself.
+  Q_UNUSED(app);
+  c.SendDir = QStringLiteral("Send");
+  c.RecvDir = QStringLiteral("Recv");
+  c.ResultDir = QStringLiteral("Result");
+  c.ScriptDir = QStringLiteral("Script");
+}
+
+QString StoredEdiDirectory(const QString& value, const QString& applicationDir) {
+  const QString v = value.trimmed();
+  if (v.isEmpty() || QDir::isRelativePath(v) || applicationDir.isEmpty()) return value;
+  const QString app = QDir::cleanPath(applicationDir);
+  const QString clean = QDir::cleanPath(v);
+  if (app != QLatin1String("/") && clean.startsWith(app + QLatin1Char('/'))) return clean.mid(app.size() + 1);
+  return value;
 }
 
 bool ReadEdiConfig(TEdiConfig& config) { return ReadEdiConfig(config, kOurKey, paths().applicationDir); }
@@ -222,8 +248,9 @@ void InitEdiConfig() {
   EdiConfigDefaults(c);
   if (reg.keyExists(EdiCommKey())) readComm(reg, kOurKey, c);
   if (reg.keyExists(EdiUserInfoKey())) readUserInfo(reg, kOurKey, c);
-  WriteEdiConfig(c);
   const QString app = paths().applicationDir;
+  keepRelative(c, app);
+  WriteEdiConfig(c);
   for (const QString& dir : {c.SendDir, c.RecvDir, c.ResultDir}) makeDir(ResolveEdiDirectory(dir, app));
 }
 
@@ -238,6 +265,7 @@ bool ApplyEdiConfig() {
   for (QString TEdiConfig::*f : {&TEdiConfig::SendDir, &TEdiConfig::RecvDir, &TEdiConfig::ResultDir,
                                  &TEdiConfig::ScriptDir})
     if ((c.*f).trimmed().isEmpty()) c.*f = defaults.*f;
+  keepRelative(c, app);
 
   struct Dir {
     const char* label;

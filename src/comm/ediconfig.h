@@ -69,6 +69,9 @@ QString UnsafeDirectoryReason(const QString& resolvedDir, const QString& applica
 // An absolute, cleaned folder with one trailing "/"; a relative value hangs
 // off the application folder. Blanks around it are dropped.
 QString ResolveEdiDirectory(const QString& value, const QString& applicationDir);
+// The form a folder is stored in: relative when it lies inside the
+// application folder, as given otherwise.
+QString StoredEdiDirectory(const QString& value, const QString& applicationDir);
 
 // Program initialisation, before any window: clears the last transport
 // result, reads the settings (whatever is missing takes its default, what

@@ -407,6 +407,12 @@ void TFbDM::FlushAllTables() {
   }
 }
 
+qint64 TFbDM::DataVersion() {
+  QSqlQuery q(db());
+  if (!q.exec(QStringLiteral("PRAGMA data_version")) || !q.next()) return -1;
+  return q.value(0).toLongLong();
+}
+
 bool TFbDM::ResetDataModule() {
   bool ok = true;
   for (auto& t : tables_) {

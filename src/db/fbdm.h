@@ -94,6 +94,11 @@ class TFbDM : public QObject {
 
   bool ReopenAllTables();
   void FlushAllTables();
+  // A mark that moves whenever another connection (another program such
+  // as a scheduled exchange, or this one's update connection) commits to
+  // the database; this connection's own commits leave it. -1 when it
+  // cannot be read.
+  qint64 DataVersion();
   void AttachCalcHandlers();
   bool ResetDataModule();
   bool MarkSent();

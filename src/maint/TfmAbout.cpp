@@ -29,6 +29,10 @@ TfmAbout::TfmAbout(QWidget* parent) : QDialog(parent) {
   product->setFont(f);
   auto* title = new QLabel(ApplicationTitle(), this);
   title->setObjectName(QStringLiteral("lblTitle"));
+  const QString version = QCoreApplication::applicationVersion();
+  auto* versionLabel = new QLabel(version.isEmpty() ? QString() : QStringLiteral("버전 ") + version, this);
+  versionLabel->setObjectName(QStringLiteral("lblVersion"));
+  versionLabel->setVisible(!version.isEmpty());
 
   btnOk_ = new QPushButton(QStringLiteral("  확 인"), this);
   btnOk_->setObjectName(QStringLiteral("btnOk"));
@@ -40,6 +44,7 @@ TfmAbout::TfmAbout(QWidget* parent) : QDialog(parent) {
   auto* texts = new QVBoxLayout;
   texts->addWidget(product);
   texts->addWidget(title);
+  texts->addWidget(versionLabel);
   texts->addStretch();
   top->addLayout(texts, 1);
   auto* layout = new QVBoxLayout(this);

@@ -92,6 +92,29 @@ TfmKiGwan::TfmKiGwan(TFbDM& dm, bool readOnly, QWidget* parent) : TCodeTableForm
   }
   cg->setColumnMinimumWidth(2, 24);
   cg->setColumnStretch(5, 1);
+  // What each box wants, shown in it while it is empty: a new customer
+  // copies these values from the bank's contract.
+  const struct {
+    QLineEdit* box;
+    const char* example;
+    const char* hint;
+  } hints[] = {
+      {edtKiGwanName_, "예: 본사 급여", "목록에 보일 이름 (한글 10자 이내)"},
+      {edtPass_, "은행 비밀번호", "은행에 등록한 이체 비밀번호"},
+      {edtBankNo_, "예: 123-456789-012", "출금 또는 입금 모계좌 번호 (- 는 있어도 없어도 됩니다)"},
+      {edtLocalBank_, "예: 001", "모계좌의 지점 번호"},
+      {edtCorCode_, "예: 1234567890", "은행이 부여한 업체 코드 (10자 이내)"},
+      {edtBCode_, "예: CHBBANK", "은행이 부여한 은행 ID (7자 이내)"},
+      {edtSendName_, "예: JH200", "은행이 정한 송신 파일명 (5자 이내)"},
+      {edtRecvName_, "예: JH201", "은행이 정한 수신 파일명 (5자 이내)"},
+      {edtRegisterOut_, "예: JH400", "출금동의 송신 파일명"},
+      {edtRegisterIn_, "예: JH401", "출금동의 수신 파일명"},
+      {edtRegisterSendKiGwan_, "예: 9912345678", "출금동의 전송 기관 코드"},
+  };
+  for (const auto& h : hints) {
+    h.box->setPlaceholderText(QString::fromUtf8(h.example));
+    h.box->setToolTip(QString::fromUtf8(h.hint));
+  }
   g->addWidget(grpConsent_, static_cast<int>(left.size()), 0, 1, 6);
   g->setColumnStretch(5, 1);
   body()->addWidget(panel);

@@ -1,5 +1,6 @@
 #include "maint/settings.h"
 
+#include <QCoreApplication>
 #include <QSqlQuery>
 
 #include "comm/ediconfig.h"
@@ -80,16 +81,25 @@ QList<QPair<QString, QString>> InformationRows(TFbDM* dm) {
     QSqlQuery q(dm->db());
     if (q.exec(QStringLiteral("SELECT COUNT(*) FROM KiGwan")) && q.next()) institutions = q.value(0).toInt();
   }
+  // The program stamps its version at start; support asks for it first.
+  const QString version = QCoreApplication::applicationVersion();
+  // Folders are kept relative to the program folder; support wants them whole.
+  auto shownDir = [](const QString& stored) {
+    QString dir = ResolveEdiDirectory(stored, paths().applicationDir);
+    if (dir.size() > 1 && dir.endsWith(QLatin1Char('/'))) dir.chop(1);
+    return dir;
+  };
   auto pair = [](const QString& a, const QString& b) -> QString { return a + QStringLiteral(" (") + b + QLatin1Char(')'); };
   return {
-      {QStringLiteral("프로그램 버젼"), ApplicationTitle()},
+      {QStringLiteral("프로그램 버젼"), version.isEmpty() ? ApplicationTitle()
+                                                     : ApplicationTitle() + QStringLiteral(" (버전 ") + version + QLatin1Char(')')},
       {QStringLiteral("CorvaneID"), c.LoginID},
       {QStringLiteral("비밀번호"), c.Password.isEmpty() ? QStringLiteral("없음") : QStringLiteral("있음")},
       {QStringLiteral("통신 설정"), pair(c.Port, c.Speed)},
       {QStringLiteral("접속 형태 1"), pair(c.Connect1, c.Phone1)},
       {QStringLiteral("접속 형태 2"), pair(c.Connect2, c.Phone2)},
-      {QStringLiteral("송신 경로"), c.SendDir},
-      {QStringLiteral("수신 경로"), c.RecvDir},
+      {QStringLiteral("송신 경로"), shownDir(c.SendDir)},
+      {QStringLiteral("수신 경로"), shownDir(c.RecvDir)},
       {QStringLiteral("프로그램 경로"), paths().applicationDir},
       {QStringLiteral("기관코드 설정"), institutions == 0 ? QStringLiteral("설정되어 있지 않음")
                                                        : QString::number(institutions) + QStringLiteral(" 개 설정되어 있음")},

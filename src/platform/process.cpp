@@ -1,6 +1,7 @@
 #include "platform/process.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
@@ -50,12 +51,49 @@ bool IsProcessRunning(const QString& path) {
   return false;
 }
 
+namespace {
+// The variables that choose a program's data folder, as a process was
+// started with them (empty where unset).
+QStringList folderEnvironment(const QByteArray& environ) {
+  static const QByteArrayList names = {"ORVAN_HOME=", "XDG_DATA_HOME=", "HOME="};
+  QStringList values(names.size());
+  for (const QByteArray& entry : environ.split('\0'))
+    for (int i = 0; i < names.size(); ++i)
+      if (entry.startsWith(names[i])) values[i] = QString::fromLocal8Bit(entry.mid(names[i].size()));
+  return values;
+}
+
+QByteArray readProcFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+}  // namespace
+
 bool IsSecondInstance() {
   const QString self = normalised(ExecutablePath());
+  // Copies of the program on other data folders are no duplicates.
+  const QStringList ours = folderEnvironment(readProcFile(QStringLiteral("/proc/self/environ")));
   int n = 0;
-  for (const QString& exe : RunningExecutables())
-    if (normalised(exe) == self && ++n >= 2) return true;
+  const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+  for (const QString& pid : pids) {
+    bool isPid = false;
+    pid.toInt(&isPid);
+    if (!isPid) continue;
+    const QString proc = QStringLiteral("/proc/") + pid;
+    const QString exe = readExeLink(proc + QStringLiteral("/exe"));
+    if (exe.isEmpty() || normalised(exe) != self) continue;
+    if (folderEnvironment(readProcFile(proc + QStringLiteral("/environ"))) != ours) continue;
+    if (++n >= 2) return true;
+  }
   return false;
+}
+
+QString FolderLockName(const QString& program, const QString& folder) {
+  const QString clean = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+  const QString canonical = QFileInfo(clean).canonicalFilePath();
+  const QByteArray digest = QCryptographicHash::hash((canonical.isEmpty() ? clean : canonical).toUtf8(),
+                                                     QCryptographicHash::Sha256);
+  return program + QLatin1Char('-') + QString::fromLatin1(digest.toHex().left(16));
 }
 
 bool StartProgram(const QString& file, const QStringList& arguments) {

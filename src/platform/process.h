@@ -15,8 +15,12 @@ QString ExecutablePath();
 QStringList RunningExecutables();
 // True when a running process's executable equals the path (compared in capitals).
 bool IsProcessRunning(const QString& path);
-// True when at least two running processes share this program's executable.
+// True when at least two running processes share this program's executable
+// and the environment that chooses its data folder.
 bool IsSecondInstance();
+// A name for a lock (or local socket) of the program on one folder: copies
+// on other folders take other names.
+QString FolderLockName(const QString& program, const QString& folder);
 
 // Starts the program in its own directory and does not wait.
 bool StartProgram(const QString& file, const QStringList& arguments);

@@ -74,6 +74,12 @@ int CtlPrint(CtlContext& ctx) {
   }
   if (batchId == 0) return usage(ctx, QStringLiteral("--batch is required"));
   if (pdf.isEmpty() == text.isEmpty()) return usage(ctx, QStringLiteral("give one of --pdf and --text"));
+  // Both outputs keep an existing file unless told otherwise, as the text
+  // export's question does in the window.
+  if (!pdf.isEmpty() && !overwrite && QFileInfo::exists(pdf)) {
+    ctx.err << "orvanctl print: " << pdf << " exists; give --overwrite to replace it\n";
+    return 1;
+  }
 
   const BusinessDescriptor* descriptor = BusinessByKey(business);
   if (!descriptor || !BatchPrintOf(business)) {

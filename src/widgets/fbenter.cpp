@@ -124,6 +124,11 @@ class ColumnValidator : public QValidator {
 
   State validate(QString& input, int&) const override {
     if (fitsLimit(input)) return Acceptable;
+    // A text the program puts in (an amount shown with separators) is
+    // validated too, before the box says it changed; only what the user
+    // typed or pasted is told about, so that opening or leaving a window
+    // shows no box.
+    if (!box_->isModified()) return Invalid;
     // One key too many simply does nothing, as at any length limit; a paste
     // or a longer run is told why. The box is told after it put its text
     // back, and once however often it asks.

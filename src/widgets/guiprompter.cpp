@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPushButton>
+#include <QTranslator>
 
 #include "widgets/guiservices.h"
 #include "widgets/userinputdialog.h"
@@ -116,6 +119,15 @@ void InstallGuiServices() {
   static GuiWait guiWait;
   setPrompter(&guiPrompter);
   setWaitIndicator(&guiWait);
+  // Qt's own dialogs (file chooser, print, font) and standard buttons speak
+  // Korean as the program does, where the translations are installed.
+  static QTranslator* qtTexts = nullptr;
+  if (!qtTexts && qApp) {
+    qtTexts = new QTranslator(qApp);
+    if (qtTexts->load(QLocale(QLocale::Korean, QLocale::SouthKorea), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+      QCoreApplication::installTranslator(qtTexts);
+  }
 }
 
 }  // namespace orvan

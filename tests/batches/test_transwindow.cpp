@@ -7,6 +7,8 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
@@ -158,10 +160,25 @@ TEST_F(TransWindowTest, NoInstitutionOfTheTransferPartMeansNoNewBatch) {
   sql(QStringLiteral("UPDATE KiGwan SET Part = '2'"));
   reload();
   auto w = open();
+  prompter_.answer(No);
   w->BtnInsertClick();
   EXPECT_FALSE(w->entering());
-  EXPECT_EQ(prompter_.lastText(), QStringLiteral("기관 코드가 설정되어 있지 않습니다."));
+  EXPECT_EQ(prompter_.lastText(),
+            QStringLiteral("기관 코드가 설정되어 있지 않습니다.\r\r기관 코드 설정을 지금 하시겠습니까 ?"));
   EXPECT_EQ(count(QStringLiteral("Trans")), 0);
+
+  // Yes opens the institution window; one set there lets the batch begin.
+  QString opened;
+  SetModalRunner([&](QWidget& window) {
+    opened = window.objectName();
+    addInstitution(3, QStringLiteral("지점"), QStringLiteral("05"), QStringLiteral("1234"), QStringLiteral("001"));
+  });
+  prompter_.answer(Yes);
+  w->BtnInsertClick();
+  EXPECT_EQ(opened, QStringLiteral("fmKiGwan"));
+  EXPECT_TRUE(w->entering());
+  EXPECT_EQ(w->kiGwanBox()->count(), 1);
+  w->BtnCancelClick();
 }
 
 TEST_F(TransWindowTest, SaveButtonComputesTheCodeCtrlSDoesNot) {
@@ -480,6 +497,89 @@ TEST_F(TransWindowTest, DoubleClickSwitchesLinesAndBatches) {
   dm_->tblTranSub().moveTo(1);
   s.GridDblClick();  // a received line stays
   EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(State) FROM TranSub")).toString(), QStringLiteral("1,3"));
+}
+
+// Amounts the window shows with separators are no typing: opening, moving
+// through and closing the lines of a received batch shows no amount box.
+TEST_F(TransWindowTest, ShowingReceivedAmountsAsksNothing) {
+  addBatch(10, QStringLiteral("05"), 3);
+  addLine(10, 1, QStringLiteral("04"), QStringLiteral("123-45-6789-012"), 50000, 3, QStringLiteral("Y"));
+  addLine(10, 2, QStringLiteral("04"), QStringLiteral("123-45-6789-012"), 1234567, 3, QStringLiteral("N"), 1234567);
+  reload();
+  prompter_.answer(No);  // "수신자료를 엑셀로 내보내시겠습니까?"
+  {
+    TfmTranSub s(*dm_);
+    s.show();
+    QApplication::processEvents();
+    dm_->tblTranSub().moveTo(1);
+    QApplication::processEvents();
+    dm_->tblTranSub().moveTo(0);
+    QApplication::processEvents();
+    EXPECT_EQ(s.edit(QStringLiteral("TrsWon"))->text(), QStringLiteral("50,000"));
+    s.close();
+    QApplication::processEvents();
+  }
+  QApplication::processEvents();
+  for (const auto& shown : prompter_.shown())
+    EXPECT_NE(shown.text, QStringLiteral("이체금액이 적절하지 않습니다.")) << shown.caption.toStdString();
+}
+
+// A commit of another program (orvanctl, the scheduled exchange) reaches an
+// open window: the grid follows on the batch it stood on, and a double click
+// asks about the state that is stored, not the one that was shown.
+TEST_F(TransWindowTest, FollowsWhatOtherProgramsCommit) {
+  addBatch(10, QStringLiteral("05"), 1);
+  addBatch(11, QStringLiteral("05"), 1);
+  addLine(10, 1, QStringLiteral("04"), QStringLiteral("123-45-6789-012"), 100, 1);
+  reload();
+  auto w = open();
+  DbTable& batches = dm_->tblTrans();
+  ASSERT_TRUE(batches.locate({QStringLiteral("ID")}, {10}));
+  EXPECT_FALSE(w->followDatabase());
+  // The window's own change is no change from elsewhere.
+  sql(QStringLiteral("UPDATE Trans SET Comment = 'own' WHERE ID = 11"));
+  EXPECT_FALSE(w->followDatabase());
+
+  auto otherProgram = [&](const QString& statement) {
+    {
+      QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("otherProgram"));
+      other.setDatabaseName(dm_->databasePath());
+      ASSERT_TRUE(other.open());
+      QSqlQuery q(other);
+      ASSERT_TRUE(q.exec(statement)) << q.lastError().text().toStdString();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("otherProgram"));
+  };
+
+  // Sent meanwhile: the double click tells so and changes nothing.
+  otherProgram(QStringLiteral("UPDATE Trans SET State = 2 WHERE ID = 10"));
+  prompter_.clear();
+  prompter_.answer(Yes);
+  w->GridDblClick();
+  ASSERT_EQ(prompter_.shown().size(), 1u);
+  EXPECT_EQ(prompter_.lastText(),
+            QStringLiteral("이 자료의 상태가 다른 작업에서 \"송신대기\"에서 \"송신완료\"(으)로 바뀌었습니다."));
+  EXPECT_EQ(batchValue(10, QStringLiteral("State")).toInt(), 2);
+  EXPECT_EQ(batches.toInt(QStringLiteral("ID")), 10);
+  EXPECT_EQ(batches.toInt(QStringLiteral("State")), 2);
+
+  // Followed without a click, staying on the batch; nothing new, nothing read.
+  otherProgram(QStringLiteral("UPDATE Trans SET State = 0 WHERE ID = 11"));
+  EXPECT_TRUE(w->followDatabase());
+  EXPECT_EQ(batches.toInt(QStringLiteral("ID")), 10);
+  ASSERT_TRUE(batches.locate({QStringLiteral("ID")}, {11}));
+  EXPECT_EQ(batches.toInt(QStringLiteral("State")), 0);
+  const quint64 loads = batches.loadCount();
+  EXPECT_FALSE(w->followDatabase());
+  EXPECT_EQ(batches.loadCount(), loads);
+
+  // Not while a batch is being entered: it would drop what is typed.
+  otherProgram(QStringLiteral("UPDATE Trans SET Comment = 'x' WHERE ID = 10"));
+  w->BtnEditClick();
+  ASSERT_TRUE(w->entering());
+  EXPECT_FALSE(w->followDatabase());
+  w->BtnCancelClick();
+  EXPECT_TRUE(w->followDatabase());
 }
 
 // What a box cannot show or list must come back unchanged from a save: an

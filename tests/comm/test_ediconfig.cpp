@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include "common/paths.h"
 #include "comm/ediconfig.h"
@@ -30,10 +31,10 @@ TEST_F(EdiConfigTest, FirstStartWritesBothKeysWithTheDefaultsAndCreatesTheDirect
   for (const auto& [name, value] : commValues) EXPECT_EQ(reg().readString(comm(), name), value) << name.toStdString();
   const QList<QPair<QString, QString>> userValues = {{"LoginID", ""},
                                                      {"Password", ""},
-                                                     {"SendDir", home() + "Send"},
-                                                     {"RecvDir", home() + "Recv"},
-                                                     {"ResultDir", home() + "Result"},
-                                                     {"ScriptDir", home() + "Script"}};
+                                                     {"SendDir", "Send"},
+                                                     {"RecvDir", "Recv"},
+                                                     {"ResultDir", "Result"},
+                                                     {"ScriptDir", "Script"}};
   for (const auto& [name, value] : userValues) EXPECT_EQ(reg().readString(user(), name), value) << name.toStdString();
   const QList<QPair<QString, int>> flags = {{"DeleteCheck", 1},    {"AppendCheck", 1}, {"PasswordCheck", 0},
                                             {"ErrorCheck", 0},     {"CompressCheck", 0}, {"ResultCheck", 1},
@@ -49,7 +50,7 @@ TEST_F(EdiConfigTest, StartUpDefaultsOnlyWhatIsMissing) {
   InitEdiConfig();
   EXPECT_EQ(reg().readString(comm(), "Phone1"), QString("0212345"));
   EXPECT_EQ(reg().readString(comm(), "Port"), QString("COM1"));
-  EXPECT_EQ(reg().readString(user(), "SendDir"), home() + "Send");
+  EXPECT_EQ(reg().readString(user(), "SendDir"), QString("Send"));
 
   // Only the UserInfo key: the login survives the missing Comm key.
   ASSERT_TRUE(reg().deleteKey(comm()));
@@ -115,7 +116,7 @@ TEST_F(EdiConfigTest, PublishedDirectoriesEndInExactlyOneSeparator) {
     expected.replace("~", home());
     EXPECT_EQ(paths().sendDir, expected);
     EXPECT_TRUE(QDir(expected + "Old").exists());
-    if (value.trimmed().isEmpty()) EXPECT_EQ(reg().readString(user(), "SendDir"), home() + "Send");
+    if (value.trimmed().isEmpty()) EXPECT_EQ(reg().readString(user(), "SendDir"), QString("Send"));
   }
   EXPECT_EQ(paths().recvDir, home() + "Recv/");
   EXPECT_TRUE(QDir(home() + "Recv/Old").exists());
@@ -261,6 +262,41 @@ TEST_F(EdiConfigTest, UpgradeIntervalsRoundTripAndAMissingKeyEmptiesThem) {
   ASSERT_TRUE(LoadUpgradeInterval(partly));
   EXPECT_EQ(partly.Interval1, QString("3"));
   EXPECT_EQ(partly.Interval2, QString("kept"));
+}
+
+// Settings travel with a copied application folder (the registry file lives
+// in it when the program runs from its own folder): every folder of the
+// copy must be the copy's own, or its sends and receives would work on the
+// original's files.
+TEST_F(EdiConfigTest, ACopiedApplicationFolderUsesItsOwnFolders) {
+  InitEdiConfig();
+  // Settings of an older program held the folders whole; the mailbox too.
+  setUser("RecvDir", home() + "Recv");
+  setUser("ResultDir", home() + "Result/");
+  const QString operatorKey = EdiLibraryKey() + "\\Operator";
+  reg().writeString(operatorKey, "MailboxDir", home() + "Mailbox");
+  // A folder outside stays as the user chose it.
+  QTemporaryDir outside;
+  setUser("ScriptDir", outside.path() + "/Scripts");
+  ASSERT_TRUE(ApplyEdiConfig());
+  EXPECT_EQ(reg().readString(user(), "RecvDir"), QString("Recv"));
+  EXPECT_EQ(reg().readString(user(), "ResultDir"), QString("Result"));
+  EXPECT_EQ(reg().readString(operatorKey, "MailboxDir"), QString("Mailbox"));
+  EXPECT_EQ(reg().readString(user(), "ScriptDir"), outside.path() + "/Scripts");
+
+  QTemporaryDir copy;
+  ASSERT_TRUE(QFile::copy(home() + "registry.json", copy.path() + "/registry.json"));
+  qputenv("ORVAN_HOME", copy.path().toUtf8());
+  qputenv("ORVAN_REGISTRY", (copy.path() + "/registry.json").toUtf8());
+  const QString copied = copy.path() + "/";
+  InitPaths(copied, QStringLiteral("Orvan"));
+  ASSERT_TRUE(ApplyEdiConfig());
+  EXPECT_EQ(paths().sendDir, copied + "Send/");
+  EXPECT_EQ(paths().recvDir, copied + "Recv/");
+  EXPECT_EQ(paths().resultDir, copied + "Result/");
+  EXPECT_EQ(paths().scriptDir, outside.path() + "/Scripts/");
+  for (const char* d : {"Send/Old", "Recv/Old", "Result"}) EXPECT_TRUE(QDir(copied + d).exists()) << d;
+  EXPECT_TRUE(prompter_.shown().empty());
 }
 
 TEST_F(EdiConfigTest, VersionsOfTheProgramAndTheLibraryGoUnderTheUpgradeKey) {

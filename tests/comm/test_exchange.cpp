@@ -394,7 +394,7 @@ TEST(OrvanctlInit, AnEmptyFolderGetsTheSettingsAndDirectories) {
   EXPECT_TRUE(reg.keyExists(EdiCommKey()));
   EXPECT_TRUE(reg.keyExists(EdiUserInfoKey()));
   EXPECT_EQ(reg.readString(EdiCommKey(), "Connect1").value_or(""), QStringLiteral("01421망"));
-  EXPECT_EQ(reg.readString(EdiUserInfoKey(), "SendDir").value_or(""), dir.path() + "/Send");
+  EXPECT_EQ(reg.readString(EdiUserInfoKey(), "SendDir").value_or(""), QStringLiteral("Send"));
   qunsetenv("ORVAN_REGISTRY");
 }
 

@@ -109,8 +109,10 @@ TEST_F(InstallTest, TheInstalledProgramsKeepDataAndSettingsInTheUsersFolders) {
     EXPECT_TRUE(QDir(data + QLatin1String(dir)).exists()) << dir;
   EXPECT_TRUE(QFile::exists(config + QStringLiteral("registry.json")));
   EXPECT_FALSE(QFile::exists(data + QStringLiteral("registry.json")));
-  // The registry's directories are the data folder's.
-  EXPECT_TRUE(readText(config + QStringLiteral("registry.json")).contains(data + QStringLiteral("Send")));
+  // The registry's directories are the data folder's, kept relative to it.
+  const QString registry = readText(config + QStringLiteral("registry.json"));
+  EXPECT_TRUE(registry.contains(QStringLiteral("\"Send\""))) << registry.toStdString();
+  EXPECT_FALSE(registry.contains(prefix_)) << registry.toStdString();
   // Nothing of the user's landed in the prefix, nor in the working folder.
   EXPECT_EQ(tree(prefix_), installed);
   EXPECT_FALSE(QDir(tmp_.path() + QStringLiteral("/Data")).exists());

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QInputDialog>
@@ -20,6 +21,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
+#include <chrono>
+#include <thread>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -268,6 +271,53 @@ TEST_F(Tarsel32Test, ResultListsShowTheExchangedFiles) {
     static_cast<QDialog*>(w)->reject();
   });
   EXPECT_EQ(GetResultReceive(kKey), 3);
+}
+
+// One send-and-receive on the embedded mailbox brings the local operator's
+// answer when the operator is watching (its heartbeat is fresh), instead of
+// returning before it answered; without a watching operator nothing waits.
+TEST_F(Tarsel32Test, SendReceiveWaitsForAWatchingLocalOperator) {
+  auto heartbeat = [&](qint64 age) {
+    writeFile("Mailbox/ORV01/operator.watching",
+              QByteArray::number(QDateTime::currentSecsSinceEpoch() - age) + " 2\n");
+  };
+  struct Case {
+    const char* name;
+    qint64 heartbeatAge;  // -1: no operator ever watched
+    int answerAfterMs;
+    int32_t received;
+    bool waited;
+  } cases[] = {
+      {"watching operator answers after a moment", 0, 800, 1, true},
+      {"no operator", -1, 800, 0, false},
+      {"operator that stopped watching long ago", 600, 800, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(box() + "operator.watching");
+    if (c.heartbeatAge >= 0) heartbeat(c.heartbeatAge);
+    writeFile("Send/FB1101", "<<NEHEAD>>a");
+    QDir().mkpath(box() + "inbox");
+    // The operator's answer appears whole (renamed into the inbox) a moment
+    // after the send.
+    std::thread answer([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(c.answerAfterMs));
+      QFile f(box() + "answer.tmp");
+      if (f.open(QIODevice::WriteOnly)) f.write("result");
+      f.close();
+      QFile::rename(box() + "answer.tmp", box() + "inbox/FB1102");
+    });
+    QElapsedTimer took;
+    took.start();
+    int32_t s = 0, r = -9;
+    SendReceive(kKey, &s, &r);
+    const qint64 elapsed = took.elapsed();
+    answer.join();
+    EXPECT_EQ(s, 1);
+    EXPECT_EQ(r, c.received);
+    EXPECT_EQ(elapsed >= c.answerAfterMs, c.waited) << elapsed;
+    SendReceive(kKey, nullptr, nullptr);  // takes a late answer away for the next case
+  }
 }
 
 // A loopback SSH server offering SFTP to the user running the test, who

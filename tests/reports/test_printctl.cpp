@@ -50,12 +50,27 @@ TEST_F(PrintCtl, WritesTheReportOrTheLines) {
   EXPECT_TRUE(page.contains(QStringLiteral("김영희")));
   EXPECT_FALSE(page.contains(QStringLiteral("홍길동")));
 
+  // An existing report is kept unless told otherwise, as the text export is.
   r = run({"--batch", "20", "--business", "cms", "--style", "summary", "--pdf", pdf});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_TRUE(r.err.contains(QStringLiteral("--overwrite"))) << r.err.toStdString();
+  EXPECT_EQ(pdfPages(pdf).value(0), page);
+  r = run({"--batch", "20", "--business", "cms", "--style", "summary", "--pdf", pdf, "--overwrite"});
   ASSERT_EQ(r.rc, 0) << r.err.toStdString();
   page = pdfPages(pdf).value(0);
   EXPECT_TRUE(page.contains(QStringLiteral("수 납 신 청 내 역")));
   EXPECT_TRUE(page.contains(QStringLiteral("송 신 대 기 1 1 0 0")));
   EXPECT_FALSE(page.contains(QStringLiteral("신규가")));
+
+  // Each style of a transfer batch: the summary has figures and no lines,
+  // the full report both.
+  for (const auto& [style, lines] : {std::pair{"summary", false}, std::pair{"full", true}}) {
+    r = run({"--batch", "10", "--style", style, "--pdf", pdf, "--overwrite"});
+    ASSERT_EQ(r.rc, 0) << r.err.toStdString();
+    page = pdfPages(pdf).value(0);
+    EXPECT_TRUE(page.contains(QStringLiteral("₩50,000"))) << style;
+    EXPECT_EQ(page.contains(QStringLiteral("홍길동")), lines) << style;
+  }
 
   const QString text = home() + QStringLiteral("lines.txt");
   r = run({"--batch", "10", "--data", "ok", "--text", text});

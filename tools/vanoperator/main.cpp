@@ -78,6 +78,8 @@ int main(int argc, char** argv) {
     out.flush();
     err.flush();
     if (watch <= 0) return run.problems.isEmpty() ? 0 : 1;
+    // Tells a send-and-receive of the program that an answer is on its way.
+    vanop::MarkWatching(vanop::MailboxLoginDir(paths().applicationDir, id), watch);
     QThread::sleep(static_cast<unsigned long>(watch));
   }
 }

@@ -1,6 +1,7 @@
 #include "vanoperator.h"
 #include "platform/atomicfile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -344,6 +345,13 @@ MailboxRun AnswerMailbox(const QString& loginDir, const AnswerOptions& options, 
     ++run.exchanges;
   }
   return run;
+}
+
+void MarkWatching(const QString& loginDir, int intervalSeconds) {
+  QDir().mkpath(loginDir);
+  WriteFileAtomically(loginDir + QStringLiteral("operator.watching"),
+                      QByteArray::number(QDateTime::currentSecsSinceEpoch()) + ' ' +
+                          QByteArray::number(intervalSeconds) + '\n');
 }
 
 QString MailboxLoginDir(const QString& applicationDir, const QString& loginId) {

@@ -82,6 +82,10 @@ MailboxRun AnswerMailbox(const QString& loginDir, const AnswerOptions& options, 
 // The mailbox folder of the login as the transport library configures it
 // for the program: the Operator key's MailboxDir (relative to the
 // application folder), default "<application>/Mailbox".
+// The heartbeat of a watching operator in the login's folder: the time and
+// the interval of its looks, which the transport library reads.
+void MarkWatching(const QString& loginDir, int intervalSeconds);
+
 QString MailboxLoginDir(const QString& applicationDir, const QString& loginId);
 
 }  // namespace orvan::vanop
