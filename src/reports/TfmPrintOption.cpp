@@ -102,11 +102,12 @@ TfmPrintOption::TfmPrintOption(const QString& printer, bool withData, QWidget* p
     return printer.printerName();
   };
 
-  // Without a printer only file output is possible; the PDF kind still
-  // gives such a user a printable copy of the report.
+  // Without a printer the file is the first choice, but the report can
+  // still be previewed and saved as PDF from the preview: the PDF output is
+  // a printer of its own.
   hasPrinter_ = !printer.isEmpty();
   (hasPrinter_ ? rbPrinter_ : rbFile_)->setChecked(true);
-  rbPrinter_->setEnabled(hasPrinter_);
+  if (!hasPrinter_) lbPrinter_->setText(QStringLiteral("설치된 프린터 없음 - 미리보기와 PDF 저장"));
   outputChanged();
   rbPrinter_->setFocus();
 }

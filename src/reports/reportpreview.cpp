@@ -48,6 +48,9 @@ bool ReportPreview::SavePdfClick() {
 std::unique_ptr<QPrinter> ReportPreview::printerNamed(const QString& name) {
   auto printer = std::make_unique<QPrinter>();
   if (!name.isEmpty() && !QPrinterInfo::printerInfo(name).isNull()) printer->setPrinterName(name);
+  // A machine without a printer previews on the PDF device, whose pages are
+  // those "PDF로 저장" writes.
+  if (QPrinterInfo::availablePrinterNames().isEmpty()) printer->setOutputFormat(QPrinter::PdfFormat);
   return printer;
 }
 

@@ -38,13 +38,19 @@ TEST_F(PrintWindows, OptionsDialogFollowsThePrinterAndTheOutputChoice) {
   {
     TfmPrintOption none(QString(), true);
     EXPECT_EQ(none.windowTitle(), QStringLiteral("프린터 출력 설정"));
-    EXPECT_EQ(none.printerLabel()->text(), QStringLiteral("설치된 프린터 없음"));
+    EXPECT_EQ(none.printerLabel()->text(), QStringLiteral("설치된 프린터 없음 - 미리보기와 PDF 저장"));
     EXPECT_FALSE(none.printerButton()->isEnabled());
     EXPECT_TRUE(none.fileChoice()->isChecked());
     EXPECT_TRUE(none.fileBox()->isEnabled());
     EXPECT_EQ(none.fileBox()->text(), paths().applicationDir + QStringLiteral("Orvan.txt"));
     EXPECT_FALSE(none.choices().toPrinter);
-    EXPECT_FALSE(none.printerChoice()->isEnabled());
+    // The preview (and its "PDF로 저장") needs no printer.
+    ASSERT_TRUE(none.printerChoice()->isEnabled());
+    none.printerChoice()->setChecked(true);
+    EXPECT_TRUE(none.choices().toPrinter);
+    EXPECT_TRUE(none.choices().printer.isEmpty());
+    EXPECT_FALSE(none.printerButton()->isEnabled());
+    EXPECT_TRUE(none.styleBox()->isEnabled());
   }
   TfmPrintOption d(QStringLiteral("Office-Laser"), true);
   EXPECT_EQ(d.printerLabel()->text(), QStringLiteral("Office-Laser"));
