@@ -127,6 +127,7 @@ bool TEdiSession::CheckTransferDates() {
 }
 
 bool TEdiSession::PrepareSendFiles() {
+  listParkedFiles();
   if (!settleInFlightSends()) return false;
   return prep_.PrepareSendFiles();
 }

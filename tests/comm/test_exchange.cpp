@@ -558,11 +558,12 @@ TEST_F(CtlExchangeTest, Receive) {
   EXPECT_EQ(r.rc, 1);
   EXPECT_TRUE(r.out.endsWith("수신 처리할 파일이 없습니다.\n")) << r.out.toStdString();
 
-  // A leftover moved aside is printed once: nothing clears printed lines.
+  // A leftover the processing leaves behind is moved aside and printed
+  // once (nothing clears printed lines); parked, it fails the run.
   writeFile("Recv/OLD001", "left over");
   waiting("FB1103", "result");
   r = runCtl({"receive"});
-  EXPECT_EQ(r.rc, 0) << r.out.toStdString();
+  EXPECT_EQ(r.rc, 1) << r.out.toStdString();
   EXPECT_EQ(r.out.count(QStringLiteral("OLD001")), 2) << r.out.toStdString();  // its name and its archive name
 }
 

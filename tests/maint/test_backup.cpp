@@ -475,7 +475,7 @@ TEST_F(BackupTest, WorkFoldersOfKilledRunsAreClearedByTheNext) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    for (const QString& left : {home() + QStringLiteral("backup-Ab12Cd/"), dataDir() + QStringLiteral("Temp/copy/")}) {
+    for (const QString& left : QStringList{home() + QStringLiteral("backup-Ab12Cd/"), dataDir() + QStringLiteral("Temp/copy/")}) {
       QDir().mkpath(left);
       QFile junk(left + QStringLiteral("Orvan.db"));
       ASSERT_TRUE(junk.open(QIODevice::WriteOnly));

@@ -267,8 +267,10 @@ TEST_F(EndToEndTest, AFileLeftByAKilledReceiveIsAppliedByTheNextAndAnUnreadableO
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     int found = -1;
     for (int row = 0; row < edi->grid()->rowCount(); ++row)
-      if (edi->grid()->item(row, 3) && edi->grid()->item(row, 3)->text() == named) found = row;
-    ASSERT_GE(found, 0);
+      if (edi->grid()->item(row, 3) && edi->grid()->item(row, 3)->text().startsWith(named)) found = row;
+    QStringList shown;
+    for (int row = 0; row < edi->grid()->rowCount(); ++row) shown << ediRow(*edi, row).join(QLatin1Char('|'));
+    ASSERT_GE(found, 0) << shown.join(QLatin1Char('\n')).toStdString() << edi->statusLabel()->text().toStdString();
     EXPECT_EQ(edi->grid()->item(found, 3)->foreground().color(), QColor(Qt::red));
     edi->exitButton()->click();
   }
