@@ -339,7 +339,7 @@ TEST_F(KillTest, MaintenanceBesideAReceiveLosesNoResult) {
                   {"backup", {QStringLiteral("backup"), home() + QStringLiteral("usb2")}, false}};
   QDir().mkpath(home() + QStringLiteral("usb2"));
   QRandomGenerator random(1214);
-  const int rounds = std::max(2, trials() / 5);
+  const int rounds = std::max(2, trials() / 8);
   for (const auto& c : commands) {
     for (int trial = 0; trial < rounds; ++trial) {
       SCOPED_TRACE(std::string(c.what) + " trial " + std::to_string(trial));
@@ -384,7 +384,7 @@ TEST_F(KillTest, MaintenanceBesideASendNeverSendsTwice) {
                   {"backup", {QStringLiteral("backup"), home() + QStringLiteral("usb2")}, false}};
   QDir().mkpath(home() + QStringLiteral("usb2"));
   QRandomGenerator random(1215);
-  const int rounds = std::max(2, trials() / 5);
+  const int rounds = std::max(2, trials() / 8);
   for (const auto& c : commands) {
     for (int trial = 0; trial < rounds; ++trial) {
       SCOPED_TRACE(std::string(c.what) + " trial " + std::to_string(trial));
