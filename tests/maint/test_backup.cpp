@@ -621,8 +621,8 @@ TEST_F(BackupTest, OrvanctlBacksUpRestoresAndReorganises) {
   EXPECT_EQ(comment(), QStringLiteral("삼월 급여"));
   EXPECT_EQ(transKey(), 4321);
 
-  // While an exchange holds the work lock, each of them is told and changes
-  // nothing; the menu's commands too.
+  // While an exchange holds the work lock, each of them (and an import) is
+  // told and changes nothing; the menu's commands too.
   qputenv("ORVAN_LOCK_WAIT", "0");
   {
     WorkLock exchange(QStringLiteral("송수신"));
@@ -630,7 +630,9 @@ TEST_F(BackupTest, OrvanctlBacksUpRestoresAndReorganises) {
     sql(QStringLiteral("UPDATE Trans SET Comment = '바뀐 자료'"));
     const QStringList commands[] = {{QStringLiteral("backup"), folder(QStringLiteral("other"))},
                                     {QStringLiteral("restore"), target + QStringLiteral("FB260309.zip")},
-                                    {QStringLiteral("reorganise")}};
+                                    {QStringLiteral("reorganise")},
+                                    {QStringLiteral("import"), QStringLiteral("--layout"), QStringLiteral("기본"),
+                                     home() + QStringLiteral("lines.csv"), QStringLiteral("--batch"), QStringLiteral("7")}};
     for (const QStringList& args : commands) {
       SCOPED_TRACE(args.first().toStdString());
       r = ctl(args);
