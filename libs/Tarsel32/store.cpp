@@ -155,8 +155,11 @@ class NetworkStore : public Store {
     curl_easy_setopt(curl_, CURLOPT_READDATA, &upload);
     curl_easy_setopt(curl_, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(data.size()));
     curl_easy_setopt(curl_, CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR_RETRY));
-    if (!check(curl_easy_perform(curl_))) return false;
-    return move(part, path);
+    if (check(curl_easy_perform(curl_)) && move(part, path)) return true;
+    // Half a file left on the server would stay there for ever (and keep a
+    // full disk full); removed where the server still lets us.
+    removeQuietly(part);
+    return false;
   }
 
   bool move(const QString& from, const QString& to) override {
@@ -185,6 +188,22 @@ class NetworkStore : public Store {
 
  private:
   static QByteArray quoted(const QString& path) { return '"' + path.toUtf8() + '"'; }
+
+  // A failure already recorded stays the one reported.
+  void removeQuietly(const QString& relative) {
+    const Failure failure = failure_;
+    const QString error = error_;
+    const bool sftp = settings_.backend == OperatorSettings::Sftp;
+    CurlList commands;
+    commands.add(sftp ? QByteArray("rm " + quoted(base_ + relative)) : QByteArray("DELE " + relative.toUtf8()));
+    prepare(url(QString()));
+    curl_easy_setopt(curl_, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(curl_, sftp ? CURLOPT_QUOTE : CURLOPT_POSTQUOTE, commands.get());
+    curl_easy_setopt(curl_, CURLOPT_TIMEOUT, static_cast<long>(qMax(1, settings_.timeoutSeconds)));
+    curl_easy_perform(curl_);
+    failure_ = failure;
+    error_ = error;
+  }
 
   QByteArray url(const QString& relative) const {
     QByteArray u = origin_;

@@ -1,8 +1,11 @@
 #include "app/ctl.h"
 
+#include <QHash>
+
 #include "common/calendar.h"
 #include "common/paths.h"
 #include "common/userinput.h"
+#include "common/worklock.h"
 #include "comm/exchange.h"
 
 #include "batches/list_ctl.h"
@@ -34,7 +37,21 @@ void overview(QTextStream& s) {
   for (const CtlCommand& c : CtlCommands()) s << "  " << c.usage << '\n';
   s << "\n"
        "Exit status: 0 done, 1 failed, 2 usage error.\n"
-       "Environment: ORVAN_HOME keeps data and settings in that folder instead.\n";
+       "Environment: ORVAN_HOME keeps data and settings in that folder instead.\n"
+       "             ORVAN_LOCK_WAIT: seconds to wait for an exchange, backup, restore,\n"
+       "             reorganise or import already running (60).\n";
+}
+
+// The commands that write the database as a whole or in bulk, with the
+// name the lock gives them; they wait for one another.
+QString lockedWork(const QString& command) {
+  static const QHash<QString, QString> work = {
+      {QStringLiteral("send"), QStringLiteral("송신")},           {QStringLiteral("receive"), QStringLiteral("수신")},
+      {QStringLiteral("exchange"), QStringLiteral("송수신")},     {QStringLiteral("import"), QStringLiteral("자료 가져오기")},
+      {QStringLiteral("backup"), QStringLiteral("자료 백업")},    {QStringLiteral("restore"), QStringLiteral("자료 복구")},
+      {QStringLiteral("reorganise"), QStringLiteral("자료 재정리")},
+  };
+  return work.value(command);
 }
 
 }  // namespace
@@ -82,6 +99,14 @@ int RunCtl(const QStringList& arguments, QTextStream& out, QTextStream& err) {
       return 0;
     }
     CtlContext ctx{rest, out, err};
+    const QString work = lockedWork(first);
+    if (work.isEmpty()) return c.run(ctx);
+    WorkLock lock(work);
+    QString holder;
+    if (!lock.tryLock(&holder, UnattendedLockWaitMs())) {
+      err << "orvanctl: " << WorkLockBusyText(holder) << '\n';
+      return 1;
+    }
     return c.run(ctx);
   }
   err << "orvanctl: unknown command " << first << "\n\n";

@@ -221,11 +221,12 @@ bool TfmEdi::ConfirmUnconsentedLines() {
 void TfmEdi::FormActivate() {
   TEdiSession& s = *session_;
   const bool sends = s.Mode == kModeSend || s.Mode == kModeSendReceive;
-  // A scheduled exchange (orvanctl exchange) may be at work on the same folder.
+  // A scheduled exchange (orvanctl exchange), a backup or a reorganise may
+  // be at work on the same folder.
   QString holder;
   if (!lock_.tryLock(&holder)) {
     btnSend->setEnabled(false);
-    ShowError(QStringLiteral("다른 송수신이 진행 중입니다: %1. 끝난 뒤에 다시 하십시오.").arg(holder));
+    ShowError(WorkLockBusyText(holder) + QStringLiteral(". 끝난 뒤에 다시 하십시오."));
     return;
   }
   if (sends && !s.CheckTransferDates()) {

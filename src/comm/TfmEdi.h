@@ -8,6 +8,7 @@
 
 #include "comm/exchange.h"
 #include "comm/recvinfo.h"
+#include "common/worklock.h"
 
 class QLabel;
 class QPushButton;
@@ -64,7 +65,7 @@ class TfmEdi : public QDialog, public TEdiReport {
 
   TFbDM& dm_;
   std::unique_ptr<TEdiSession> session_;
-  ExchangeLock lock_;  // held from the opening to the close
+  WorkLock lock_{QStringLiteral("송수신")};  // held from the opening to the close
   bool opened_ = false;
   bool busy_ = false;
   bool statusError_ = false;

@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QSqlQuery>
 
 #include "common/files.h"
@@ -24,33 +23,14 @@ namespace {
 
 void reportLeftover(TEdiReport& report, const MovedLeftover& l) {
   report.ShowRecvInfoRemark({QStringLiteral("미처리 수신 파일"), l.name, kRecvInfoNotProcessed, -1},
-                            QStringLiteral("Old 폴더로 옮김: %1").arg(l.archivedAs));
+                            l.parkedBefore ? QStringLiteral("처리하지 못해 Old 폴더에 보관중: %1 - 확인하여 주십시오.")
+                                                 .arg(l.archivedAs)
+                                           : QStringLiteral("Old 폴더로 옮김: %1").arg(l.archivedAs));
 }
+
+const QString kParkedSuffix = QStringLiteral(".unprocessed");
 
 }  // namespace
-
-struct ExchangeLock::Impl {
-  QLockFile file{ExchangeLockPath()};
-};
-
-ExchangeLock::ExchangeLock() : d_(std::make_unique<Impl>()) {
-  // An exchange may run for many minutes; only a dead holder makes a lock stale.
-  d_->file.setStaleLockTime(0);
-}
-ExchangeLock::~ExchangeLock() = default;
-
-bool ExchangeLock::tryLock(QString* holder) {
-  if (d_->file.isLocked() || d_->file.tryLock(0)) return true;
-  if (holder) {
-    qint64 pid = 0;
-    QString host, app;
-    *holder = d_->file.getLockInfo(&pid, &host, &app) ? QStringLiteral("%1 (pid %2)").arg(app).arg(pid)
-                                                       : QStringLiteral("다른 프로그램");
-  }
-  return false;
-}
-
-QString ExchangeLockPath() { return paths().applicationDir + QStringLiteral("exchange.lock"); }
 
 QString EdiModeCaption(int mode) {
   switch (mode) {
@@ -147,6 +127,7 @@ bool TEdiSession::CheckTransferDates() {
 }
 
 bool TEdiSession::PrepareSendFiles() {
+  listParkedFiles();
   if (!settleInFlightSends()) return false;
   return prep_.PrepareSendFiles();
 }
@@ -217,14 +198,22 @@ void TEdiSession::archiveStagedCopies(const InFlightSend& send) {
 }
 
 // Files still in the receive directory were fetched by an earlier exchange
-// that was not processed; the next fetch must not mix with them, and they
-// must not be lost either.
+// that stopped before processing them: they are processed now, before the
+// next fetch can mix with them. What the processing refuses is moved aside
+// (never deleted) and reported by every exchange from then on.
 bool TEdiSession::moveReceiveLeftovers() {
   const QString recv = paths().recvDir;
   QStringList names;
-  if (ListFiles(recv, QStringLiteral("*.*"), names) == 0) return true;
+  if (ListFiles(recv, QStringLiteral("*.*"), names) > 0 && HasReceiveProcessor()) {
+    report_.ShowStatus(QStringLiteral("이전 수신에서 처리되지 않은 파일을 처리합니다."));
+    const int before = int(names.size());
+    const bool processed = RunReceiveProcessor(dm_, report_);
+    names.clear();
+    ListFiles(recv, QStringLiteral("*.*"), names);
+    appliedLeftovers_ = appliedLeftovers_ || (processed && names.size() < before);
+  }
   const QString old = recv + QStringLiteral("Old/");
-  QDir().mkpath(old);
+  if (!names.isEmpty()) QDir().mkpath(old);
   SendJournal journal(dm_);
   for (const QString& name : names) {
     // Marked apart from the archive of processed files when nothing of it
@@ -242,7 +231,7 @@ bool TEdiSession::moveReceiveLeftovers() {
     QString error;
     const QString archived =
         ArchiveFile(recv + name, old, name + QLatin1Char('_') + Now().toString(QStringLiteral("yyyyMMddHHmmss")),
-                    applied ? QString() : QStringLiteral(".unprocessed"), true, &error);
+                    applied ? QString() : kParkedSuffix, true, &error);
     if (applied && !archived.isEmpty()) {
       try {
         journal.Forget(fp);
@@ -256,7 +245,30 @@ bool TEdiSession::moveReceiveLeftovers() {
     leftovers_.append({name, archived});
     reportLeftover(report_, leftovers_.last());
   }
+  listParkedFiles();
   return true;
+}
+
+// The files parked by earlier exchanges, once per exchange.
+void TEdiSession::listParkedFiles() {
+  if (parkedListed_ || !ListsParkedFiles) return;
+  parkedListed_ = true;
+  const QString old = paths().recvDir + QStringLiteral("Old/");
+  for (const QString& n : QDir(old).entryList({QLatin1Char('*') + kParkedSuffix}, QDir::Files, QDir::Name)) {
+    bool listed = false;
+    for (const MovedLeftover& l : leftovers_) listed = listed || l.archivedAs == n;
+    if (listed) continue;
+    // The name it came under: before the time stamp the move added.
+    const QString name = n.left(n.size() - kParkedSuffix.size()).section(QLatin1Char('_'), 0, -2);
+    leftovers_.append({name.isEmpty() ? n : name, n, true});
+    reportLeftover(report_, leftovers_.last());
+  }
+}
+
+int TEdiSession::parkedFiles() const {
+  int n = 0;
+  for (const MovedLeftover& l : leftovers_) n += l.archivedAs.endsWith(kParkedSuffix) ? 1 : 0;
+  return n;
 }
 
 bool TEdiSession::Communicate() {
@@ -268,6 +280,7 @@ bool TEdiSession::Communicate() {
   };
   if (!ApplyEdiConfig() || !stageSendFiles()) return stopped();
   if (Mode != kModeSend && !TestMode && !moveReceiveLeftovers()) return stopped();
+  listParkedFiles();
   report_.ShowStatus(Caption + QStringLiteral(" 처리중입니다."));
 
   // Recorded before the library is called: a stop from here on is settled
@@ -275,7 +288,7 @@ bool TEdiSession::Communicate() {
   journalId_ = 0;
   if (sends && !prep_.written().isEmpty()) {
     try {
-      journalId_ = SendJournal(dm_).Begin(paths().sendTempDir, prep_.written());
+      journalId_ = SendJournal(dm_).Begin(paths().sendTempDir, prep_.written(), prep_.writtenByFile());
     } catch (const DbError& e) {
       report_.ShowError(QStringLiteral("송신 기록을 남길 수 없습니다: ") + e.text());
       return stopped();
@@ -311,13 +324,7 @@ bool TEdiSession::Communicate() {
       archiveSentFiles();
       recordSent();
     } else {
-      if (journalId_) {
-        try {
-          SendJournal(dm_).Abandon(journalId_);
-        } catch (const DbError&) {
-          // Left in flight: the next send settles it from the transport log.
-        }
-      }
+      if (journalId_) settleFailedSend();
       report_.ShowFailure(Caption + QStringLiteral(" 실패."), LastEdiReason());
     }
   }
@@ -336,6 +343,26 @@ bool TEdiSession::Communicate() {
   if (Mode == kModeSendReceive && s && sendRecorded_ && !r)
     report_.ShowFailure(Caption + QStringLiteral(" 성공. 수신: ") + EdiResultMessage(), LastEdiReason());
   return Mode == kModeSend ? false : r;
+}
+
+// A send that failed on the way may have delivered its first files: those
+// are marked sent (they must not go out again), the rest stay waiting. One
+// the log cannot account for is left for the question of the next send.
+void TEdiSession::settleFailedSend() {
+  try {
+    SendJournal journal(dm_);
+    const SendJournal::Settled settled = journal.SettleFailed(journalId_, TransportLogPath());
+    for (const InFlightSend& s : settled.delivered) {
+      archiveStagedCopies(s);
+      QStringList names;
+      for (const JournalFile& f : s.files) names << f.name;
+      report_.ShowError(QStringLiteral("전달된 파일은 송신된 것으로 기록했습니다: %1").arg(names.join(QStringLiteral(", "))));
+    }
+    for (const InFlightSend& s : settled.unknown)
+      report_.ShowError(QStringLiteral("은행에 전달되었는지 알 수 없는 송신이 있습니다: %1").arg(s.describe()));
+  } catch (const DbError&) {
+    // Left in flight: the next send settles it from the transport log.
+  }
 }
 
 void TEdiSession::recordSent() {

@@ -43,6 +43,7 @@ TransferDateCheck RunTransferDateChecks(const QSqlDatabase& db, QString* error =
 struct MovedLeftover {
   QString name;        // as it was in the receive directory
   QString archivedAs;  // its name in the receive directory's Old folder
+  bool parkedBefore = false;  // moved aside by an earlier exchange, still there
 };
 
 struct InFlightSend;
@@ -63,6 +64,9 @@ class TEdiSession {
   // Asks what became of a send that was never recorded (Yes: send it again,
   // No: record it as sent, Cancel: stop); orvanctl answers from its options.
   std::function<Button(const QString& text)> AskUncertainSend;
+  // Files parked by earlier receives are listed by every exchange; a send
+  // that a receive follows in the same run leaves them to it.
+  bool ListsParkedFiles = true;
 
   // Modes 1 and 3: false (the status says why) when a check stops the send.
   bool CheckTransferDates();
@@ -78,6 +82,12 @@ class TEdiSession {
   bool sent() const { return sent_; }                  // the send went out
   bool sendRecorded() const { return sendRecorded_; }  // and its rows were marked sent
   const QList<MovedLeftover>& movedLeftovers() const { return leftovers_; }
+  // Received files that could not be applied, parked in the receive
+  // directory's Old folder as "*.unprocessed" until the user deals with
+  // them; every exchange reports them.
+  int parkedFiles() const;
+  // Files an interrupted receive had left were applied before the fetch.
+  bool appliedLeftovers() const { return appliedLeftovers_; }
 
   // After Communicate returned true: the leftovers moved aside (again, for a
   // window that cleared its rows since), the receive processing, then the
@@ -91,8 +101,10 @@ class TEdiSession {
   bool settleInFlightSends();
   void archiveStagedCopies(const InFlightSend& send);
   bool moveReceiveLeftovers();
+  void listParkedFiles();
   void archiveSentFiles();
   void recordSent();
+  void settleFailedSend();
 
   TFbDM& dm_;
   TEdiReport& report_;
@@ -101,26 +113,10 @@ class TEdiSession {
   bool sendRecorded_ = false;
   qint64 journalId_ = 0;
   QList<MovedLeftover> leftovers_;
+  bool parkedListed_ = false;
+  bool appliedLeftovers_ = false;
 };
 
-// Held by every exchange of an application folder, from the send
-// preparation to the end of the receive processing, by the window and by
-// orvanctl alike: a scheduled run and the user's own never overlap. A lock
-// left by a process that died is taken over.
-class ExchangeLock {
- public:
-  ExchangeLock();
-  ~ExchangeLock();
-  ExchangeLock(const ExchangeLock&) = delete;
-  ExchangeLock& operator=(const ExchangeLock&) = delete;
-  // False when another process holds it; who that is, in *holder.
-  bool tryLock(QString* holder = nullptr);
-
- private:
-  struct Impl;
-  std::unique_ptr<Impl> d_;
-};
-QString ExchangeLockPath();
 
 struct CtlContext;
 // orvanctl send [--test], orvanctl receive [--test] and orvanctl exchange.

@@ -86,13 +86,6 @@ ExchangeArgs parseArgs(CtlContext& ctx, const char* command) {
   return a;
 }
 
-bool lockExchange(CtlContext& ctx, ExchangeLock& lock) {
-  QString holder;
-  if (lock.tryLock(&holder)) return true;
-  ctx.err << "orvanctl: another exchange of " << paths().applicationDir << " is running: " << holder << '\n';
-  return false;
-}
-
 void answerQuestions(CtlContext& ctx, TEdiSession& s, const ExchangeArgs& args) {
   if (args.test) s.AskTestMode = [] { return true; };
   // A send that may already be at the bank goes again only when told so.
@@ -107,8 +100,6 @@ void answerQuestions(CtlContext& ctx, TEdiSession& s, const ExchangeArgs& args) 
 int exchange(CtlContext& ctx, int mode, const char* command) {
   const ExchangeArgs args = parseArgs(ctx, command);
   if (!args.ok) return 2;
-  ExchangeLock lock;
-  if (!lockExchange(ctx, lock)) return 1;
   std::unique_ptr<TFbDM> dm = OpenCtlDatabase(ctx);
   if (!dm) return 1;
   PrintingReport report(ctx.out, ctx.err);
@@ -131,16 +122,18 @@ int exchange(CtlContext& ctx, int mode, const char* command) {
       }
     }
     s.Communicate();
-    return s.sent() && s.sendRecorded() ? 0 : 1;
+    return s.sent() && s.sendRecorded() && s.parkedFiles() == 0 ? 0 : 1;
   }
-  if (!s.Communicate()) return 1;
+  // Nothing fetched is no failure when what an interrupted receive left was applied now.
+  if (!s.Communicate()) return s.appliedLeftovers() && s.parkedFiles() == 0 ? 0 : 1;
   // Printed lines stay: the leftovers were listed once when they were moved.
-  return s.ProcessReceivedFiles(false) ? 0 : 1;
+  return s.ProcessReceivedFiles(false) && s.parkedFiles() == 0 ? 0 : 1;
 }
 
 }  // namespace
 
-// Send, then receive, each as its own command would, under one lock. Nothing
+// Send, then receive, each as its own command would, under the work lock
+// that orvanctl takes for both. Nothing
 // to send or to receive is no failure here: a timer runs this whether or not
 // anything is waiting. The send is never retried blindly: a send left
 // uncertain stops it as it stops `orvanctl send`.
@@ -149,14 +142,13 @@ int CtlExchange(CtlContext& ctx) {
     ctx.err << "usage: orvanctl exchange\n";
     return 2;
   }
-  ExchangeLock lock;
-  if (!lockExchange(ctx, lock)) return 1;
   std::unique_ptr<TFbDM> dm = OpenCtlDatabase(ctx);
   if (!dm) return 1;
   PrintingReport report(ctx.out, ctx.err);
   bool ok = true;
   {
     TEdiSession s(*dm, report, kModeSend, false);
+    s.ListsParkedFiles = false;  // the receive below lists them
     answerQuestions(ctx, s, ExchangeArgs{});
     // Unconsented collection lines wait for the user at the window.
     if (s.CheckTransferDates() && s.PrepareSendFiles()) {
@@ -175,6 +167,7 @@ int CtlExchange(CtlContext& ctx) {
     ok = r.ProcessReceivedFiles(false) && ok;
   else
     ok = ok && report.problems_ == before && LastEdiResult() >= 0;
+  ok = ok && r.parkedFiles() == 0;
   return ok ? 0 : 1;
 }
 

@@ -46,6 +46,8 @@ bool RunReceiveProcessor(TFbDM& dm, TEdiReport& report) {
   return processor()(dm, report);
 }
 
+bool HasReceiveProcessor() { return bool(processor()); }
+
 QString FailureText(const QString& text, const QString& reason) {
   const QString r = reason.trimmed();
   if (r.isEmpty() || text.contains(r)) return text;

@@ -56,5 +56,6 @@ using ReceiveProcessor = std::function<bool(TFbDM& dm, TEdiReport& report)>;
 void SetReceiveProcessor(ReceiveProcessor processor);
 // False, with an error report, when no processor is installed.
 bool RunReceiveProcessor(TFbDM& dm, TEdiReport& report);
+bool HasReceiveProcessor();
 
 }  // namespace orvan

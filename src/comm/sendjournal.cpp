@@ -39,15 +39,42 @@ SentRows rowsFromJson(const QByteArray& json) {
 
 QByteArray filesToJson(const QList<JournalFile>& files) {
   QJsonArray a;
-  for (const JournalFile& f : files) a.append(QJsonObject{{QStringLiteral("name"), f.name}, {QStringLiteral("size"), f.size}});
+  for (const JournalFile& f : files) {
+    QJsonObject o{{QStringLiteral("name"), f.name}, {QStringLiteral("size"), f.size}};
+    if (f.rows) o.insert(QStringLiteral("rows"), QJsonDocument::fromJson(rowsToJson(*f.rows)).object());
+    a.append(o);
+  }
   return QJsonDocument(a).toJson(QJsonDocument::Compact);
 }
 
 QList<JournalFile> filesFromJson(const QByteArray& json) {
   QList<JournalFile> files;
-  for (const QJsonValue& v : QJsonDocument::fromJson(json).array())
-    files.append({v.toObject().value(QStringLiteral("name")).toString(), v.toObject().value(QStringLiteral("size")).toInteger()});
+  for (const QJsonValue& v : QJsonDocument::fromJson(json).array()) {
+    const QJsonObject o = v.toObject();
+    JournalFile f{o.value(QStringLiteral("name")).toString(), o.value(QStringLiteral("size")).toInteger(), {}};
+    if (o.contains(QStringLiteral("rows")))
+      f.rows = rowsFromJson(QJsonDocument(o.value(QStringLiteral("rows")).toObject()).toJson(QJsonDocument::Compact));
+    files.append(f);
+  }
   return files;
+}
+
+// The rows of the files that arrived; none when a file's rows are unknown
+// or some rows belong to no file.
+std::optional<SentRows> rowsOfFiles(const InFlightSend& send, const QStringList& arrived) {
+  SentRows out;
+  QHash<QString, int> covered;
+  for (const JournalFile& f : send.files) {
+    if (!f.rows) return std::nullopt;
+    for (auto it = f.rows->rows.constBegin(); it != f.rows->rows.constEnd(); ++it) {
+      covered[it.key()] += int(it.value().size());
+      if (arrived.contains(f.name))
+        for (qint64 id : it.value()) out.add(it.key(), id);
+    }
+  }
+  for (auto it = send.rows.rows.constBegin(); it != send.rows.rows.constEnd(); ++it)
+    if (covered.value(it.key()) != int(it.value().size())) return std::nullopt;
+  return out;
 }
 
 }  // namespace
@@ -71,12 +98,18 @@ void SendJournal::ensureTables() {
                                    "Applied TEXT)"));
 }
 
-qint64 SendJournal::Begin(const QString& stagedDir, const SentRows& rows) {
+qint64 SendJournal::Begin(const QString& stagedDir, const SentRows& rows, const QHash<QString, SentRows>& byFile) {
   ensureTables();
   QList<JournalFile> files;
   QStringList names;
   ListFiles(stagedDir, QStringLiteral("*.*"), names);
-  for (const QString& n : names) files.append({n, QFileInfo(WithSeparator(stagedDir) + n).size()});
+  for (const QString& n : names) {
+    files.append({n, QFileInfo(WithSeparator(stagedDir) + n).size(), {}});
+    if (!byFile.isEmpty()) files.last().rows = byFile.value(n);
+  }
+  // On disk before the transport is called: a power cut must not make the
+  // send look as if it never began.
+  DurableCommits durable(dm_.db());
   QSqlQuery q = ExecSql(dm_.db(), QStringLiteral("INSERT INTO SendJournal (Started, Files, Rows) VALUES (?, ?, ?)"),
                         {QDateTime::currentDateTime().toString(Qt::ISODateWithMs), QString::fromUtf8(filesToJson(files)),
                          QString::fromUtf8(rowsToJson(rows))});
@@ -109,7 +142,9 @@ QList<InFlightSend> SendJournal::Pending() {
   return out;
 }
 
-SendJournal::Outcome SendJournal::FromTransportLog(const InFlightSend& send, const QString& logPath) {
+SendJournal::Outcome SendJournal::FromTransportLog(const InFlightSend& send, const QString& logPath,
+                                                   QStringList* arrived, bool* logged) {
+  if (logged) *logged = false;
   QFile f(logPath);
   if (!f.open(QIODevice::ReadOnly)) return Outcome::Unknown;
   // The first send the library logged after the record was made is this one.
@@ -121,42 +156,81 @@ SendJournal::Outcome SendJournal::FromTransportLog(const InFlightSend& send, con
     QList<JournalFile> sent;
     for (const QJsonValue& v : o.value(QStringLiteral("files")).toArray())
       if (v.toObject().value(QStringLiteral("direction")).toInt() == 0)
-        sent.append({v.toObject().value(QStringLiteral("name")).toString(), v.toObject().value(QStringLiteral("size")).toInteger()});
+        sent.append({v.toObject().value(QStringLiteral("name")).toString(),
+                     v.toObject().value(QStringLiteral("size")).toInteger(), {}});
     const QString operation = o.value(QStringLiteral("operation")).toString();
     const bool sending = !sent.isEmpty() || operation.startsWith(QStringLiteral("송신")) ||
                          operation == QStringLiteral("송수신");
     if (!sending) continue;
-    bool all = true;
+    if (logged) *logged = true;
+    QStringList got;
     for (const JournalFile& want : send.files) {
       bool found = false;
-      for (const JournalFile& got : sent) found = found || (got.name == want.name && got.size == want.size);
-      all = all && found;
+      // A compressed send logs the packed file under its name with ".gz".
+      for (const JournalFile& s : sent)
+        found = found || (s.name == want.name && s.size == want.size) || s.name == want.name + QStringLiteral(".gz");
+      if (found) got << want.name;
     }
-    if (all && !send.files.isEmpty()) return Outcome::Delivered;
-    // A send that failed before any file went out.
-    if (sent.isEmpty() && o.value(QStringLiteral("result")).toInt() < 0) return Outcome::NotDelivered;
-    return Outcome::Unknown;
+    if (arrived) *arrived = got;
+    if (!send.files.isEmpty() && got.size() == send.files.size()) return Outcome::Delivered;
+    if (o.value(QStringLiteral("result")).toInt() >= 0) return Outcome::Unknown;  // a success that lists other files
+    // The library stops at the first file that fails: what it logged arrived.
+    return got.isEmpty() ? Outcome::NotDelivered : Outcome::Partly;
   }
   return Outcome::Unknown;
+}
+
+void SendJournal::settle(const InFlightSend& s, Outcome outcome, const QStringList& arrived, Settled& out) {
+  switch (outcome) {
+    case Outcome::Delivered:
+      if (Complete(s.id, s.rows))
+        out.delivered << s;
+      else
+        out.unknown << s;
+      return;
+    case Outcome::Partly: {
+      const std::optional<SentRows> rows = rowsOfFiles(s, arrived);
+      if (rows && Complete(s.id, *rows)) {
+        InFlightSend part = s;
+        part.rows = *rows;
+        part.files.clear();
+        for (const JournalFile& f : s.files)
+          if (arrived.contains(f.name)) part.files << f;
+        out.delivered << part;
+      } else {
+        out.unknown << s;
+      }
+      return;
+    }
+    case Outcome::NotDelivered:
+      Abandon(s.id);
+      return;
+    case Outcome::Unknown:
+      out.unknown << s;
+      return;
+  }
 }
 
 SendJournal::Settled SendJournal::Settle(const QString& logPath) {
   Settled out;
   for (const InFlightSend& s : Pending()) {
-    switch (FromTransportLog(s, logPath)) {
-      case Outcome::Delivered:
-        if (Complete(s.id, s.rows))
-          out.delivered << s;
-        else
-          out.unknown << s;
-        break;
-      case Outcome::NotDelivered:
-        Abandon(s.id);
-        break;
-      case Outcome::Unknown:
-        out.unknown << s;
-        break;
-    }
+    QStringList arrived;
+    const Outcome o = FromTransportLog(s, logPath, &arrived);
+    settle(s, o, arrived, out);
+  }
+  return out;
+}
+
+SendJournal::Settled SendJournal::SettleFailed(qint64 id, const QString& logPath) {
+  Settled out;
+  for (const InFlightSend& s : Pending()) {
+    if (s.id != id) continue;
+    QStringList arrived;
+    bool logged = false;
+    Outcome o = FromTransportLog(s, logPath, &arrived, &logged);
+    // A failure the library never logged happened before it sent anything.
+    if (!logged) o = Outcome::NotDelivered;
+    settle(s, o, arrived, out);
   }
   return out;
 }

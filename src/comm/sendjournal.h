@@ -14,6 +14,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <optional>
 
 #include "db/fbdm.h"
 
@@ -22,6 +23,9 @@ namespace orvan {
 struct JournalFile {
   QString name;
   qint64 size = 0;
+  // The rows the file carries; unknown for records of older versions and
+  // for rows recorded before any file was written.
+  std::optional<SentRows> rows;
 };
 
 struct InFlightSend {
@@ -39,8 +43,8 @@ class SendJournal {
   explicit SendJournal(TFbDM& dm) : dm_(dm) {}
 
   // Records a send about to be handed over: the files of the folder and the
-  // rows they carry. Returns its id.
-  qint64 Begin(const QString& stagedDir, const SentRows& rows);
+  // rows they carry, in all and by file. Returns its id.
+  qint64 Begin(const QString& stagedDir, const SentRows& rows, const QHash<QString, SentRows>& byFile = {});
   // The library said the send went out: the rows are marked sent and the
   // record cleared in one transaction. False when that failed (nothing changed).
   bool Complete(qint64 id, const SentRows& rows);
@@ -48,16 +52,22 @@ class SendJournal {
   void Abandon(qint64 id);
   QList<InFlightSend> Pending();
 
-  enum class Outcome { Delivered, NotDelivered, Unknown };
-  // What the transport log (Tarsel32.log) says became of a recorded send.
-  static Outcome FromTransportLog(const InFlightSend& send, const QString& logPath);
+  enum class Outcome { Delivered, Partly, NotDelivered, Unknown };
+  // What the transport log (Tarsel32.log) says became of a recorded send;
+  // for Partly, the files that arrived in *arrived.
+  static Outcome FromTransportLog(const InFlightSend& send, const QString& logPath, QStringList* arrived = nullptr,
+                                  bool* logged = nullptr);
   // Settles every pending record from the log: delivered ones are marked,
-  // failed ones cleared.
+  // failed ones cleared; of a send that failed on the way, the files that
+  // arrived are marked and the others stay waiting.
   struct Settled {
-    QList<InFlightSend> delivered;
-    QList<InFlightSend> unknown;  // left for the user
+    QList<InFlightSend> delivered;  // with the files that arrived
+    QList<InFlightSend> unknown;    // left for the user
   };
   Settled Settle(const QString& logPath);
+  // The same for one record whose send the library said failed: a run it
+  // never logged sent nothing.
+  Settled SettleFailed(qint64 id, const QString& logPath);
 
   // Received files.
   static QByteArray Fingerprint(const QByteArray& content);
@@ -69,6 +79,7 @@ class SendJournal {
 
  private:
   void ensureTables();
+  void settle(const InFlightSend& s, Outcome outcome, const QStringList& arrived, Settled& out);
   TFbDM& dm_;
 };
 

@@ -8,6 +8,8 @@
 
 #include "batches/batchwidgets.h"
 #include "common/messages.h"
+#include "common/worklock.h"
+#include "db/fbdm.h"
 #include "convert/TfmCatcPreview.h"
 #include "convert/sheetshow.h"
 #include "convert/spreadsheet.h"
@@ -95,6 +97,13 @@ bool RunBulkConsentRegistration(TFbDM& dm, const QString& caption, QWidget* pare
   TfmCatcTongRegister d(dm, parent);
   RunModal(d);
   if (d.result() != QDialog::Accepted) return false;
+  // Not while a reorganise or restore is about to swap the database file.
+  WorkLock lock(QStringLiteral("자료 가져오기"));
+  QString holder;
+  if (!lock.tryLock(&holder)) {
+    WarnBox(WorkLockBusyText(holder));
+    return false;
+  }
   const ConsentImportResult r = ImportConsentGrid(dm, d.accepted(), caption, d.acceptedFile(), d.layout().name);
   // The report is what the user reads next: which rows were duplicates or refused.
   if (!r.reportPath.isEmpty()) OpenWithDesktop(r.reportPath);

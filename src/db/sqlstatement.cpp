@@ -125,4 +125,16 @@ QVariant SqlStatement::value(int column) const {
   }
 }
 
+DurableCommits::DurableCommits(QSqlDatabase db) : db_(std::move(db)) {
+  ExecSql(db_, QStringLiteral("PRAGMA synchronous=FULL"));
+}
+
+DurableCommits::~DurableCommits() {
+  try {
+    ExecSql(db_, QStringLiteral("PRAGMA synchronous=NORMAL"));
+  } catch (...) {
+    // A connection left at FULL is only slower.
+  }
+}
+
 }  // namespace orvan

@@ -18,6 +18,22 @@ namespace orvan {
 // DbError when it does not prepare or run.
 QSqlQuery ExecSql(QSqlDatabase db, const QString& sql, const QVariantList& values = {});
 
+// While it lives, every commit of the connection reaches the disk before it
+// returns (synchronous=FULL). The connection's usual setting trades that
+// for speed and may lose its last commits to a power cut: right for a
+// window's edits, not for a record that must outlast what follows it (a
+// send handed to the transport, a received file archived as applied).
+class DurableCommits {
+ public:
+  explicit DurableCommits(QSqlDatabase db);
+  ~DurableCommits();
+  DurableCommits(const DurableCommits&) = delete;
+  DurableCommits& operator=(const DurableCommits&) = delete;
+
+ private:
+  QSqlDatabase db_;
+};
+
 class SqlStatement {
  public:
   // Throws DbError when the connection is not an open SQLite one or the

@@ -83,6 +83,18 @@ class Stage {
   QString dir_;
 };
 
+// The work folders a backup, restore or reorganise that was killed left
+// behind: a backup's copies and archive beside the program's data, a
+// restore's or reorganise's stage in the data folder. Only called while the
+// work lock is held (or by a lone caller), so none of them is still in use.
+void clearAbandonedWorkFolders(const QString& dataDir) {
+  const QString app = paths().applicationDir;
+  if (!app.isEmpty())
+    for (const QString& name : QDir(app).entryList({QStringLiteral("backup-??????")}, QDir::Dirs | QDir::Hidden))
+      QDir(app + name).removeRecursively();
+  QDir(WithSeparator(dataDir) + QStringLiteral("Temp/")).removeRecursively();
+}
+
 // Joins ".001", ".002", … and ".end" into `archive`. Volumes lying side by
 // side are taken in turn; otherwise the user changes the medium between them.
 bool joinVolumes(const QString& base, const QString& archive) {
@@ -135,12 +147,15 @@ QString rebuildFrom(const QString& source, const Stage& stage) {
   return fresh + LiveDatabaseName();
 }
 
-bool swapIn(const QString& rebuilt, const QString& dataDir, const Stage& stage, DatabaseHolder& holder) {
+bool swapIn(const QString& rebuilt, const QString& dataDir, const Stage& stage, DatabaseHolder& holder,
+            CommitWatch& watch, bool quietWhenChanged = false) {
   QString why;
-  if (SwapInDatabase(rebuilt, dataDir, stage.sub(QStringLiteral("old")), holder, &why)) return true;
-  ReportError(why);
+  if (SwapInDatabase(rebuilt, dataDir, stage.sub(QStringLiteral("old")), holder, &why, &watch)) return true;
+  if (!(quietWhenChanged && watch.changed())) ReportError(why);
   return false;
 }
+
+QString liveDatabase(const QString& dataDir) { return WithSeparator(dataDir) + LiveDatabaseName(); }
 
 }  // namespace
 
@@ -188,6 +203,7 @@ bool BackupDatabase(const QString& dataDir, const QString& folder) {
   }
   target = WithSeparator(target);
   ShowWait(QStringLiteral("자료 백업을 준비중입니다"));
+  clearAbandonedWorkFolders(dataDir);
   const QString date = BackupDateText();
   const QString base = target + QStringLiteral("FB") + date;
   const QString single = base + QStringLiteral(".zip");
@@ -304,7 +320,10 @@ bool RestoreDatabase(const QString& dataDir, DatabaseHolder& holder, const QStri
   const QString base = folder + fi.fileName().left(8);
   QString archive = fi.suffix().compare(QLatin1String("zip"), Qt::CaseInsensitive) == 0 ? fi.absoluteFilePath()
                                                                                           : base + QStringLiteral(".zip");
+  clearAbandonedWorkFolders(dataDir);
   Stage stage(dataDir);
+  // Whatever is committed while the archive is read would be lost by the swap.
+  CommitWatch watch(liveDatabase(dataDir));
   if (!QFileInfo::exists(archive) && fi.suffix() == QLatin1String("001")) {
     ShowWait(QStringLiteral("자료를 읽어 들이고 있습니다"));
     archive = stage.path() + QStringLiteral("joined.zip");
@@ -326,29 +345,41 @@ bool RestoreDatabase(const QString& dataDir, DatabaseHolder& holder, const QStri
     ReportError(archive + QStringLiteral(": ") + LiveDatabaseName() + QStringLiteral(" 파일이 없습니다."));
     return false;
   }
+  if (!CheckOrvanDatabase(restored + LiveDatabaseName(), &why)) {
+    ReportError(archive + QStringLiteral(": ") + why);
+    return false;
+  }
   const QString rebuilt = rebuildFrom(restored + LiveDatabaseName(), stage);
   if (rebuilt.isEmpty()) return false;
   ShowWait(QStringLiteral("기존 자료를 삭제하고 있습니다"));
-  return swapIn(rebuilt, dataDir, stage, holder);
+  return swapIn(rebuilt, dataDir, stage, holder, watch);
 }
 
 bool ReorganiseDatabase(const QString& dataDir, DatabaseHolder& holder) {
   if (!QFileInfo::exists(BlankDatabaseArchivePath())) return false;
   ShowWait(QStringLiteral("자료 재정리를 준비중입니다."));
-  bool ok = false;
-  {
+  clearAbandonedWorkFolders(dataDir);
+  // A copy that something committed after is poured again from the start;
+  // a database that never holds still for long is left as it is.
+  constexpr int kAttempts = 3;
+  for (int attempt = 1; attempt <= kAttempts; ++attempt) {
     Stage stage(dataDir);
+    CommitWatch watch(liveDatabase(dataDir));
     const QString copy = stage.sub(QStringLiteral("copy")) + LiveDatabaseName();
     QString why;
-    if (!SnapshotDatabase(WithSeparator(dataDir) + LiveDatabaseName(), copy, &why)) {
+    if (!SnapshotDatabase(liveDatabase(dataDir), copy, &why)) {
       ReportError(why);
       return false;
     }
     const QString rebuilt = rebuildFrom(copy, stage);
-    ok = !rebuilt.isEmpty() && swapIn(rebuilt, dataDir, stage, holder);
-    ShowWait(QStringLiteral("자료 재정리를 마무리중입니다."));
+    if (rebuilt.isEmpty()) return false;
+    if (swapIn(rebuilt, dataDir, stage, holder, watch, attempt < kAttempts)) {
+      ShowWait(QStringLiteral("자료 재정리를 마무리중입니다."));
+      return true;
+    }
+    if (!watch.changed()) return false;
   }
-  return ok;
+  return false;
 }
 
 }  // namespace orvan

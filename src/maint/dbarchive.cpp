@@ -3,8 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStorageInfo>
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -336,9 +338,39 @@ QStringList ExtractDatabaseArchive(const QString& archive, const QString& target
     zip_discard(za);
     return {};
   }
+  // The sizes the archive declares, before anything is written.
+  std::vector<zip_uint64_t> declared(size_t(n), 0);
+  qint64 total = 0, packed = 0;
+  for (zip_int64_t i = 0; i < n; ++i) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(za, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) ||
+        !(st.valid & ZIP_STAT_COMP_SIZE)) {
+      setError(error, archive + QStringLiteral(": ") + QString::fromLocal8Bit(zip_strerror(za)));
+      zip_discard(za);
+      return {};
+    }
+    declared[size_t(i)] = st.size;
+    total += qint64(qMin<zip_uint64_t>(st.size, zip_uint64_t(1) << 60));
+    packed += qint64(qMin<zip_uint64_t>(st.comp_size, zip_uint64_t(1) << 60));
+  }
+  if (total > kInflationAllowance + kMaxInflation * packed) {
+    setError(error, archive + QStringLiteral(": 압축을 풀면 %1 바이트가 되는 비정상적인 파일입니다.").arg(total));
+    zip_discard(za);
+    return {};
+  }
+  const QStorageInfo disk(dir);
+  if (const qint64 room = disk.isValid() ? disk.bytesAvailable() : -1; room >= 0 && total > room) {
+    setError(error, archive + QStringLiteral(": 압축을 풀 공간이 부족합니다 (%1 바이트 필요, %2 바이트 남음).")
+                                  .arg(total)
+                                  .arg(room));
+    zip_discard(za);
+    return {};
+  }
   bool ok = true;
   for (zip_int64_t i = 0; i < n && ok; ++i) {
     QFile out(dir + names[int(i)]);
+    zip_uint64_t written = 0;
     zip_file_t* f = zip_fopen_index(za, zip_uint64_t(i), 0);
     if (!f || !out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
       setError(error, names[int(i)] + QStringLiteral(": ") +
@@ -354,6 +386,9 @@ QStringList ExtractDatabaseArchive(const QString& archive, const QString& target
         ok = false;
       } else if (got == 0) {
         break;
+      } else if ((written += zip_uint64_t(got)) > declared[size_t(i)]) {
+        setError(error, names[int(i)] + QStringLiteral(": 선언된 크기보다 큽니다."));
+        ok = false;
       } else if (out.write(buf, got) != got) {
         setError(error, names[int(i)] + QStringLiteral(": ") + out.errorString());
         ok = false;
@@ -373,7 +408,58 @@ QStringList ExtractDatabaseArchive(const QString& archive, const QString& target
       ok = false;
     }
   }
-  return ok ? names : QStringList();
+  if (ok) return names;
+  for (const QString& name : names) QFile::remove(dir + name);
+  return {};
+}
+
+namespace {
+
+// The engine's type affinity of a declared column type.
+char affinityOf(const QString& declared) {
+  const QString t = declared.toUpper();
+  if (t.contains(QLatin1String("INT"))) return 'I';
+  if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("CLOB")) || t.contains(QLatin1String("TEXT")))
+    return 'T';
+  if (t.isEmpty() || t.contains(QLatin1String("BLOB"))) return 'B';
+  if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) || t.contains(QLatin1String("DOUB")))
+    return 'R';
+  return 'N';
+}
+
+}  // namespace
+
+bool CheckOrvanDatabase(const QString& path, QString* error) {
+  Engine e(path, SQLITE_OPEN_READONLY);
+  if (!e.ok()) {
+    setError(error, e.lastError());
+    return false;
+  }
+  const QStringList tables = tablesOf(e.get(), QStringLiteral("main"));
+  for (const TableDef& t : Catalogue()) {
+    if (!containsName(tables, t.name)) {
+      if (t.createdByStep) continue;
+      setError(error, QStringLiteral("Orvan 자료가 아닙니다: %1 테이블이 없습니다.").arg(t.name));
+      return false;
+    }
+    QHash<QString, QString> declared;  // upper-cased column name -> declared type
+    Statement st(e.get(), QStringLiteral("PRAGMA main.table_info(%1)").arg(quotedName(t.name)));
+    while (st.ok() && sqlite3_step(st.get()) == SQLITE_ROW) declared.insert(st.text(1).toUpper(), st.text(2));
+    for (const Column& c : t.columns) {
+      const auto it = declared.constFind(c.name.toUpper());
+      if (it == declared.constEnd()) {
+        if (c.addedByStep) continue;
+        setError(error, QStringLiteral("Orvan 자료가 아닙니다: %1 테이블에 %2 열이 없습니다.").arg(t.name, c.name));
+        return false;
+      }
+      if (affinityOf(it.value()) != affinityOf(SqlType(c))) {
+        setError(error, QStringLiteral("Orvan 자료가 아닙니다: %1.%2 열의 형식(%3)이 다릅니다.")
+                            .arg(t.name, c.name, it.value()));
+        return false;
+      }
+    }
+  }
+  return true;
 }
 
 int TableCount(const QString& path) {
@@ -518,11 +604,53 @@ bool SettleWriteAheadLog(const QString& path, QString* error) {
   return true;
 }
 
+struct CommitWatch::Impl {
+  explicit Impl(const QString& path) : engine(path, SQLITE_OPEN_READONLY) {}
+  Engine engine;
+  qint64 version = -1;
+  qint64 read() {
+    Statement st(engine.get(), QStringLiteral("PRAGMA data_version"));
+    return st.ok() && sqlite3_step(st.get()) == SQLITE_ROW ? sqlite3_column_int64(st.get(), 0) : -1;
+  }
+};
+
+CommitWatch::CommitWatch(const QString& path) : d_(new Impl(path)) {
+  if (d_->engine.ok()) d_->version = d_->read();
+}
+
+CommitWatch::~CommitWatch() { delete d_; }
+
+bool CommitWatch::unchanged(QString* error) {
+  if (!d_) {
+    setError(error, QStringLiteral("commit watch ended"));
+    return false;
+  }
+  const qint64 before = d_->version;
+  const qint64 now = d_->engine.ok() ? d_->read() : -1;
+  // Closed now: a swap needs the database to itself.
+  delete d_;
+  d_ = nullptr;
+  if (before < 0 || now < 0) {
+    setError(error, QStringLiteral("자료가 바뀌었는지 확인할 수 없습니다."));
+    return false;
+  }
+  if (now != before) {
+    changed_ = true;
+    setError(error, QStringLiteral("작업하는 동안 다른 프로그램이 자료를 바꾸었습니다."));
+    return false;
+  }
+  return true;
+}
+
 bool SwapInDatabase(const QString& staged, const QString& dataDir, const QString& keepDir, DatabaseHolder& holder,
-                    QString* error) {
+                    QString* error, CommitWatch* watch) {
   const QString live = QDir(dataDir).absolutePath() + QLatin1Char('/') + LiveDatabaseName();
   const QString kept = QDir(keepDir).absolutePath() + QLatin1Char('/') + LiveDatabaseName();
   holder.close();
+  if (watch && !watch->unchanged(error)) {
+    holder.openAndUpgrade(dataDir);
+    return false;
+  }
   // A log left beside the old file would be read into the new one.
   if (!SettleWriteAheadLog(live, error)) {
     holder.openAndUpgrade(dataDir);

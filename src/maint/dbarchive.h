@@ -26,9 +26,21 @@ bool WriteDatabaseArchive(const QStringList& files, const QString& archive, QStr
 // archive as a whole unless every entry is a plain database file name
 // ("name.db", no folders), no name repeats, every entry reads back with its
 // checksum and every extracted file is a database that passes the engine's
-// integrity check. Returns the extracted names; empty with the reason when
-// refused (the folder may then hold some of the files).
+// integrity check. The archive must also fit: its declared sizes within the
+// target's free room, and no more than kMaxInflation times what it holds
+// packed beyond the first kInflationAllowance bytes (a database never packs
+// like a run of zeros does); an entry that writes more than it declared is
+// stopped there. Returns the extracted names; empty with the reason when
+// refused, and then the extracted files are removed again.
 QStringList ExtractDatabaseArchive(const QString& archive, const QString& target, QString* error);
+inline constexpr qint64 kMaxInflation = 100;
+inline constexpr qint64 kInflationAllowance = qint64(64) << 20;
+
+// True when the file is a database of this program: every table the schema
+// catalogue names (those the schema steps add may be missing: a backup of
+// an older version), each with every column the catalogue names for it, of
+// the kind of value the catalogue gives it. False with the reason.
+bool CheckOrvanDatabase(const QString& path, QString* error);
 
 // The number of tables of a database (0 when it cannot be read).
 int TableCount(const QString& path);
@@ -63,12 +75,35 @@ class DatabaseHolder {
   virtual bool openAndUpgrade(const QString& dataDir) = 0;
 };
 
+// Tells whether anything was committed to a database since the watch began
+// (another connection's commit, in this process or any other). Begun
+// before a copy of the database is taken, asked once more just before the
+// copy replaces it: a swap must never throw away work committed meanwhile.
+class CommitWatch {
+ public:
+  explicit CommitWatch(const QString& path);
+  ~CommitWatch();
+  CommitWatch(const CommitWatch&) = delete;
+  CommitWatch& operator=(const CommitWatch&) = delete;
+  // False with the reason when something was committed (or the database
+  // cannot be asked); ends the watch either way.
+  bool unchanged(QString* error);
+  bool changed() const { return changed_; }
+
+ private:
+  struct Impl;
+  Impl* d_;
+  bool changed_ = false;
+};
+
 // Puts the rebuilt database `staged` in place of the data folder's
 // database with one rename, keeping the old file (hard link in `keepDir`)
 // until the holder has opened and upgraded the new one; when that fails the
 // old file is renamed back and opened again. At every moment the data folder
 // holds either the old database or the complete new one.
+// `watch`, when given, is asked once the holder has closed the database:
+// a database changed since the copy began is left in place.
 bool SwapInDatabase(const QString& staged, const QString& dataDir, const QString& keepDir, DatabaseHolder& holder,
-                    QString* error);
+                    QString* error, CommitWatch* watch = nullptr);
 
 }  // namespace orvan

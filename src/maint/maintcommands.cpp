@@ -8,6 +8,7 @@
 #include "common/paths.h"
 #include "common/userinput.h"
 #include "common/wait.h"
+#include "common/worklock.h"
 #include "db/dbinit.h"
 #include "db/fbdm.h"
 #include "maint/backup.h"
@@ -71,6 +72,18 @@ bool ConfirmSupportSend() {
 bool RunMaintCommand(MaintCommand command, TFbDM& dm, const QString& argument) {
   DataModuleHolder holder(dm);
   const QString dataDir = paths().dataDir;
+  // An exchange beside a backup, restore or reorganise would see its work
+  // copied away or thrown away by the swap.
+  WorkLock lock(command == MaintCommand::Restore      ? QStringLiteral("자료 복구")
+                : command == MaintCommand::Reorganise ? QStringLiteral("자료 재정리")
+                                                      : QStringLiteral("자료 백업"));
+  if (command != MaintCommand::SendFile) {
+    QString holderText;
+    if (!lock.tryLock(&holderText)) {
+      WarnBox(WorkLockBusyText(holderText) + QStringLiteral(".\r\r끝난 뒤에 다시 하십시오."));
+      return false;
+    }
+  }
   switch (command) {
     case MaintCommand::Backup: return backupCommand(dm, argument);
     case MaintCommand::Restore: {

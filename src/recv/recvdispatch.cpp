@@ -219,6 +219,8 @@ bool ProcessRecvFilesIn(const QString& recvDir, TFbDM& dm, TEdiReport& report, R
         } else {
           RecvContext ctx{dm, PublishedLoginID(), Today(), {}, {}};
           {
+            // On disk before the file is archived as processed.
+            DurableCommits durable(dm.db());
             DbTransaction tx(dm.db());
             form->reader(ctx, file);
             journal.NoteApplied(fp, file.name);

@@ -177,6 +177,9 @@ TSendPreparation::TSendPreparation(TFbDM& dm, TEdiReport& report) : dm_(dm), rep
 
 bool TSendPreparation::PrepareSendFiles() {
   written_.clear();
+  byFile_.clear();
+  lastFile_.clear();
+  attributed_.clear();
   unsent_.clear();
   writtenBatches_ = 0;
   SendVersion = 0;
@@ -184,6 +187,7 @@ bool TSendPreparation::PrepareSendFiles() {
   report_.ShowStatus(QStringLiteral("송신 처리 준비중입니다."));
   auto fail = [this] {
     written_.clear();
+    byFile_.clear();
     report_.ShowError(QStringLiteral("송신 자료 생성 실패."));
     return false;
   };
@@ -203,6 +207,7 @@ bool TSendPreparation::PrepareSendFiles() {
     ReportError(e);
     return fail();
   }
+  attributeNewRows();
   if (CountFiles(sendDir_) > 0) return true;
   report_.ShowStatus(countedBankBatches ? QStringLiteral("생성된 송신 파일이 없습니다.")
                                           : QStringLiteral("송신할 자료가 없습니다."));
@@ -332,11 +337,22 @@ bool TSendPreparation::runBusiness(const SendBusiness& b, bool& countedBankBatch
   return true;
 }
 
+void TSendPreparation::attributeNewRows() {
+  for (auto it = written_.rows.constBegin(); it != written_.rows.constEnd(); ++it) {
+    size_t& done = attributed_[it.key()];
+    if (!lastFile_.isEmpty())
+      for (size_t i = done; i < it.value().size(); ++i) byFile_[lastFile_].add(it.key(), it.value()[i]);
+    done = it.value().size();
+  }
+}
+
 bool TSendPreparation::AppendToSendFile(const QString& sendName, const QByteArray& bytes, QString* error) {
   if (const QString problem = sendNameProblem(sendName, sendDir_); !problem.isEmpty()) {
     if (error) *error = problem;
     return false;
   }
+  attributeNewRows();  // what was recorded since the last append went into that file
+  lastFile_ = sendName;
   QFile f(sendDir_ + sendName);
   if (!f.open(QIODevice::WriteOnly | QIODevice::Append) || f.write(bytes) != bytes.size() || !f.flush()) {
     if (error) *error = QStringLiteral("%1 송신 파일을 만들 수 없습니다. (%2)").arg(f.fileName(), f.errorString());

@@ -114,6 +114,10 @@ class TSendPreparation {
   // What went into the send files of the last preparation (empty after a
   // failed one), and the ready batches that did not.
   const SentRows& written() const { return written_; }
+  // The same by send file: the rows recorded after a block was appended to
+  // a file, up to the next append, went into that file. A send that
+  // reaches the bank only in part marks the files that arrived.
+  const QHash<QString, SentRows>& writtenByFile() const { return byFile_; }
   const QList<UnsentBatch>& unsent() const { return unsent_; }
   int writtenBatches() const { return writtenBatches_; }
 
@@ -138,7 +142,12 @@ class TSendPreparation {
   TFbDM& dm_;
   TEdiReport& report_;
   QString loginId_, sendDir_, resultDir_;
+  void attributeNewRows();
+
   SentRows written_;
+  QHash<QString, SentRows> byFile_;
+  QString lastFile_;
+  QHash<QString, size_t> attributed_;  // rows of written_ per table already given a file
   QList<UnsentBatch> unsent_;
   int writtenBatches_ = 0;
 };

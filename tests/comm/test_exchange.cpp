@@ -2,7 +2,12 @@
 // batches prepared, sent and marked, failed sends, the test mode, the
 // receive directory's leftovers, and the headless commands.
 #include <QCoreApplication>
+#include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QSqlQuery>
 #include <QTextStream>
 
 #include "app/ctl.h"
@@ -10,6 +15,8 @@
 #include "comm/exchange.h"
 #include "comm/sendjournal.h"
 #include "comm/exchangetest.h"
+#include "platform/registry.h"
+#include "sftpserver.h"
 
 namespace orvan::test {
 namespace {
@@ -119,6 +126,192 @@ TEST_F(ExchangeTest, ASendNeverRecordedIsSettledNotSentAgainUnseen) {
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM SendJournal")).toInt(), c.answer == Cancel && c.asked ? 1 : 0);
     EXPECT_EQ(delivered(), QStringList({"FB0001"}));  // nothing went out twice unasked
   }
+}
+
+// A send of two files whose outcome is read back from the transport log:
+// the files it lists as sent are marked, file by file, and only a send the
+// log cannot account for is asked about.
+TEST_F(ExchangeTest, AnUnfinishedSendIsSettledFileByFileFromTheTransportLog) {
+  const struct {
+    const char* name;
+    QStringList logged;  // sent files in the log line; none: no line at all
+    bool line;
+    int result;
+    bool perFile;  // the record knows each file's rows (older records do not)
+    bool asked;
+    int state1, state2;
+  } cases[] = {
+      {"both arrived", {"FB0001", "FB0002"}, true, 2, true, false, 2, 2},
+      {"cut during the second", {"FB0001"}, true, -1, true, false, 2, 1},
+      {"failed before any file", {}, true, -1, true, false, 1, 1},
+      {"never logged", {}, false, 0, true, true, 1, 1},
+      {"cut, but the record cannot tell the files apart", {"FB0001"}, true, -1, false, true, 1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* t : {"Trans", "TranSub"}) sql(QStringLiteral("DELETE FROM %1").arg(t));
+    for (const InFlightSend& left : SendJournal(*dm_).Pending()) SendJournal(*dm_).Abandon(left.id);
+    QFile::remove(home() + "Tarsel32.log");
+    addBatch(1, "FB0001");
+    addLine(1, 1, 1000);
+    addBatch(2, "FB0002");
+    addLine(2, 1, 2000);
+    addLine(2, 2, 3000);
+    {
+      TEdiSession first(*dm_, report_, kModeSend, false);
+      ASSERT_TRUE(first.PrepareSendFiles());
+      const TSendPreparation& p = first.preparation();
+      ASSERT_EQ(p.writtenByFile().value("FB0002").count("TranSub"), 2);
+      SendJournal(*dm_).Begin(paths().sendDir, p.written(), c.perFile ? p.writtenByFile() : QHash<QString, SentRows>{});
+    }
+    if (c.line) {
+      QJsonArray sent;
+      for (const QString& f : c.logged)
+        sent.append(QJsonObject{{"direction", 0}, {"name", f}, {"size", QFileInfo(paths().sendDir + f).size()}});
+      writeFile("Tarsel32.log", QJsonDocument(QJsonObject{{"time", QDateTime::currentDateTime().addSecs(1).toString(Qt::ISODateWithMs)},
+                                                          {"operation", QStringLiteral("송신")},
+                                                          {"result", c.result},
+                                                          {"files", sent}})
+                                        .toJson(QJsonDocument::Compact) +
+                                    '\n');
+    }
+    bool asked = false;
+    TEdiSession next(*dm_, report_, kModeSend, false);
+    next.AskUncertainSend = [&](const QString&) {
+      asked = true;
+      return Cancel;
+    };
+    next.PrepareSendFiles();
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_EQ(state("Trans", 1), c.state1);
+    EXPECT_EQ(lineState(1, 1), c.state1);
+    EXPECT_EQ(state("Trans", 2), c.state2);
+    EXPECT_EQ(lineState(2, 2), c.state2);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM SendJournal").toInt(), c.asked ? 1 : 0);
+  }
+}
+
+// A real SFTP server on loopback whose connection is cut while the second of
+// two send files travels: the first file is at the bank and its batch is
+// marked sent, the second batch waits, nothing half-sent stays on the
+// server, and the next send delivers only the second, without a question.
+TEST_F(ExchangeTest, ASendCutDuringItsSecondFileMarksTheFirstAndSendsOnlyTheSecondNext) {
+  const QString sftpServer = QStringLiteral("/usr/lib/openssh/sftp-server");
+  if (!QFileInfo(sftpServer).isExecutable()) GTEST_SKIP() << "no sftp-server";
+  const QString conf = home() + "sshd";
+  QDir().mkpath(conf);
+  // Serves SFTP; the first time the second file is opened, the session and
+  // its connection are killed while the file's data still travels.
+  const QString script = conf + "/cutting-sftp";
+  writeFile("sshd/cutting-sftp",
+            QStringLiteral("#!/bin/sh\n"
+                           "if [ -e '%1/cut.done' ]; then exec '%2'; fi\n"
+                           "fifo='%1/log.'$$\n"
+                           "mkfifo \"$fifo\"\n"
+                           "exec 3<&0\n"
+                           "'%2' -e -l INFO <&3 2>\"$fifo\" &\n"
+                           "server=$!\n"
+                           "while IFS= read -r line; do\n"
+                           "  case \"$line\" in *open*FB0002.part*) touch '%1/cut.done'; kill -9 $server $PPID; break;; esac\n"
+                           "done < \"$fifo\"\n"
+                           "wait $server\n"
+                           "rm -f \"$fifo\"\n")
+                .arg(conf, sftpServer)
+                .toUtf8());
+  QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  SftpServer server;
+  QString why;
+  if (!server.start(conf, &why, script)) {
+    if (why.contains("missing")) GTEST_SKIP() << why.toStdString();
+    FAIL() << why.toStdString();
+  }
+  const QString root = home() + "server";
+  const QString login = SftpServer::userName();
+  QDir().mkpath(root);
+  auto op = [](const QString& name, const QVariant& value) {
+    if (value.typeId() == QMetaType::Int)
+      Registry::user().writeInteger(EdiLibraryKey() + "\\Operator", name, value.toInt());
+    else
+      Registry::user().writeString(EdiLibraryKey() + "\\Operator", name, value.toString());
+  };
+  Registry::user().writeString(EdiUserInfoKey(), "LoginID", login);
+  op("Backend", "SFTP");
+  op("Host", "127.0.0.1");
+  op("Port", server.port());
+  op("RemoteDir", root);
+  op("KnownHosts", server.knownHosts());
+  op("KeyFile", server.keyFile());
+  op("Timeout", 10);
+
+  // A small first file, and a second long enough to be cut on its way.
+  addBatch(1, "FB0001");
+  addLine(1, 1, 1500000);
+  addBatch(2, "FB0002");
+  ASSERT_TRUE(dm_->db().transaction());
+  {
+    QSqlQuery ins(dm_->db());
+    ASSERT_TRUE(ins.prepare(QStringLiteral("INSERT INTO TranSub (TransID, ID, BankId, BankNo, ExName, NapbuNo, TrsWon, "
+                                           "State, CodeD, TrsDate, Ninja) VALUES (2, ?, '04', '110-222-3333', '홍길동', "
+                                           "'P001', ?, 1, '40', '14', '급여')")));
+    for (int i = 1; i <= 60000; ++i) {
+      ins.bindValue(0, i);
+      ins.bindValue(1, 1000 + i);
+      ASSERT_TRUE(ins.exec());
+    }
+  }
+  ASSERT_TRUE(dm_->db().commit());
+
+  // Every complete copy the server holds of a file, over all exchanges.
+  auto onServer = [&](const QString& name) {
+    int n = 0;
+    for (QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
+      if (QFileInfo(it.next()).fileName() == name) ++n;
+    return n;
+  };
+  auto parts = [&] {
+    QStringList out;
+    for (QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
+      if (it.next().endsWith(".part")) out << it.fileName();
+    return out;
+  };
+  bool asked = false;
+  {
+    TEdiSession s(*dm_, report_, kModeSend, false);
+    s.AskUncertainSend = [&](const QString&) {
+      asked = true;
+      return Cancel;
+    };
+    ASSERT_TRUE(s.PrepareSendFiles());
+    s.Communicate();
+    EXPECT_FALSE(s.sent());
+  }
+  ASSERT_TRUE(QFileInfo::exists(conf + "/cut.done")) << "the connection was never cut";
+  EXPECT_EQ(onServer("FB0001"), 1);
+  EXPECT_EQ(onServer("FB0002"), 0);
+  EXPECT_TRUE(parts().isEmpty()) << parts().join(' ').toStdString();
+  EXPECT_EQ(state("Trans", 1), 2);
+  EXPECT_EQ(lineState(1, 1), 2);
+  EXPECT_EQ(state("Trans", 2), 1);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM TranSub WHERE TransID = 2 AND State = 1").toInt(), 60000);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM SendJournal").toInt(), 0);
+  EXPECT_EQ(files(paths().sendDir + "Old"), QStringList({"FB0001"}));  // the record of what the bank got
+
+  {
+    TEdiSession s(*dm_, report_, kModeSend, false);
+    s.AskUncertainSend = [&](const QString&) {
+      asked = true;
+      return Cancel;
+    };
+    ASSERT_TRUE(s.PrepareSendFiles());
+    EXPECT_EQ(files(paths().sendDir), QStringList({"FB0002"}));
+    s.Communicate();
+    EXPECT_TRUE(s.sent() && s.sendRecorded());
+  }
+  EXPECT_FALSE(asked);
+  EXPECT_EQ(onServer("FB0001"), 1);
+  EXPECT_EQ(onServer("FB0002"), 1);
+  EXPECT_EQ(state("Trans", 2), 2);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM TranSub WHERE TransID = 2 AND State = 2").toInt(), 60000);
 }
 
 TEST_F(ExchangeTest, AFailedSendLeavesTheBatchesAndTheStagedCopies) {
@@ -365,11 +558,12 @@ TEST_F(CtlExchangeTest, Receive) {
   EXPECT_EQ(r.rc, 1);
   EXPECT_TRUE(r.out.endsWith("수신 처리할 파일이 없습니다.\n")) << r.out.toStdString();
 
-  // A leftover moved aside is printed once: nothing clears printed lines.
+  // A leftover the processing leaves behind is moved aside and printed
+  // once (nothing clears printed lines); parked, it fails the run.
   writeFile("Recv/OLD001", "left over");
   waiting("FB1103", "result");
   r = runCtl({"receive"});
-  EXPECT_EQ(r.rc, 0) << r.out.toStdString();
+  EXPECT_EQ(r.rc, 1) << r.out.toStdString();
   EXPECT_EQ(r.out.count(QStringLiteral("OLD001")), 2) << r.out.toStdString();  // its name and its archive name
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "comm/TfmEdi.h"
+#include "common/worklock.h"
 #include "comm/exchangetest.h"
 
 namespace orvan::test {
@@ -305,10 +306,11 @@ TEST_F(EdiWindowTest, AnExchangeRunningElsewhereKeepsTheWindowFromStarting) {
   addBatch(1, "FB0001");
   addLine(1, 1, 1500000);
   {
-    ExchangeLock other;  // a scheduled orvanctl exchange, say
+    WorkLock other(QStringLiteral("자료 재정리"));  // orvanctl reorganise, say
     ASSERT_TRUE(other.tryLock());
     auto w = open(kModeSend);
-    EXPECT_TRUE(w->statusLabel()->text().startsWith(QStringLiteral("다른 송수신이 진행 중입니다"))) << w->statusLabel()->text().toStdString();
+    EXPECT_TRUE(w->statusLabel()->text().startsWith(QStringLiteral("송수신 또는 자료 정리 작업이 진행중입니다: 자료 재정리 (")))
+        << w->statusLabel()->text().toStdString();
     EXPECT_FALSE(w->sendButton()->isEnabled());
     EXPECT_TRUE(files(paths().sendDir).isEmpty());  // nothing prepared under the other's feet
     w->stopButton()->click();
@@ -316,9 +318,10 @@ TEST_F(EdiWindowTest, AnExchangeRunningElsewhereKeepsTheWindowFromStarting) {
   auto w = open(kModeSend);
   EXPECT_TRUE(w->sendButton()->isEnabled());
   // While the window is open, orvanctl waits its turn.
-  ExchangeLock ctl;
+  WorkLock ctl(QStringLiteral("송수신"));
   QString holder;
   EXPECT_FALSE(ctl.tryLock(&holder));
+  EXPECT_TRUE(holder.startsWith(QStringLiteral("송수신 ("))) << holder.toStdString();
 }
 
 // --- A look at the real thing (runs when SCREENSHOT_DIR is set) --------------

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "common/paths.h"
+#include "common/worklock.h"
 #include "comm/exchange.h"
 #include "platform/cp949.h"
 #include "platform/registry.h"
@@ -272,12 +273,13 @@ TEST_F(EmbeddedRoadTest, AScheduledExchangeNeverOverlapsAnother) {
   enterBatch();
   InitPaths(home(), QStringLiteral("Orvan"));
   {
-    ExchangeLock running;  // the window, or a run of the timer before
+    WorkLock running(QStringLiteral("송수신"));  // the window, or a run of the timer before
     ASSERT_TRUE(running.tryLock());
+    env_.insert(QStringLiteral("ORVAN_LOCK_WAIT"), QStringLiteral("0"));
     for (const char* command : {"exchange", "send", "receive"}) {
       const Ran r = run(QStringLiteral("orvanctl"), {QLatin1String(command)});
       EXPECT_EQ(r.rc, 1) << command;
-      EXPECT_TRUE(r.err.contains(QStringLiteral("another exchange of ") + home() + QStringLiteral(" is running")))
+      EXPECT_TRUE(r.err.contains(QStringLiteral("송수신 또는 자료 정리 작업이 진행중입니다: 송수신 (")))
           << command << ": " << r.err.toStdString();
     }
     EXPECT_EQ(states(), (QList<int>{1, 1, 1}));  // nothing prepared or sent meanwhile

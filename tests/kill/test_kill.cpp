@@ -156,6 +156,77 @@ class KillTest : public SendTest {
     return out;
   }
   QString inbox() const { return home() + QStringLiteral("Mailbox/ORV01/inbox"); }
+
+  // The batch sent and the bank's answer made by the local operator; the
+  // database as it stands then is saved as `sentDb`, the answer returned.
+  QByteArray sendAndAnswer(const QString& sentDb) {
+    EXPECT_EQ(run({QStringLiteral("send")}).rc, 0);
+    QProcess op;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ORVAN_HOME"), home());
+    env.insert(QStringLiteral("ORVAN_REGISTRY"), home() + QStringLiteral("registry.json"));
+    op.setProcessEnvironment(env);
+    op.start(stageDir() + QStringLiteral("/vanoperator"), {QStringLiteral("--login"), QStringLiteral("ORV01")});
+    EXPECT_TRUE(op.waitForFinished(600000));
+    EXPECT_EQ(op.exitCode(), 0) << op.readAllStandardError().toStdString();
+    EXPECT_EQ(QDir(inbox()).entryList(QDir::Files), QStringList({QStringLiteral("FB1102")}));
+    QFile a(inbox() + QStringLiteral("/FB1102"));
+    EXPECT_TRUE(a.open(QIODevice::ReadOnly));
+    saveDatabase(sentDb);
+    return a.readAll();
+  }
+  void layReceive(const QString& sentDb, const QByteArray& answer) {
+    restoreDatabase(sentDb);
+    for (const QString& d : QStringList{home() + QStringLiteral("Recv"), inbox(), home() + QStringLiteral("Mailbox/ORV01/received")})
+      emptyFolder(d);
+    QFile f(inbox() + QStringLiteral("/FB1102"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(answer);
+  }
+  void laySend(const QString& freshDb) {
+    restoreDatabase(freshDb);
+    for (const QString& d : QStringList{home() + QStringLiteral("Send"), home() + QStringLiteral("SendTemp"), sentBox()})
+      emptyFolder(d);
+    QFile::remove(home() + QStringLiteral("Tarsel32.log"));
+  }
+
+  // An exchange and a maintenance command started beside it `delayMs`
+  // later; the command is killed after `killMs` (never when negative).
+  struct Beside {
+    Run exchange;
+    bool maintenanceEndedLast = false;
+    bool maintenanceKilled = false;
+    int maintenanceRc = -1;
+  };
+  Beside runBeside(const QStringList& exchange, const QStringList& maintenance, int delayMs, int killMs) {
+    Beside out;
+    std::unique_ptr<QProcess> a(start(exchange));
+    QThread::msleep(static_cast<unsigned long>(delayMs));
+    std::unique_ptr<QProcess> b(start(maintenance));
+    QElapsedTimer t;
+    t.start();
+    bool aDone = false, bDone = false;
+    while (!(aDone && bDone) && t.elapsed() < 600000) {
+      if (!aDone && a->waitForFinished(5)) {
+        aDone = true;
+        out.maintenanceEndedLast = !bDone;
+      }
+      if (!bDone && b->waitForFinished(5)) {
+        bDone = true;
+        out.maintenanceEndedLast = aDone;
+      }
+      if (!bDone && killMs >= 0 && t.elapsed() >= killMs) {
+        ::kill(static_cast<pid_t>(b->processId()), SIGKILL);
+        b->waitForFinished(60000);
+        bDone = out.maintenanceKilled = true;
+        out.maintenanceEndedLast = aDone;
+      }
+    }
+    EXPECT_TRUE(aDone && bDone) << "an exchange or a maintenance command hung";
+    out.exchange = {a->exitCode(), QString::fromUtf8(a->readAllStandardOutput()), QString::fromUtf8(a->readAllStandardError())};
+    out.maintenanceRc = out.maintenanceKilled ? -1 : b->exitCode();
+    return out;
+  }
 };
 
 TEST_F(KillTest, SendsKilledAtRandomAreNeitherLostNorSentTwice) {
@@ -209,33 +280,9 @@ TEST_F(KillTest, SendsKilledAtRandomAreNeitherLostNorSentTwice) {
 
 TEST_F(KillTest, ReceivesKilledAtRandomApplyOnceAndKeepEveryFile) {
   // The batch sent, and the bank's answer waiting in the mailbox.
-  ASSERT_EQ(run({QStringLiteral("send")}).rc, 0);
-  {
-    QProcess op;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ORVAN_HOME"), home());
-    env.insert(QStringLiteral("ORVAN_REGISTRY"), home() + QStringLiteral("registry.json"));
-    op.setProcessEnvironment(env);
-    op.start(stageDir() + QStringLiteral("/vanoperator"), {QStringLiteral("--login"), QStringLiteral("ORV01")});
-    ASSERT_TRUE(op.waitForFinished(600000));
-    ASSERT_EQ(op.exitCode(), 0) << op.readAllStandardError().toStdString();
-  }
-  const QStringList answers = QDir(inbox()).entryList(QDir::Files);
-  ASSERT_EQ(answers, QStringList({QStringLiteral("FB1102")}));
-  QFile a(inbox() + QStringLiteral("/FB1102"));
-  ASSERT_TRUE(a.open(QIODevice::ReadOnly));
-  const QByteArray answer = a.readAll();
-  a.close();
   const QString sent = home() + QStringLiteral("sent.db");
-  saveDatabase(sent);
-  auto lay = [&] {
-    restoreDatabase(sent);
-    for (const QString& d : QStringList{home() + QStringLiteral("Recv"), inbox(), home() + QStringLiteral("Mailbox/ORV01/received")})
-      emptyFolder(d);
-    QFile f(inbox() + QStringLiteral("/FB1102"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(answer);
-  };
+  const QByteArray answer = sendAndAnswer(sent);
+  auto lay = [&] { layReceive(sent, answer); };
   lay();
   int duration = elapsedOf({QStringLiteral("receive")}, lay);
   ASSERT_EQ(look().batchState, 3);
@@ -254,16 +301,12 @@ TEST_F(KillTest, ReceivesKilledAtRandomApplyOnceAndKeepEveryFile) {
     // The answer is somewhere: still with the operator, fetched, or archived.
     ASSERT_GE(copiesOf(answer, inbox()) + copiesOf(answer, home() + QStringLiteral("Recv")), 1) << "the answer was lost";
 
-    // Again: a fetched file left unprocessed is moved aside; the user puts
-    // it back and has it processed without fetching.
-    run({QStringLiteral("receive")});
-    if (look().batchState != 3) {
-      const QString old = home() + QStringLiteral("Recv/Old/");
-      for (const QString& n : QDir(old).entryList({QStringLiteral("FB1102_*.unprocessed")}, QDir::Files))
-        QFile::rename(old + n, home() + QStringLiteral("Recv/FB1102"));
-      run({QStringLiteral("receive"), QStringLiteral("--test")});
-    }
+    // Again, as the user would: a file fetched and left unprocessed is
+    // applied by this receive, nothing is put back by hand.
+    const Run again = run({QStringLiteral("receive")});
     const Seen end = look();
+    EXPECT_TRUE(QDir(home() + QStringLiteral("Recv/Old")).entryList({QStringLiteral("*.unprocessed")}).isEmpty())
+        << again.out.toStdString();
     EXPECT_EQ(end.batchState, 3);
     EXPECT_EQ(end.linesInBatchState, kLines);
     EXPECT_EQ(end.totCnt, kLines);
@@ -271,6 +314,98 @@ TEST_F(KillTest, ReceivesKilledAtRandomApplyOnceAndKeepEveryFile) {
     EXPECT_EQ(QDir(home() + QStringLiteral("Recv")).entryList(QDir::Files).size(), 0);
   }
   EXPECT_GE(killed, trials() / 3) << "the kills came too late to test anything";
+}
+
+// Backup, restore and reorganise run (and are killed) beside a receive in
+// another process: the receive's results are never thrown away by a swap.
+// The database always shows the work of whichever of the two finished last.
+TEST_F(KillTest, MaintenanceBesideAReceiveLosesNoResult) {
+  const QString sentDb = home() + QStringLiteral("sent.db");
+  const QByteArray answer = sendAndAnswer(sentDb);
+  layReceive(sentDb, answer);
+  const QString usb = home() + QStringLiteral("usb/");
+  emptyFolder(usb);
+  const Run backup = run({QStringLiteral("backup"), usb});
+  ASSERT_EQ(backup.rc, 0) << backup.err.toStdString();
+  const QString archive = backup.out.trimmed();  // of the database before the receive
+  const int duration = elapsedOf({QStringLiteral("receive")}, [&] { layReceive(sentDb, answer); });
+
+  const struct {
+    const char* what;
+    QStringList args;
+    bool replaces;  // the database afterwards is the archive's
+  } commands[] = {{"reorganise", {QStringLiteral("reorganise")}, false},
+                  {"restore", {QStringLiteral("restore"), archive}, true},
+                  {"backup", {QStringLiteral("backup"), home() + QStringLiteral("usb2")}, false}};
+  QDir().mkpath(home() + QStringLiteral("usb2"));
+  QRandomGenerator random(1214);
+  const int rounds = std::max(2, trials() / 8);
+  for (const auto& c : commands) {
+    for (int trial = 0; trial < rounds; ++trial) {
+      SCOPED_TRACE(std::string(c.what) + " trial " + std::to_string(trial));
+      layReceive(sentDb, answer);
+      const bool killing = trial % 2 == 1;
+      const Beside b = runBeside({QStringLiteral("receive")}, c.args, random.bounded(duration / 2 + 1),
+                                 killing ? random.bounded(2 * duration + 1) : -1);
+      ASSERT_EQ(b.exchange.rc, 0) << b.exchange.out.toStdString() << b.exchange.err.toStdString();
+      if (!b.maintenanceKilled) EXPECT_EQ(b.maintenanceRc, 0);
+      const Seen end = look();
+      ASSERT_EQ(end.integrity, QStringLiteral("ok"));
+      // The archive's database when the restore came last; else the results.
+      const bool restored = c.replaces && !b.maintenanceKilled && b.maintenanceEndedLast;
+      EXPECT_EQ(end.batchState, restored ? 2 : 3);
+      EXPECT_EQ(end.linesInBatchState, kLines);
+      if (!restored) EXPECT_EQ(end.totCnt, kLines);
+      EXPECT_EQ(QDir(home() + QStringLiteral("Recv")).entryList(QDir::Files).size(), 0);
+      EXPECT_GE(copiesOf(answer, home() + QStringLiteral("Recv/Old")), 1);
+    }
+  }
+}
+
+// The same beside a send: a batch delivered is marked sent (or the restore
+// that came last brought the waiting batch back), and a further send never
+// delivers a marked batch again.
+TEST_F(KillTest, MaintenanceBesideASendNeverSendsTwice) {
+  const QString fresh = home() + QStringLiteral("fresh.db");
+  saveDatabase(fresh);
+  const QString usb = home() + QStringLiteral("usb/");
+  emptyFolder(usb);
+  const Run backup = run({QStringLiteral("backup"), usb});
+  ASSERT_EQ(backup.rc, 0) << backup.err.toStdString();
+  const QString archive = backup.out.trimmed();  // of the waiting batch
+  const int duration = elapsedOf({QStringLiteral("send")}, [&] { laySend(fresh); });
+
+  const struct {
+    const char* what;
+    QStringList args;
+    bool replaces;
+  } commands[] = {{"reorganise", {QStringLiteral("reorganise")}, false},
+                  {"restore", {QStringLiteral("restore"), archive}, true},
+                  {"backup", {QStringLiteral("backup"), home() + QStringLiteral("usb2")}, false}};
+  QDir().mkpath(home() + QStringLiteral("usb2"));
+  QRandomGenerator random(1215);
+  const int rounds = std::max(2, trials() / 8);
+  for (const auto& c : commands) {
+    for (int trial = 0; trial < rounds; ++trial) {
+      SCOPED_TRACE(std::string(c.what) + " trial " + std::to_string(trial));
+      laySend(fresh);
+      const bool killing = trial % 2 == 1;
+      const Beside b = runBeside({QStringLiteral("send")}, c.args, random.bounded(duration / 2 + 1),
+                                 killing ? random.bounded(2 * duration + 1) : -1);
+      ASSERT_EQ(b.exchange.rc, 0) << b.exchange.out.toStdString() << b.exchange.err.toStdString();
+      if (!b.maintenanceKilled) EXPECT_EQ(b.maintenanceRc, 0);
+      ASSERT_EQ(deliveries().size(), 1);
+      const bool restored = c.replaces && !b.maintenanceKilled && b.maintenanceEndedLast;
+      Seen end = look();
+      ASSERT_EQ(end.integrity, QStringLiteral("ok"));
+      EXPECT_EQ(end.batchState, restored ? 1 : 2);
+      EXPECT_EQ(end.linesInBatchState, kLines);
+      if (restored) continue;  // the user's own choice to send it again
+      const Run again = run({QStringLiteral("send")});
+      EXPECT_EQ(deliveries().size(), 1) << "sent twice: " << again.out.toStdString() << again.err.toStdString();
+      EXPECT_EQ(look().batchState, 2);
+    }
+  }
 }
 
 }  // namespace

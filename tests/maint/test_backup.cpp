@@ -6,14 +6,18 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QElapsedTimer>
+#include <QSqlQuery>
 #include <functional>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
+#include <thread>
 #include <zip.h>
 
 #include "app/ctl.h"
 #include "common/wait.h"
+#include "common/worklock.h"
 #include "db/dbtest.h"
 #include "maint/backup.h"
 #include "maint/dbarchive.h"
@@ -74,10 +78,11 @@ std::map<QString, QByteArray> folderDigest(const QString& dir) {
 struct Entry {
   QByteArray name;
   QByteArray bytes;
+  bool deflated = false;
 };
 
-// A zip archive written entry by entry, stored uncompressed so that a test
-// can damage a known byte of an entry's data.
+// A zip archive written entry by entry, stored uncompressed (unless asked
+// otherwise) so that a test can damage a known byte of an entry's data.
 void writeZip(const QString& path, const std::vector<Entry>& entries) {
   QFile::remove(path);
   int err = 0;
@@ -87,7 +92,7 @@ void writeZip(const QString& path, const std::vector<Entry>& entries) {
     zip_source_t* s = zip_source_buffer(z, e.bytes.constData(), zip_uint64_t(e.bytes.size()), 0);
     const zip_int64_t i = zip_file_add(z, e.name.constData(), s, ZIP_FL_ENC_RAW);
     ASSERT_GE(i, 0);
-    zip_set_file_compression(z, zip_uint64_t(i), ZIP_CM_STORE, 0);
+    zip_set_file_compression(z, zip_uint64_t(i), e.deflated ? ZIP_CM_DEFLATE : ZIP_CM_STORE, e.deflated ? 9 : 0);
   }
   ASSERT_EQ(zip_close(z), 0);
 }
@@ -95,6 +100,49 @@ void writeZip(const QString& path, const std::vector<Entry>& entries) {
 QByteArray readAll(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Bytes this process has handed to write() so far.
+qint64 bytesWritten() {
+  for (const QByteArray& line : readAll(QStringLiteral("/proc/self/io")).split('\n'))
+    if (line.startsWith("wchar:")) return line.mid(6).trimmed().toLongLong();
+  return -1;
+}
+
+// Makes an archive's only entry declare `size` bytes, in its local header
+// and in the central directory alike.
+void declareSize(const QString& path, quint32 size) {
+  QByteArray z = readAll(path);
+  auto put = [&](qsizetype at) {
+    for (int b = 0; b < 4; ++b) z[at + b] = char((size >> (8 * b)) & 0xff);
+  };
+  const qsizetype local = z.indexOf(QByteArray("PK\x03\x04", 4));
+  const qsizetype central = z.indexOf(QByteArray("PK\x01\x02", 4));
+  ASSERT_GE(local, 0);
+  ASSERT_GE(central, 0);
+  put(local + 22);
+  put(central + 24);
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(z);
+}
+
+// A database holding the tables of another program, or this program's with
+// a column of the wrong kind.
+QByteArray foreignDatabase(const QString& path, const QStringList& statements, bool fromBlank) {
+  QFile::remove(path);
+  QString why;
+  if (fromBlank) EXPECT_TRUE(WriteBlankDatabase(path, &why)) << why.toStdString();
+  {
+    QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("foreign"));
+    d.setDatabaseName(path);
+    EXPECT_TRUE(d.open());
+    QSqlQuery q(d);
+    for (const QString& sql : statements) EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
+    d.close();
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("foreign"));
+  return readAll(path);
 }
 
 class BackupTest : public DbTest {
@@ -334,6 +382,25 @@ TEST_F(BackupTest, ADamagedOrForeignArchiveIsRefusedAndTheDataStayExactlyAsTheyW
       {"fails its integrity check", [&](const QString& p) { writeZip(p, {{"Orvan.db", broken}}); }},
       {"not a database at all", [&](const QString& p) { writeZip(p, {{"Orvan.db", QByteArray(8192, 'x')}}); }},
       {"without the database", [&](const QString& p) { writeZip(p, {{"Other.db", good}}); }},
+      {"a database of another program",
+       [&](const QString& p) {
+         writeZip(p, {{"Orvan.db", foreignDatabase(home() + QStringLiteral("other.db"),
+                                                   {QStringLiteral("CREATE TABLE notes (id INTEGER, body TEXT)"),
+                                                    QStringLiteral("INSERT INTO notes VALUES (1, 'x')")},
+                                                   false)}});
+       }},
+      {"a line table without its amount column",
+       [&](const QString& p) {
+         writeZip(p, {{"Orvan.db", foreignDatabase(home() + QStringLiteral("other.db"),
+                                                   {QStringLiteral("ALTER TABLE TranSub DROP COLUMN TrsWon")}, true)}});
+       }},
+      {"amounts kept as text",
+       [&](const QString& p) {
+         writeZip(p, {{"Orvan.db", foreignDatabase(home() + QStringLiteral("other.db"),
+                                                   {QStringLiteral("ALTER TABLE TranSub RENAME COLUMN TrsWon TO Won"),
+                                                    QStringLiteral("ALTER TABLE TranSub ADD COLUMN TrsWon TEXT")},
+                                                   true)}});
+       }},
   };
   const auto before = folderDigest(dataDir());
   for (const Case& c : cases) {
@@ -347,6 +414,102 @@ TEST_F(BackupTest, ADamagedOrForeignArchiveIsRefusedAndTheDataStayExactlyAsTheyW
     EXPECT_FALSE(QFileInfo::exists(dataDir() + QStringLiteral("Temp")));
   }
   EXPECT_EQ(comment(), QStringLiteral("삼월 급여"));
+}
+
+// An archive that unpacks into far more than it holds is refused before it
+// fills the disk, also when it lies about its sizes; nothing of it stays.
+TEST_F(BackupTest, AnArchiveThatInflatesBeyondItsBoundIsRefusedWithoutWritingIt) {
+  dm_->FlushAllTables();
+  QString why;
+  const QString snap = home() + QStringLiteral("snap.db");
+  ASSERT_TRUE(SnapshotDatabase(dataDir() + QStringLiteral("Orvan.db"), snap, &why));
+  // A sound database with 160 MB of zeros behind it: the engine reads it.
+  const QByteArray bomb = readAll(snap) + QByteArray(160 << 20, '\0');
+  const QString dir = folder(QStringLiteral("bomb"));
+  const struct {
+    const char* what;
+    quint32 declared;  // 0: the true size
+  } cases[] = {{"declaring its size", 0}, {"declaring one megabyte", 1u << 20}};
+  const auto before = folderDigest(dataDir());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString archive = dir + QStringLiteral("FB260301.zip");
+    writeZip(archive, {{"Orvan.db", bomb, true}});
+    if (c.declared) declareSize(archive, c.declared);
+    ASSERT_LT(QFileInfo(archive).size(), 2 << 20);
+    const qint64 start = bytesWritten();
+    ASSERT_GE(start, 0);
+    CountingHolder holder(*dm_);
+    EXPECT_FALSE(RestoreDatabase(dataDir(), holder, archive));
+    EXPECT_LT(bytesWritten() - start, qint64(16) << 20) << "unpacked before it was refused";
+    EXPECT_EQ(holder.closes, 0);
+    EXPECT_EQ(folderDigest(dataDir()), before);
+    EXPECT_FALSE(QFileInfo::exists(dataDir() + QStringLiteral("Temp")));
+  }
+  EXPECT_EQ(comment(), QStringLiteral("삼월 급여"));
+}
+
+// A commit that lands between the copy and the swap (here: while the holder
+// closes the database) would be thrown away; the reorganise starts again
+// from a copy that has it.
+TEST_F(BackupTest, AReorganiseStartsAgainWhenSomethingWasCommittedSinceItsCopy) {
+  struct IntrudingHolder : CountingHolder {
+    using CountingHolder::CountingHolder;
+    QString path;
+    void close() override {
+      if (closes == 0) {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("intruder"));
+        d.setDatabaseName(path);
+        EXPECT_TRUE(d.open());
+        QSqlQuery q(d);
+        EXPECT_TRUE(q.exec(QStringLiteral("UPDATE Trans SET Comment = '도중에 받은 결과'")));
+        d.close();
+      }
+      QSqlDatabase::removeDatabase(QStringLiteral("intruder"));
+      CountingHolder::close();
+    }
+  };
+  dm_->FlushAllTables();
+  IntrudingHolder holder(*dm_);
+  holder.path = dataDir() + QStringLiteral("Orvan.db");
+  ASSERT_TRUE(ReorganiseDatabase(dataDir(), holder));
+  EXPECT_EQ(holder.closes, 2);
+  EXPECT_EQ(comment(), QStringLiteral("도중에 받은 결과"));
+  EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM TranSub")).toInt(), 1);
+}
+
+// Killed backups, restores and reorganisations leave their work folders;
+// the next one clears them.
+TEST_F(BackupTest, WorkFoldersOfKilledRunsAreClearedByTheNext) {
+  const QString target = folder(QStringLiteral("usb"));
+  const struct {
+    const char* what;
+    std::function<bool()> run;
+  } cases[] = {
+      {"backup", [&] { return BackupDatabase(dataDir(), target); }},
+      {"restore",
+       [&] {
+         CountingHolder holder(*dm_);
+         return RestoreDatabase(dataDir(), holder, target + QStringLiteral("FB260309.zip"));
+       }},
+      {"reorganise",
+       [&] {
+         CountingHolder holder(*dm_);
+         return ReorganiseDatabase(dataDir(), holder);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const QString& left : QStringList{home() + QStringLiteral("backup-Ab12Cd/"), dataDir() + QStringLiteral("Temp/copy/")}) {
+      QDir().mkpath(left);
+      QFile junk(left + QStringLiteral("Orvan.db"));
+      ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+      junk.write(QByteArray(4096, 'x'));
+    }
+    ASSERT_TRUE(c.run());
+    EXPECT_FALSE(QFileInfo::exists(home() + QStringLiteral("backup-Ab12Cd")));
+    EXPECT_FALSE(QFileInfo::exists(dataDir() + QStringLiteral("Temp")));
+  }
 }
 
 TEST_F(BackupTest, AReorganiseWhoseCopyFailsLeavesTheOldDatabase) {
@@ -483,6 +646,55 @@ TEST_F(BackupTest, OrvanctlBacksUpRestoresAndReorganises) {
   EXPECT_EQ(ctl({QStringLiteral("reorganise")}).first, 0);
   EXPECT_EQ(comment(), QStringLiteral("삼월 급여"));
   EXPECT_EQ(transKey(), 4321);
+
+  // While an exchange holds the work lock, each of them (and an import) is
+  // told and changes nothing; the menu's commands too.
+  qputenv("ORVAN_LOCK_WAIT", "0");
+  {
+    WorkLock exchange(QStringLiteral("송수신"));
+    ASSERT_TRUE(exchange.tryLock());
+    sql(QStringLiteral("UPDATE Trans SET Comment = '바뀐 자료'"));
+    const QStringList commands[] = {{QStringLiteral("backup"), folder(QStringLiteral("other"))},
+                                    {QStringLiteral("restore"), target + QStringLiteral("FB260309.zip")},
+                                    {QStringLiteral("reorganise")},
+                                    {QStringLiteral("import"), QStringLiteral("--layout"), QStringLiteral("기본"),
+                                     home() + QStringLiteral("lines.csv"), QStringLiteral("--batch"), QStringLiteral("7")}};
+    for (const QStringList& args : commands) {
+      SCOPED_TRACE(args.first().toStdString());
+      r = ctl(args);
+      EXPECT_EQ(r.first, 1);
+      EXPECT_TRUE(r.second.contains(QStringLiteral("송수신 또는 자료 정리 작업이 진행중입니다: 송수신 (")))
+          << r.second.toStdString();
+      EXPECT_EQ(comment(), QStringLiteral("바뀐 자료"));
+    }
+    EXPECT_TRUE(QDir(folder(QStringLiteral("other"))).isEmpty());
+    for (MaintCommand m : {MaintCommand::Backup, MaintCommand::Restore, MaintCommand::Reorganise}) {
+      media_.texts.clear();
+      EXPECT_FALSE(RunMaintCommand(m, *dm_, target + QStringLiteral("FB260309.zip")));
+      ASSERT_FALSE(media_.texts.isEmpty());
+      EXPECT_TRUE(media_.texts.first().startsWith(QStringLiteral("송수신 또는 자료 정리 작업이 진행중입니다: 송수신 (")))
+          << media_.texts.first().toStdString();
+      EXPECT_EQ(comment(), QStringLiteral("바뀐 자료"));
+    }
+  }
+  // Given time, a command waits for the holder to finish and then runs.
+  qputenv("ORVAN_LOCK_WAIT", "30");
+  {
+    auto exchange = std::make_unique<WorkLock>(QStringLiteral("송수신"));
+    ASSERT_TRUE(exchange->tryLock());
+    std::thread finisher([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(400));
+      exchange->unlock();
+    });
+    QElapsedTimer waited;
+    waited.start();
+    r = ctl({QStringLiteral("restore"), target + QStringLiteral("FB260309.zip")});
+    finisher.join();
+    EXPECT_EQ(r.first, 0) << r.second.toStdString();
+    EXPECT_GE(waited.elapsed(), 350);
+    EXPECT_EQ(comment(), QStringLiteral("삼월 급여"));
+  }
+  qunsetenv("ORVAN_LOCK_WAIT");
 }
 
 }  // namespace

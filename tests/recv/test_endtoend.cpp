@@ -212,4 +212,71 @@ TEST_F(EndToEndTest, ARefusedFileIsARedRowAndFailsTheHeadlessRun) {
   EXPECT_EQ(filesIn(paths().recvDir), QStringList{kRecvName});
 }
 
+// A receive killed after the fetch leaves the file in the receive directory:
+// the next receive applies it. A file that cannot be read is moved aside and
+// named by every exchange that follows, until the user takes it away.
+TEST_F(EndToEndTest, AFileLeftByAKilledReceiveIsAppliedByTheNextAndAnUnreadableOneIsNamedUntilRemoved) {
+  sql(QStringLiteral("INSERT INTO Trans (ID, KiGwanID, CodeA, CorCode, BankID, Pass, TrsDate, TrsEndDate, BankNo, TrsNo, "
+                     "CodeB, ReTrs, VANCODE, State, SendName, BCode) VALUES (1, 1, 'C', '1234567890', '05', '1234', ?, ?, "
+                     "'123-456789-012', '1', '2', '1', 'VELTA', 1, ?, 'B1')"),
+      {today().toString(Qt::ISODate), today().toString(Qt::ISODate), QString::fromLatin1(kSendName)});
+  for (int i = 1; i <= 3; ++i)
+    sql(QStringLiteral("INSERT INTO TranSub (TransID, ID, BankId, BankNo, ExName, TrsWon, State, TrsDate) "
+                       "VALUES (1, ?, '04', ?, '김철수', ?, 1, ?)"),
+        {i, QStringLiteral("123-45-6789-01%1").arg(i), 10000 * i, today().toString(Qt::ISODate)});
+  const QString data = home() + QStringLiteral("Data/");
+  CtlRun r = RunCtlInstead(dm_, data, {QStringLiteral("send")});
+  ASSERT_EQ(r.rc, 0) << r.out.toStdString() << r.err.toStdString();
+  ASSERT_EQ(totals(1)[0], 2);
+  const vanop::MailboxRun answered =
+      vanop::AnswerMailbox(mailbox(), vanop::AnswerOptions{}, vanop::NamerFromDatabase(dm_->databasePath()));
+  ASSERT_EQ(answered.written, QStringList{kRecvName});
+
+  // Fetched by a receive that was killed before it read the file.
+  const QString fetched = paths().recvDir + QString::fromLatin1(kRecvName);
+  ASSERT_TRUE(QFile::rename(mailbox() + QStringLiteral("inbox/") + kRecvName, fetched));
+  r = RunCtlInstead(dm_, data, {QStringLiteral("receive")});
+  EXPECT_EQ(r.rc, 0) << r.out.toStdString() << r.err.toStdString();
+  EXPECT_EQ(totals(1)[0], 3);
+  EXPECT_EQ(line(1, 2).state, 3);
+  EXPECT_TRUE(filesIn(paths().recvDir).isEmpty());
+  QStringList old = filesIn(paths().recvDir + QStringLiteral("Old"));
+  ASSERT_EQ(old.size(), 1);
+  EXPECT_FALSE(old[0].endsWith(QStringLiteral(".unprocessed"))) << old[0].toStdString();
+
+  // One that cannot be read: refused, moved aside, and named from then on.
+  QFile garbage(fetched);
+  ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+  garbage.write("garbage\r\n");
+  garbage.close();
+  r = RunCtlInstead(dm_, data, {QStringLiteral("receive")});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_TRUE(r.out.contains(QStringLiteral("처리 안됨: "))) << r.out.toStdString();
+  old = filesIn(paths().recvDir + QStringLiteral("Old")).filter(QStringLiteral(".unprocessed"));
+  ASSERT_EQ(old.size(), 1);
+  const QString named = QStringLiteral("처리하지 못해 Old 폴더에 보관중: ") + old[0];
+  for (const char* command : {"send", "receive", "send"}) {
+    SCOPED_TRACE(command);
+    r = RunCtlInstead(dm_, data, {QLatin1String(command)});
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_TRUE(r.out.contains(QStringLiteral("\t") + kRecvName + QStringLiteral("\t\t") + named)) << r.out.toStdString();
+  }
+  {
+    auto edi = std::make_unique<TfmEdi>(*dm_, kModeReceive, false);
+    edi->show();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    int found = -1;
+    for (int row = 0; row < edi->grid()->rowCount(); ++row)
+      if (edi->grid()->item(row, 3) && edi->grid()->item(row, 3)->text().startsWith(named)) found = row;
+    QStringList shown;
+    for (int row = 0; row < edi->grid()->rowCount(); ++row) shown << ediRow(*edi, row).join(QLatin1Char('|'));
+    ASSERT_GE(found, 0) << shown.join(QLatin1Char('\n')).toStdString() << edi->statusLabel()->text().toStdString();
+    EXPECT_EQ(edi->grid()->item(found, 3)->foreground().color(), QColor(Qt::red));
+    edi->exitButton()->click();
+  }
+  QFile::remove(paths().recvDir + QStringLiteral("Old/") + old[0]);
+  r = RunCtlInstead(dm_, data, {QStringLiteral("receive")});
+  EXPECT_FALSE(r.out.contains(named)) << r.out.toStdString();
+}
+
 }  // namespace
