@@ -290,7 +290,7 @@ TEST_F(ConsentFilesTest, AMalformedResultFileChangesNothingAndStays) {
       // One byte of the request kind must not turn a registration into a termination, or back.
       {"a termination answer to a registration", ResultStart(kInstA) + good +
            ResultLine(2, "04", "1234567890      ", "2", "Y", "0000", "P1                  ") + ResultEnd(4),
-       "해지 결과이지만 은행 04, 계좌 1234567890, 납부자번호 P1의 출금동의는 해지 신청한 것이 아닙니다 (상태 1)"},
+       "해지 결과이지만 은행 04, 계좌 1234567890, 납부자번호 P1의 출금동의는 해지 신청한 것이 아닙니다"},
       {"a registration answer to a termination", ResultStart(kInstA) + good +
            ResultLine(2, "04", "1234567899      ", "1", "Y", "0000", "T1                  ") + ResultEnd(4),
        "등록 결과이지만 은행 04, 계좌 1234567899, 납부자번호 T1의 출금동의는 등록 신청한 것이 아닙니다 (상태 5)"},

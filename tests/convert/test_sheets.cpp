@@ -345,7 +345,7 @@ TEST_F(SheetTest, HostileSheetsAreReadOrRefusedWithinAMemoryBound) {
   manyItems += "</sst>";
   QByteArray line = "1";
   for (int c = 1; c < 1001; ++c) line += ",1";
-  writeFile(QStringLiteral("cells.csv"), (line + "\n").repeated(2000));  // 2,002,000 cells
+  writeFile(QStringLiteral("cells.csv"), QByteArray(line + "\n").repeated(2000));  // 2,002,000 cells
 
   const QByteArray one = "<sst><si><t>x</t></si></sst>";
   struct Case {
