@@ -199,7 +199,9 @@ Block parseBlock(const ResultForm& form, const ResultLayouts& l, const ResultBlo
     Line line;
     line.record = r.number;
     line.bankId = f.text("BankID");
-    line.bankNo = form.accountIfValid ? ResultAccountIfValid(line.bankId, f.trimmed("BankNo")) : f.trimmed("BankNo");
+    // As the file has it: a match compares digits, and only a line created
+    // from the file takes the account in the form the bank's rules give it.
+    line.bankNo = f.trimmed("BankNo");
     line.codeF = f.text("CodeF").left(1);
     line.hasCodeD = f.has("CodeD");
     if (line.hasCodeD) line.codeD = f.text("CodeD");
@@ -394,7 +396,8 @@ class Applier {
 
   void create(qint64 batch, const Line& l, std::optional<qint64> id, const QString& codeG, const QString& codeH) {
     batches_.appendLine(lineColumns_, batch, id,
-                        {l.bankId, l.bankNo, l.codeF, l.hasCodeD ? QVariant(l.codeD) : QVariant(), l.autoDate, l.chyCode,
+                        {l.bankId, form_.accountIfValid ? ResultAccountIfValid(l.bankId, l.bankNo) : l.bankNo, l.codeF,
+                         l.hasCodeD ? QVariant(l.codeD) : QVariant(), l.autoDate, l.chyCode,
                          l.trsDate, codeG, codeH, l.jumin, l.exName, l.napbuNo});
   }
 

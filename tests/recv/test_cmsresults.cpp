@@ -375,7 +375,7 @@ TEST_F(CmsResultTest, AnUnmatchedLineIsDroppedAndNoted) {
   EXPECT_TRUE(report_.refused.isEmpty());
   EXPECT_EQ(lines(), QStringList({QStringLiteral("1   2"), QStringLiteral("2   2"), QStringLiteral("3   2")}));
   EXPECT_EQ(counts()[0], 3);
-  const QString named = QStringLiteral("CMTEST: 레코드 2: 은행 04, 계좌 999-99-9999-999, 신청구분 1 - 맞는 송신 거래인이 없어");
+  const QString named = QStringLiteral("CMTEST: 레코드 2: 은행 04, 계좌 999999999999, 신청구분 1 - 맞는 송신 거래인이 없어");
   ASSERT_EQ(report_.unmatched.size(), 1);
   EXPECT_TRUE(report_.unmatched[0].startsWith(named)) << report_.unmatched[0].toStdString();
   EXPECT_TRUE(logText().contains(named));
