@@ -233,7 +233,7 @@ bool ProcessRecvFilesIn(const QString& recvDir, TFbDM& dm, TEdiReport& report, R
           applied.insert(file.name, fp);
           report.ShowStatus(QStringLiteral("%1: 이미 처리된 파일이므로 보관만 합니다.").arg(file.name));
         } else {
-          RecvContext ctx{dm, PublishedLoginID(), Today(), {}, {}};
+          RecvContext ctx{dm, PublishedLoginID(), Today(), {}, {}, {}};
           {
             DbTransaction tx(dm.db());
             form->reader(ctx, file);
