@@ -15,7 +15,10 @@ using namespace orvan;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::environment();
   const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-  ParseCsv(bytes);
+  try {
+    ParseCsv(bytes);
+  } catch (const SheetError&) {
+  }
   const bool legacy = bytes.startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1"));
   for (const char* name : {"in.xlsx", "in.xls"}) {
     if (name[3] == 's' && legacy && qHash(bytes) % 8 != 0) continue;

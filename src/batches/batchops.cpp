@@ -367,6 +367,12 @@ BatchResults BatchOperations::results(int batchId) {
   for (const BatchFigure& f : rules_.batchFigures)
     r.reported << FigureRow{f.label, batch.value(f.countColumn).toLongLong(),
                             f.amountColumn.isEmpty() ? 0 : batch.value(f.amountColumn).toLongLong(), f.part};
+  if (batch.value(QStringLiteral("State")).toInt() == 3) {
+    QSqlQuery q = ExecSql(db(), QStringLiteral("SELECT Count(*), coalesce(Sum(%1), 0) FROM %2 WHERE %3 = ? AND State = 2")
+                                    .arg(amount, quoted(business_.lineTable), quoted(business_.linkColumn)),
+                          {batchId});
+    if (q.next()) r.reported << FigureRow{kWaitingForResult, q.value(0).toLongLong(), q.value(1).toLongLong(), false};
+  }
   return r;
 }
 

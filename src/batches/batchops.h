@@ -36,8 +36,12 @@ struct FigureRow {
 };
 struct BatchResults {
   QList<FigureRow> lines;    // the rules' line figures
-  QList<FigureRow> reported;  // the rules' batch figures
+  // The rules' batch figures; for a received batch, then the lines that went
+  // out and still wait for their result (kWaitingForResult), which the
+  // bank's answer did not name.
+  QList<FigureRow> reported;
 };
+inline const QString kWaitingForResult = QStringLiteral("결과 미수신 건수");
 
 class BatchOperations {
  public:

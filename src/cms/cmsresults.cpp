@@ -1,5 +1,6 @@
 #include "cms/cmsresults.h"
 
+#include <QHash>
 #include <QSqlQuery>
 
 #include "cms/cmsforms.h"
@@ -131,6 +132,48 @@ struct Block {
   Trailer t;
 };
 
+// The trailer's counts are the bank's account of the lines above it; a
+// trailer that does not add up to them would store figures no line bears
+// out, so the whole file is refused.
+void checkTrailer(const ResultFields& f, const std::vector<Line>& lines, int record) {
+  const qint64 total = qint64(lines.size());
+  qint64 ofKind[4] = {0, 0, 0, 0};  // requests by kind 1 new, 2 cancel, 3 change
+  for (const Line& l : lines) {
+    const int kind = l.codeF.toInt();
+    if (kind >= 1 && kind <= 3) ++ofKind[kind];
+  }
+  struct Kind {
+    const char* requested;
+    const char* processed;
+    int kind;
+    const char* name;
+  };
+  static const Kind kinds[] = {{"NewSCnt", "NewCnt", 1, "신규"}, {"DelSCnt", "DelCnt", 2, "해지"}, {"EditSCnt", "EditCnt", 3, "변경"}};
+  for (const Kind& k : kinds) {
+    if (!f.has(k.requested)) continue;
+    const qint64 requested = f.count(k.requested);
+    if (requested != ofKind[k.kind])
+      refuse(QStringLiteral("레코드 %1: 끝 레코드의 %2 의뢰 건수 %3와 %2 자료 레코드 %4건이 맞지 않습니다")
+                 .arg(record)
+                 .arg(QString::fromUtf8(k.name))
+                 .arg(requested)
+                 .arg(ofKind[k.kind]));
+    if (f.has(k.processed) && f.count(k.processed) > requested)
+      refuse(QStringLiteral("레코드 %1: 끝 레코드의 %2 처리 건수 %3이(가) %2 의뢰 건수 %4보다 많습니다")
+                 .arg(record)
+                 .arg(QString::fromUtf8(k.name))
+                 .arg(f.count(k.processed))
+                 .arg(requested));
+  }
+  const qint64 ok = f.count("OkCnt"), no = f.count("NoCnt");
+  if (ok > total || no > total || ok + no != total)
+    refuse(QStringLiteral("레코드 %1: 끝 레코드의 정상 건수 %2와 불능 건수 %3의 합이 자료 레코드 %4건과 맞지 않습니다")
+               .arg(record)
+               .arg(ok)
+               .arg(no)
+               .arg(total));
+}
+
 Block parseBlock(const ResultForm& form, const ResultLayouts& l, const ResultBlock& b) {
   Block out;
   {
@@ -157,7 +200,9 @@ Block parseBlock(const ResultForm& form, const ResultLayouts& l, const ResultBlo
     Line line;
     line.record = r.number;
     line.bankId = f.text("BankID");
-    line.bankNo = form.accountIfValid ? ResultAccountIfValid(line.bankId, f.trimmed("BankNo")) : f.trimmed("BankNo");
+    // As the file has it: a match compares digits, and only a line created
+    // from the file takes the account in the form the bank's rules give it.
+    line.bankNo = f.trimmed("BankNo");
     line.codeF = f.text("CodeF").left(1);
     line.hasCodeD = f.has("CodeD");
     if (line.hasCodeD) line.codeD = f.text("CodeD");
@@ -193,6 +238,7 @@ Block parseBlock(const ResultForm& form, const ResultLayouts& l, const ResultBlo
     t.delS = f.count("DelSCnt");
     t.hasEdit = f.has("EditSCnt");
     t.editS = f.count("EditSCnt");
+    checkTrailer(f, out.lines, b.end.number);
   }
   return out;
 }
@@ -205,6 +251,7 @@ class Applier {
         file_(file),
         db_(ctx.dm.db()),
         batches_(ctx, business),
+        update_(db_, QStringLiteral("UPDATE CmsSub SET CodeG = ?, CodeH = ?, State = 3, RecvDate = ? WHERE rowid = ?")),
         today_(ctx.today.toString(QStringLiteral("yyyy-MM-dd"))) {
     batches_.setInstitutionColumns({QStringLiteral("BankNo"), QStringLiteral("CorCode"), QStringLiteral("Pass"),
                                     QStringLiteral("SendName"), QStringLiteral("RecvName"), QStringLiteral("BCode")});
@@ -218,14 +265,11 @@ class Applier {
     for (const Block& b : blocks) {
       QString name;
       const qint64 batch = findBatch(b.h, name);
+      if (!created_) loadLines(batch);
       for (const Line& l : b.lines) applyLine(batch, l);
       applyTrailer(batch, b.t);
       ctx_.reports.push_back({name, file_.name, 2, int(b.t.records - 2)});
     }
-    if (unmatched_ > 0)
-      ctx_.notes << QStringLiteral("%1: 결과 %2건이 송신한 거래인과 맞지 않아 반영하지 않았습니다.")
-                        .arg(file_.name)
-                        .arg(unmatched_);
   }
 
  private:
@@ -252,12 +296,72 @@ class Applier {
     return batches_.create(h.record, inst, h.id, fields);
   }
 
+  // The content a result line is matched by: the fields the bank repeats
+  // from the request, hyphens and blanks aside.
+  QString contentKey(const QString& bankId, const QString& bankNo, const QString& codeF, const QString& jumin,
+                     const QString& napbuNo) const {
+    QString key = bankId.trimmed() + QLatin1Char('|') + plain(bankNo) + QLatin1Char('|') + codeF.trimmed() +
+                  QLatin1Char('|') + plain(jumin);
+    if (form_.payerNumber) key += QLatin1Char('|') + napbuNo.trimmed();
+    return key;
+  }
+  QString contentKey(const Line& l) const { return contentKey(l.bankId, l.bankNo, l.codeF, l.jumin, l.napbuNo); }
+
+  // The stored lines of the batch, read once: a search per result line that
+  // no index serves would take time in the square of the lines.
+  void loadLines(qint64 batch) {
+    lines_ = BatchLines{};
+    SqlStatement q(db_, QStringLiteral("SELECT rowid, ID, State, BankID, BankNo, CodeF, Jumin, NapbuNo FROM CmsSub "
+                                       "WHERE CMSId = ? ORDER BY ID"));
+    q.bindInt(0, batch);
+    while (q.step()) {
+      const int index = int(lines_.rows.size());
+      lines_.rows.push_back({q.intValue(0), int(q.intValue(2))});
+      lines_.byId.insert(q.intValue(1), index);
+      if (form_.byLineId) continue;
+      Chain& chain = lines_.byContent[contentKey(q.textValue(3), q.textValue(4), q.textValue(5), q.textValue(6),
+                                                 q.textValue(7))];
+      if (chain.last >= 0)
+        lines_.rows[size_t(chain.last)].nextSame = index;
+      else
+        chain.first = index;
+      chain.last = index;
+    }
+    // Only a batch that went out from here knows every line it asked for;
+    // one made from an earlier answer takes the lines the bank adds.
+    QSqlQuery c = ExecSql(db_, QStringLiteral("SELECT Comment FROM Cms WHERE ID = ?"), {batch});
+    lines_.sentFromHere = !(c.next() && c.value(0).toString().startsWith(kCreatedOnReceipt));
+  }
+
+  // The first line of the content still waiting for its result, in the
+  // batch's order; -1 when none waits. `answered` tells whether one of that
+  // content already took a result.
+  int waitingLine(const Line& l, bool* answered) const {
+    *answered = false;
+    const auto it = lines_.byContent.constFind(contentKey(l));
+    if (it == lines_.byContent.constEnd()) return -1;
+    for (int i = it->first; i >= 0; i = lines_.rows[size_t(i)].nextSame) {
+      if (lines_.rows[size_t(i)].state == 2) return i;
+      if (lines_.rows[size_t(i)].state == 3) *answered = true;
+    }
+    return -1;
+  }
+
   void applyLine(qint64 batch, const Line& l) {
     if (form_.byLineId) {
-      QSqlQuery q = ExecSql(db_, QStringLiteral("SELECT rowid FROM CmsSub WHERE CMSId = ? AND ID = ?"), {batch, l.id});
-      if (q.next()) {
-        update(q.value(0).toLongLong(), l.codeG, l.codeH);
-        return;
+      if (!created_) {
+        const auto it = lines_.byId.constFind(l.id);
+        if (it != lines_.byId.constEnd()) {
+          update(lines_.rows[size_t(it.value())].rowid, l.codeG, l.codeH);
+          return;
+        }
+        // The bank answers the lines it was sent; a number the batch sent
+        // from here does not have is a result for something never asked.
+        if (lines_.sentFromHere)
+          refuse(QStringLiteral("레코드 %1: 의뢰번호 %2의 의뢰에는 거래인 번호 %3이(가) 없습니다")
+                     .arg(l.record)
+                     .arg(batch)
+                     .arg(l.id));
       }
       create(batch, l, l.id, l.codeG, l.codeH);
       return;
@@ -268,29 +372,33 @@ class Applier {
       create(batch, l, std::nullopt, accepted ? QStringLiteral("Y") : l.codeG, accepted ? QStringLiteral("0000") : l.codeH);
       return;
     }
-    QString sql = QStringLiteral(
-        "SELECT rowid FROM CmsSub WHERE CMSId = ? AND State = 2 AND TRIM(BankID) = ? AND "
-        "REPLACE(TRIM(BankNo), '-', '') = ? AND TRIM(CodeF) = ? AND REPLACE(TRIM(COALESCE(Jumin, '')), '-', '') = ?");
-    QVariantList values{batch, l.bankId.trimmed(), plain(l.bankNo), l.codeF.trimmed(), plain(l.jumin)};
-    if (form_.payerNumber) {
-      sql += QStringLiteral(" AND TRIM(COALESCE(NapbuNo, '')) = ?");
-      values << l.napbuNo.trimmed();
+    bool answered = false;
+    const int index = waitingLine(l, &answered);
+    if (index >= 0) {
+      update(lines_.rows[size_t(index)].rowid, l.codeG, l.codeH);
+      lines_.rows[size_t(index)].state = 3;
+    } else if (!answered) {
+      // A result a received line already took (the file fetched again) is no mismatch.
+      ctx_.unmatched << QStringLiteral("레코드 %1: 은행 %2, 계좌 %3, 신청구분 %4%5 - 맞는 송신 거래인이 없어 반영하지 않았습니다")
+                            .arg(l.record)
+                            .arg(l.bankId.trimmed(), l.bankNo.trimmed(), l.codeF.trimmed(),
+                                 form_.payerNumber ? QStringLiteral(", 납부자번호 ") + l.napbuNo.trimmed() : QString());
     }
-    QSqlQuery q = ExecSql(db_, sql + QStringLiteral(" ORDER BY ID LIMIT 1"), values);
-    if (q.next())
-      update(q.value(0).toLongLong(), l.codeG, l.codeH);
-    else
-      ++unmatched_;
   }
 
   void update(qint64 rowid, const QString& codeG, const QString& codeH) {
-    ExecSql(db_, QStringLiteral("UPDATE CmsSub SET CodeG = ?, CodeH = ?, State = 3, RecvDate = ? WHERE rowid = ?"),
-            {codeG, codeH, today_, rowid});
+    update_.reset(false);
+    update_.bindText(0, codeG);
+    update_.bindText(1, codeH);
+    update_.bindText(2, today_);
+    update_.bindInt(3, rowid);
+    update_.step();
   }
 
   void create(qint64 batch, const Line& l, std::optional<qint64> id, const QString& codeG, const QString& codeH) {
     batches_.appendLine(lineColumns_, batch, id,
-                        {l.bankId, l.bankNo, l.codeF, l.hasCodeD ? QVariant(l.codeD) : QVariant(), l.autoDate, l.chyCode,
+                        {l.bankId, form_.accountIfValid ? ResultAccountIfValid(l.bankId, l.bankNo) : l.bankNo, l.codeF,
+                         l.hasCodeD ? QVariant(l.codeD) : QVariant(), l.autoDate, l.chyCode,
                          l.trsDate, codeG, codeH, l.jumin, l.exName, l.napbuNo});
   }
 
@@ -320,9 +428,24 @@ class Applier {
   QSqlDatabase db_;
   ReceivedBatches batches_;
   ReceivedBatches::LineColumns lineColumns_ = 0;
+  SqlStatement update_;
   QString today_;
   bool created_ = false;
-  int unmatched_ = 0;
+  struct Stored {
+    qint64 rowid;
+    int state;
+    int nextSame = -1;  // the next line of the same content, in the batch's order
+  };
+  struct Chain {
+    int first = -1, last = -1;
+  };
+  // The stored lines of the current batch while its block is applied.
+  struct BatchLines {
+    std::vector<Stored> rows;
+    QHash<qint64, int> byId;
+    QHash<QString, Chain> byContent;
+    bool sentFromHere = true;  // not a batch made from an earlier answer
+  } lines_;
 };
 
 void readResult(const ResultForm& form, RecvContext& ctx, const RecvFile& file) {

@@ -6,7 +6,9 @@ QString RecvInfoInstitution(const QString& kiGwanName) {
   return kiGwanName.trimmed().isEmpty() ? QStringLiteral("알수없음") : kiGwanName;
 }
 
-bool RecvInfoIsProblem(int kind) { return kind == kRecvInfoNotSent || kind == kRecvInfoNotProcessed; }
+bool RecvInfoIsProblem(int kind) {
+  return kind == kRecvInfoNotSent || kind == kRecvInfoNotProcessed || kind == kRecvInfoUnmatched;
+}
 
 QString RecvInfoRemark(const TRecvInfo& info) {
   switch (info.Kind) {

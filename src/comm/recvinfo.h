@@ -14,6 +14,8 @@ class TFbDM;
 // rows carry their reason as the remark and are shown in red.
 inline constexpr int kRecvInfoNotSent = -2;
 inline constexpr int kRecvInfoNotProcessed = -3;
+// A result of an applied file that matched no line, named in the remark.
+inline constexpr int kRecvInfoUnmatched = -4;
 
 struct TRecvInfo {
   QString KiGwanName;  // institution name

@@ -65,16 +65,31 @@ QVariantList bankFamily(const QString& bank) {
   return {bank};
 }
 
-qint64 findConsent(const QSqlDatabase& db, const Group& g, const QString& bank, const QString& account,
-                   const QString& payer) {
+struct Consent {
+  qint64 rowid = 0;  // 0: none
+  QVariant status;
+};
+
+Consent findConsent(const QSqlDatabase& db, const Group& g, const QString& bank, const QString& account,
+                    const QString& payer) {
   for (const QVariant& code : bankFamily(bank)) {
     QSqlQuery q = ExecSql(db,
-                          QStringLiteral("SELECT rowid FROM TongRegister WHERE Giganid = ? AND Bankcd = ? "
+                          QStringLiteral("SELECT rowid, Status FROM TongRegister WHERE Giganid = ? AND Bankcd = ? "
                                          "AND Bankno = ? AND NapbuNO = ?"),
                           {g.institution, code, account, payer});
-    if (q.next()) return q.value(0).toLongLong();
+    if (q.next()) return {q.value(0).toLongLong(), q.value(1)};
   }
-  return 0;
+  return {};
+}
+
+// Whether the consent's state is one a request of that kind leads to or
+// comes from: waiting, sent, accepted or refused, of registration (0-3) or
+// of termination (4-7).
+bool requestedAs(const QVariant& status, bool registration) {
+  bool ok = false;
+  const int s = status.toInt(&ok);
+  if (!ok || status.isNull()) return false;
+  return registration ? (s >= 0 && s <= 3) : (s >= 4 && s <= 7);
 }
 
 }  // namespace
@@ -106,11 +121,15 @@ void ReadConsentResult(RecvContext& ctx, const RecvFile& file) {
       g.institution = s.trimmed("Giganid").left(10);
       g.name = acceptedName(db, g.institution, file.name, s.trimmed("Bank"));
       g.accepted = !g.name.isEmpty();
+      // Another institution's answers in the file this company's consents
+      // come in: applying around them would leave its consents waiting
+      // unseen, so the file stays until it is sorted out.
+      if (!g.accepted)
+        throw bad(QStringLiteral("기관코드 %1의 출금동의 결과는 이 파일(%2)을 받는 기관의 결과가 아닙니다")
+                      .arg(g.institution, file.name));
     } else if (type == 'D') {
       if (!g.open) throw bad(QStringLiteral("시작 레코드 없는 자료 레코드입니다"));
       ++g.lines;
-      // A group not addressed to this company is passed over unread.
-      if (!g.accepted) continue;
       const ParsedRecord d(ConsentResultData(), rec);
       const QString bank = QString::fromLatin1(DigitsOnly(d.bytes("Bankcd")));
       QString account = d.trimmed("Bankno");
@@ -118,16 +137,33 @@ void ReadConsentResult(RecvContext& ctx, const RecvFile& file) {
       const std::optional<qint64> code = d.number("ResultCD");
       if (!code) throw bad(QStringLiteral("결과코드 \"%1\"이(가) 숫자가 아닙니다").arg(d.text("ResultCD")));
       const QString payer = d.trimmed("NapbuNO");
-      qint64 rowid = findConsent(db, g, bank, account, payer);
-      if (rowid == 0) {
+      const QString request = d.text("Request");
+      if (request != QLatin1String("1") && request != QLatin1String("2"))
+        throw bad(QStringLiteral("신청구분 \"%1\"은(는) 등록(1)도 해지(2)도 아닙니다").arg(request));
+      const bool registration = request == QLatin1String("1");
+      Consent consent = findConsent(db, g, bank, account, payer);
+      if (consent.rowid == 0) {
         // The account may have been stored with or without a leading zero.
         const QString number = numberText(account);
         if (number.isEmpty()) throw bad(QStringLiteral("계좌번호 \"%1\"이(가) 숫자가 아닙니다").arg(account));
-        rowid = findConsent(db, g, bank, number, payer);
-        if (rowid == 0) rowid = findConsent(db, g, bank, QLatin1Char('0') + number, payer);
+        consent = findConsent(db, g, bank, number, payer);
+        if (consent.rowid == 0) consent = findConsent(db, g, bank, QLatin1Char('0') + number, payer);
       }
-      if (rowid == 0) continue;
-      const bool registration = d.text("Request") == QLatin1String("1");
+      if (consent.rowid == 0) {
+        ctx.unmatched << QStringLiteral("%1번째 레코드: 기관 %2, 은행 %3, 계좌 %4, 납부자번호 %5 - 맞는 출금동의가 없어 "
+                                        "반영하지 않았습니다")
+                             .arg(no)
+                             .arg(g.institution, bank, account, payer);
+        continue;
+      }
+      // An answer of the other kind than the request would turn a
+      // registration into a termination, or back.
+      if (!requestedAs(consent.status, registration))
+        throw bad(QStringLiteral("%1 결과이지만 은행 %2, 계좌 %3, 납부자번호 %4의 출금동의는 %5 신청한 것이 아닙니다 (상태 %6)")
+                      .arg(registration ? QStringLiteral("등록") : QStringLiteral("해지"), bank, account, payer,
+                           registration ? QStringLiteral("등록") : QStringLiteral("해지"),
+                           consent.status.isNull() ? QStringLiteral("없음") : consent.status.toString()));
+      const qint64 rowid = consent.rowid;
       const bool ok = d.text("Accepted") == QLatin1String("Y") || *code == 2005;
       const int status = registration ? (ok ? 2 : 3) : (ok ? 6 : 7);
       ExecSql(db,
@@ -143,7 +179,7 @@ void ReadConsentResult(RecvContext& ctx, const RecvFile& file) {
         throw bad(QStringLiteral("끝 레코드의 레코드 수 \"%1\"이(가) 실제 %2건과 다릅니다")
                       .arg(e.text("Records"))
                       .arg(g.lines + 2));
-      if (g.accepted) ctx.reports.push_back({g.name, file.name, kConsentReportKind, g.updated});
+      ctx.reports.push_back({g.name, file.name, kConsentReportKind, g.updated});
       g = Group{};
     }
   }

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QStringDecoder>
+#include <QXmlStreamReader>
+#include <algorithm>
 #include <cmath>
 #include <cerrno>
 #include <csignal>
@@ -26,10 +28,17 @@ namespace orvan {
 
 namespace {
 
+[[noreturn]] void refuse(const QString& why) { throw SheetError(why.toStdString()); }
+
 QString numberText(double v) {
   if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 1e15) return QString::number(static_cast<qint64>(v));
   return QString::number(v, 'g', 15);
 }
+
+// The parts of a workbook that name its sheets and styles stay small in any
+// real file; a sheet or its strings may run to tens of megabytes.
+constexpr zip_uint64_t kSmallPartBytes = 8ull << 20;
+constexpr zip_uint64_t kLargePartBytes = 128ull << 20;
 
 // A zip archive read entry by entry.
 class Zip {
@@ -37,26 +46,29 @@ class Zip {
   explicit Zip(const QString& fileName) {
     int error = 0;
     zip_ = zip_open(QFile::encodeName(fileName).constData(), ZIP_RDONLY, &error);
-    if (!zip_) throw SheetError("not a workbook: " + fileName.toStdString());
+    if (!zip_) refuse(QStringLiteral("통합 문서(.xlsx) 파일이 아닙니다: %1").arg(fileName));
   }
   ~Zip() { zip_discard(zip_); }
   Zip(const Zip&) = delete;
   Zip& operator=(const Zip&) = delete;
 
-  // Empty when the entry is missing.
-  std::string entry(const std::string& name) const {
+  // Empty when the entry is missing. Reads no more than the size the entry
+  // declares, and refuses a part larger than `limit` before reading it.
+  QByteArray entry(const char* name, zip_uint64_t limit) const {
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_stat(zip_, name.c_str(), ZIP_FL_NOCASE, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return {};
-    // A list of a few hundred thousand rows stays far below this; a larger
-    // part is a damaged or hostile file, not to be held in memory.
-    if (st.size > (256ull << 20)) throw SheetError("workbook part too large: " + name);
-    zip_file_t* f = zip_fopen(zip_, name.c_str(), ZIP_FL_NOCASE);
-    if (!f) throw SheetError("cannot read workbook part " + name);
-    std::string data(st.size, '\0');
+    if (zip_stat(zip_, name, ZIP_FL_NOCASE, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return {};
+    if (st.size > limit)
+      refuse(QStringLiteral("통합 문서의 %1 부분이 %2MB를 넘어 읽지 않습니다.")
+                 .arg(QString::fromUtf8(name))
+                 .arg(limit >> 20));
+    zip_file_t* f = zip_fopen(zip_, name, ZIP_FL_NOCASE);
+    if (!f) refuse(QStringLiteral("통합 문서의 %1 부분을 읽을 수 없습니다.").arg(QString::fromUtf8(name)));
+    QByteArray data(qsizetype(st.size), Qt::Uninitialized);
     const zip_int64_t n = zip_fread(f, data.data(), st.size);
     zip_fclose(f);
-    if (n < 0 || static_cast<zip_uint64_t>(n) != st.size) throw SheetError("cannot read workbook part " + name);
+    if (n < 0 || static_cast<zip_uint64_t>(n) != st.size)
+      refuse(QStringLiteral("통합 문서의 %1 부분을 읽을 수 없습니다.").arg(QString::fromUtf8(name)));
     return data;
   }
 
@@ -64,33 +76,64 @@ class Zip {
   zip_t* zip_ = nullptr;
 };
 
-pugi::xml_document parse(const std::string& text, const std::string& name) {
+pugi::xml_document parse(const QByteArray& text, const char* name) {
   pugi::xml_document doc;
-  if (!text.empty()) {
-    const pugi::xml_parse_result r = doc.load_buffer(text.data(), text.size());
-    if (!r) throw SheetError("damaged workbook part " + name + ": " + r.description());
+  if (!text.isEmpty()) {
+    const pugi::xml_parse_result r = doc.load_buffer(text.constData(), size_t(text.size()));
+    if (!r)
+      refuse(QStringLiteral("통합 문서의 %1 부분이 손상되었습니다 (%2).")
+                 .arg(QString::fromUtf8(name), QString::fromUtf8(r.description())));
   }
   return doc;
 }
 
-// Text of a string item: plain <t> or the runs of a rich text; phonetic
-// runs (<rPh>) are not part of the text.
-QString itemText(const pugi::xml_node& si) {
+void checkStream(const QXmlStreamReader& x, const char* name) {
+  if (x.hasError())
+    refuse(QStringLiteral("통합 문서의 %1 부분이 손상되었습니다 (%2).").arg(QString::fromUtf8(name), x.errorString()));
+}
+
+// Text of a string item (a shared string or an inline one), the reader
+// standing on its start: plain <t> or the runs of a rich text; phonetic runs
+// (<rPh>) are not part of the text.
+QString itemText(QXmlStreamReader& x) {
   QString s;
-  if (pugi::xml_node t = si.child("t")) return QString::fromUtf8(t.text().get());
-  for (pugi::xml_node r : si.children("r")) s += QString::fromUtf8(r.child("t").text().get());
+  int depth = 1;
+  while (depth > 0 && !x.atEnd()) {
+    switch (x.readNext()) {
+      case QXmlStreamReader::StartElement:
+        if (x.name() == u"t") {
+          s += x.readElementText(QXmlStreamReader::IncludeChildElements);
+        } else if (x.name() == u"rPh") {
+          x.skipCurrentElement();
+        } else {
+          ++depth;
+        }
+        break;
+      case QXmlStreamReader::EndElement: --depth; break;
+      default: break;
+    }
+  }
   return s;
 }
 
 // "A1" -> column 0; "AB12" -> 27. -1 when the reference has no letters.
-int columnOf(const char* ref) {
-  int col = 0, letters = 0;
-  for (; *ref >= 'A' && *ref <= 'Z'; ++ref, ++letters) col = col * 26 + (*ref - 'A' + 1);
+// Letters beyond three (past XFD) still count, so that the bound refuses them.
+qint64 columnOf(QStringView ref) {
+  qint64 col = 0;
+  int letters = 0;
+  for (QChar c : ref) {
+    if (c < QLatin1Char('A') || c > QLatin1Char('Z')) break;
+    if (++letters > 4) return kSheetMaxColumns;
+    col = col * 26 + (c.unicode() - 'A' + 1);
+  }
   return letters ? col - 1 : -1;
 }
-int rowOf(const char* ref) {
-  while (*ref >= 'A' && *ref <= 'Z') ++ref;
-  return std::atoi(ref) - 1;
+qint64 rowOf(QStringView ref) {
+  qsizetype i = 0;
+  while (i < ref.size() && ref[i] >= QLatin1Char('A') && ref[i] <= QLatin1Char('Z')) ++i;
+  bool ok = false;
+  const qint64 r = ref.mid(i).toLongLong(&ok);
+  return ok ? r - 1 : -1;
 }
 
 bool isDateFormat(int id, const QString& code) {
@@ -117,17 +160,79 @@ std::string partPath(const std::string& target) {
   return "xl/" + target;
 }
 
-void put(QList<QStringList>& rows, int row, int col, const QString& value) {
-  if (row < 0 || col < 0 || value.isEmpty()) return;
-  // Refuse absurd addresses instead of allocating for them.
-  if (row > 1048575 || col > 16383) throw SheetError("cell outside the sheet");
-  while (rows.size() <= row) rows.append(QStringList());
-  QStringList& r = rows[row];
-  while (r.size() <= col) r.append(QString());
-  r[col] = value;
+QStringList sharedStrings(const QByteArray& data) {
+  QStringList shared;
+  if (data.isEmpty()) return shared;
+  qsizetype chars = 0;
+  QXmlStreamReader x(data);
+  while (!x.atEnd()) {
+    if (x.readNext() != QXmlStreamReader::StartElement || x.name() != u"si") continue;
+    if (shared.size() >= kSheetMaxSharedStrings)
+      refuse(QStringLiteral("공유 문자열이 %1개를 넘어 이 통합 문서는 읽지 않습니다.").arg(kSheetMaxSharedStrings));
+    shared.append(itemText(x));
+    chars += shared.last().size();
+    if (chars > kSheetMaxTextChars)
+      refuse(QStringLiteral("공유 문자열이 모두 %1자를 넘어 이 통합 문서는 읽지 않습니다.").arg(kSheetMaxTextChars));
+  }
+  checkStream(x, "sharedStrings");
+  return shared;
 }
 
 }  // namespace
+
+void SheetBuilder::add(qint64 row, qint64 col, const QString& text) {
+  if (row < 0 || col < 0 || text.isEmpty()) return;
+  if (col >= kSheetMaxColumns)
+    refuse(QStringLiteral("%1행에 시트의 마지막 열(XFD)을 넘는 셀이 있습니다.").arg(row + 1));
+  if (row >= kSheetMaxRows)
+    refuse(QStringLiteral("%1행에 자료가 있습니다. 한 번에 읽을 수 있는 것은 %2행까지입니다.").arg(row + 1).arg(kSheetMaxRows));
+  if (qsizetype(cells_.size()) >= kSheetMaxCells)
+    refuse(QStringLiteral("자료가 있는 셀이 %1개를 넘어 이 파일은 읽지 않습니다.").arg(kSheetMaxCells));
+  if (!cells_.empty()) {
+    const SheetCell& last = cells_.back();
+    if (row < last.row || (row == last.row && col <= last.col)) sorted_ = false;
+  }
+  cells_.push_back({int(row), int(col), text});
+}
+
+Sheet SheetBuilder::finish() {
+  if (!sorted_) {
+    // Out of order or an address given twice: the later value stands.
+    std::stable_sort(cells_.begin(), cells_.end(),
+                     [](const SheetCell& a, const SheetCell& b) { return a.row != b.row ? a.row < b.row : a.col < b.col; });
+    std::vector<SheetCell> unique;
+    unique.reserve(cells_.size());
+    for (SheetCell& c : cells_) {
+      if (!unique.empty() && unique.back().row == c.row && unique.back().col == c.col)
+        unique.back() = std::move(c);
+      else
+        unique.push_back(std::move(c));
+    }
+    cells_ = std::move(unique);
+  }
+  Sheet sheet;
+  sheet.cells_ = std::move(cells_);
+  cells_ = {};
+  sorted_ = true;
+  return sheet;
+}
+
+QList<QStringList> Sheet::dense() const {
+  QList<QStringList> rows(rowCount());
+  for (const SheetCell& c : cells_) {
+    QStringList& r = rows[c.row];
+    while (r.size() < c.col) r.append(QString());
+    r.append(c.text);
+  }
+  return rows;
+}
+
+Sheet Sheet::fromRows(const QList<QStringList>& rows) {
+  SheetBuilder b;
+  for (qsizetype r = 0; r < rows.size(); ++r)
+    for (qsizetype c = 0; c < rows[r].size(); ++c) b.add(r, c, rows[r][c]);
+  return b.finish();
+}
 
 QString SerialDateText(double serial, bool from1904) {
   const qint64 day = static_cast<qint64>(std::floor(serial));
@@ -141,34 +246,30 @@ QString SerialDateText(double serial, bool from1904) {
   return d.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-QList<QStringList> ReadXlsx(const QString& fileName) {
+Sheet ReadXlsx(const QString& fileName) {
   Zip zip(fileName);
-  const std::string wbText = zip.entry("xl/workbook.xml");
-  if (wbText.empty()) throw SheetError("not a workbook: " + fileName.toStdString());
+  const QByteArray wbText = zip.entry("xl/workbook.xml", kSmallPartBytes);
+  if (wbText.isEmpty()) refuse(QStringLiteral("통합 문서(.xlsx) 파일이 아닙니다: %1").arg(fileName));
   const pugi::xml_document wb = parse(wbText, "workbook");
   const pugi::xml_node workbook = wb.child("workbook");
   const bool from1904 = workbook.child("workbookPr").attribute("date1904").as_bool();
   const int active = workbook.child("bookViews").child("workbookView").attribute("activeTab").as_int(0);
   std::vector<pugi::xml_node> sheets;
   for (pugi::xml_node s : workbook.child("sheets").children("sheet")) sheets.push_back(s);
-  if (sheets.empty()) throw SheetError("workbook without sheets");
+  if (sheets.empty()) refuse(QStringLiteral("통합 문서에 시트가 없습니다."));
   const pugi::xml_node sheet = sheets[active >= 0 && active < static_cast<int>(sheets.size()) ? active : 0];
   const std::string rid = sheet.attribute("r:id").value();
 
   std::string sheetPath = "xl/worksheets/sheet1.xml";
-  const pugi::xml_document rels = parse(zip.entry("xl/_rels/workbook.xml.rels"), "relationships");
+  const pugi::xml_document rels = parse(zip.entry("xl/_rels/workbook.xml.rels", kSmallPartBytes), "relationships");
   for (pugi::xml_node r : rels.child("Relationships").children("Relationship"))
     if (rid == r.attribute("Id").value()) sheetPath = partPath(r.attribute("Target").value());
 
-  QStringList shared;
-  {
-    const pugi::xml_document sst = parse(zip.entry("xl/sharedStrings.xml"), "shared strings");
-    for (pugi::xml_node si : sst.child("sst").children("si")) shared.append(itemText(si));
-  }
+  const QStringList shared = sharedStrings(zip.entry("xl/sharedStrings.xml", kLargePartBytes));
 
   std::vector<bool> dateStyle;
   {
-    const pugi::xml_document st = parse(zip.entry("xl/styles.xml"), "styles");
+    const pugi::xml_document st = parse(zip.entry("xl/styles.xml", kSmallPartBytes), "styles");
     const pugi::xml_node ss = st.child("styleSheet");
     QHash<int, QString> codes;
     for (pugi::xml_node f : ss.child("numFmts").children("numFmt"))
@@ -179,46 +280,78 @@ QList<QStringList> ReadXlsx(const QString& fileName) {
     }
   }
 
-  const std::string sheetText = zip.entry(sheetPath);
-  if (sheetText.empty()) throw SheetError("workbook sheet missing: " + sheetPath);
-  const pugi::xml_document doc = parse(sheetText, sheetPath);
-  QList<QStringList> rows;
-  int rowIndex = -1;
-  for (pugi::xml_node row : doc.child("worksheet").child("sheetData").children("row")) {
-    rowIndex = row.attribute("r") ? row.attribute("r").as_int() - 1 : rowIndex + 1;
-    int colIndex = -1;
-    for (pugi::xml_node c : row.children("c")) {
-      const char* ref = c.attribute("r").value();
-      colIndex = *ref ? columnOf(ref) : colIndex + 1;
-      const int r = *ref ? rowOf(ref) : rowIndex;
-      const std::string type = c.attribute("t").value();
-      const char* v = c.child("v").text().get();
-      QString value;
-      if (type == "s") {
-        const int k = std::atoi(v);
-        if (k < 0 || k >= shared.size()) throw SheetError("shared string out of range");
-        value = shared.at(k);
-      } else if (type == "inlineStr") {
-        value = itemText(c.child("is"));
-      } else if (type == "str" || type == "e") {
-        value = QString::fromUtf8(v);
-      } else if (type == "b") {
-        value = std::atoi(v) ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-      } else if (*v) {
-        bool ok = false;
-        const double d = QString::fromLatin1(v).toDouble(&ok);
-        const unsigned s = c.attribute("s").as_uint();
-        if (!ok) value = QString::fromUtf8(v);
-        else if (s < dateStyle.size() && dateStyle[s]) value = SerialDateText(d, from1904);
-        else value = numberText(d);
-      }
-      put(rows, r, colIndex, value);
+  const QByteArray sheetText = zip.entry(sheetPath.c_str(), kLargePartBytes);
+  if (sheetText.isEmpty()) refuse(QStringLiteral("통합 문서에 시트 %1이(가) 없습니다.").arg(QString::fromStdString(sheetPath)));
+  // Read as a stream: a document tree of a large sheet costs many times its
+  // text, and only the cells are wanted.
+  QXmlStreamReader x(sheetText);
+  SheetBuilder cells;
+  bool inData = false;
+  qint64 rowIndex = -1, colIndex = -1;
+  while (!x.atEnd()) {
+    const QXmlStreamReader::TokenType token = x.readNext();
+    if (token == QXmlStreamReader::EndElement && x.name() == u"sheetData") inData = false;
+    if (token != QXmlStreamReader::StartElement) continue;
+    if (x.name() == u"sheetData") {
+      inData = true;
+      continue;
     }
+    if (!inData) continue;
+    const QXmlStreamAttributes a = x.attributes();
+    if (x.name() == u"row") {
+      const QStringView r = a.value(QLatin1String("r"));
+      bool ok = false;
+      const qint64 n = r.toLongLong(&ok);
+      rowIndex = !r.isEmpty() ? (ok ? n - 1 : -1) : rowIndex + 1;
+      colIndex = -1;
+      continue;
+    }
+    if (x.name() != u"c") continue;
+    const QStringView ref = a.value(QLatin1String("r"));
+    colIndex = !ref.isEmpty() ? columnOf(ref) : colIndex + 1;
+    const qint64 r = !ref.isEmpty() ? rowOf(ref) : rowIndex;
+    const QString type = a.value(QLatin1String("t")).toString();
+    const uint style = a.value(QLatin1String("s")).toUInt();
+    QString v, inlineText;
+    // The cell's children: its value, an inline string, a formula passed over.
+    while (!x.atEnd()) {
+      const QXmlStreamReader::TokenType t = x.readNext();
+      if (t == QXmlStreamReader::EndElement && x.name() == u"c") break;
+      if (t != QXmlStreamReader::StartElement) continue;
+      if (x.name() == u"v")
+        v = x.readElementText(QXmlStreamReader::IncludeChildElements);
+      else if (x.name() == u"is")
+        inlineText = itemText(x);
+      else
+        x.skipCurrentElement();
+    }
+    QString value;
+    if (type == u"s") {
+      bool ok = false;
+      const qint64 k = v.trimmed().toLongLong(&ok);
+      if (!ok || k < 0 || k >= shared.size())
+        refuse(QStringLiteral("셀이 없는 공유 문자열(%1번)을 가리킵니다.").arg(v.left(20)));
+      value = shared.at(k);
+    } else if (type == u"inlineStr") {
+      value = inlineText;
+    } else if (type == u"str" || type == u"e") {
+      value = v;
+    } else if (type == u"b") {
+      value = v.trimmed().toInt() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    } else if (!v.isEmpty()) {
+      bool ok = false;
+      const double d = v.toDouble(&ok);
+      if (!ok) value = v;
+      else if (style < dateStyle.size() && dateStyle[style]) value = SerialDateText(d, from1904);
+      else value = numberText(d);
+    }
+    cells.add(r, colIndex, value);
   }
-  return rows;
+  checkStream(x, "worksheet");
+  return cells.finish();
 }
 
-QList<QStringList> ReadXls(const QString& fileName) {
+Sheet ReadXls(const QString& fileName) {
   // Only a compound document can be a legacy workbook; anything else is
   // refused here without a process.
   {
@@ -287,7 +420,7 @@ QList<QStringList> ReadXls(const QString& fileName) {
     default: throw SheetError("unreadable sheet");
   }
 
-  QList<QStringList> rows;
+  SheetBuilder rows;
   qsizetype at = 0;
   auto take = [&](void* out, qsizetype size) {
     if (at + size > data.size()) throw SheetError("unreadable sheet");
@@ -319,35 +452,38 @@ QList<QStringList> ReadXls(const QString& fileName) {
     } else {
       throw SheetError("unreadable sheet");
     }
-    if (row > quint32(std::numeric_limits<int>::max())) throw SheetError("unreadable sheet");
-    put(rows, static_cast<int>(row), col, value);
+    rows.add(row, col, value);
   }
-  return rows;
+  return rows.finish();
 }
 
-QList<QStringList> ParseCsv(const QByteArray& raw) {
+Sheet ParseCsv(const QByteArray& raw) {
   QByteArray bytes = raw;
   QString text;
   if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
   QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   text = utf8(bytes);
   if (utf8.hasError()) text = cp949::decode(bytes);
+  bytes = {};
 
-  QList<QStringList> rows;
-  QStringList row;
+  // Fields go straight to the sheet: a line of a million commas is a
+  // million blank fields, which hold nothing.
+  SheetBuilder cells;
+  qint64 row = 0, col = 0;
   QString field;
-  bool quoted = false, any = false;
+  bool quoted = false;
   auto endField = [&] {
-    row.append(field);
+    cells.add(row, col, field);
     field.clear();
+    ++col;
   };
   auto endRow = [&] {
     endField();
-    while (!row.isEmpty() && row.last().isEmpty()) row.removeLast();
-    rows.append(row);
-    row.clear();
+    ++row;
+    col = 0;
   };
-  for (int i = 0; i < text.size(); ++i) {
+  bool any = false;
+  for (qsizetype i = 0; i < text.size(); ++i) {
     const QChar c = text.at(i);
     any = true;
     if (quoted) {
@@ -374,23 +510,26 @@ QList<QStringList> ParseCsv(const QByteArray& raw) {
     }
   }
   if (any) endRow();
-  while (!rows.isEmpty() && rows.last().isEmpty()) rows.removeLast();
-  return rows;
+  return cells.finish();
 }
 
-QList<QStringList> ReadCsv(const QString& fileName) {
+Sheet ReadCsv(const QString& fileName) {
   QFile f(fileName);
-  if (!f.open(QIODevice::ReadOnly)) throw SheetError("cannot open " + fileName.toStdString());
-  return ParseCsv(f.readAll());
+  if (!f.open(QIODevice::ReadOnly)) refuse(QStringLiteral("%1 파일을 열 수 없습니다.").arg(fileName));
+  // The text of a file is held twice while it is decoded.
+  constexpr qint64 kMaxCsvBytes = 128ll << 20;
+  if (f.size() > kMaxCsvBytes)
+    refuse(QStringLiteral("%1 파일이 %2MB를 넘어 읽지 않습니다.").arg(fileName).arg(kMaxCsvBytes >> 20));
+  return ParseCsv(f.read(kMaxCsvBytes));
 }
 
-QList<QStringList> ReadSheetFile(const QString& fileName) {
+Sheet ReadSheetFile(const QString& fileName) {
   const QString suffix = QFileInfo(fileName).suffix().toLower();
   if (suffix == QLatin1String("xlsx") || suffix == QLatin1String("xlsm")) return ReadXlsx(fileName);
   if (suffix == QLatin1String("xls")) return ReadXls(fileName);
   if (suffix == QLatin1String("csv") || suffix == QLatin1String("txt")) return ReadCsv(fileName);
   QFile f(fileName);
-  if (!f.open(QIODevice::ReadOnly)) throw SheetError("cannot open " + fileName.toStdString());
+  if (!f.open(QIODevice::ReadOnly)) refuse(QStringLiteral("%1 파일을 열 수 없습니다.").arg(fileName));
   const QByteArray head = f.read(8);
   f.close();
   if (head.startsWith("PK\x03\x04")) return ReadXlsx(fileName);

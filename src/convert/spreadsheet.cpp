@@ -230,37 +230,41 @@ int ExportConsentTemplate(const QSqlDatabase& db, const QString& fileName) {
   return ExportQuery(1, q, ConsentTemplateBanner(), fileName);
 }
 
-SheetGrid LayOutSheet(const QList<QStringList>& sheet, int columns) {
+SheetGrid LayOutSheet(const Sheet& sheet, int columns) {
   SheetGrid grid;
-  const int n = static_cast<int>(sheet.size());
-  auto first = [&](int r) { return r < n && !sheet.at(r).isEmpty() ? sheet.at(r).first().trimmed() : QString(); };
+  const std::vector<SheetCell>& cells = sheet.cells();
+  // Where each used row starts among the cells.
+  std::vector<std::pair<int, size_t>> starts;
+  for (size_t i = 0; i < cells.size(); ++i)
+    if (i == 0 || cells[i].row != cells[i - 1].row) starts.emplace_back(cells[i].row, i);
+  auto first = [&](size_t k) {
+    const SheetCell& c = cells[starts[k].second];
+    return c.col == 0 ? c.text.trimmed() : QString();
+  };
+  size_t from = 0;
   int skip = 0;
-  for (int r = 0; r < n; ++r) {
-    if (first(r) == QStringLiteral("이름")) {
-      skip = r;
+  for (size_t k = 0; k < starts.size(); ++k) {
+    if (first(k) == QStringLiteral("이름")) {
+      from = k;
+      skip = starts[k].first;
       grid.titled = true;
       break;
     }
   }
-  auto cells = [&](int r) {
-    QStringList out = sheet.at(r).mid(0, columns);
-    while (out.size() < columns) out.append(QString());
-    return out;
-  };
   int used = grid.titled ? 0 : 1;
-  QList<QStringList> rows(n + 1, QStringList());
-  for (int r = 0; r + skip < n; ++r) {
-    if (first(r + skip).isEmpty()) continue;
-    const int target = grid.titled ? r : r + 1;
-    rows[target] = cells(r + skip);
-    used = target + 1;
+  for (size_t k = from; k < starts.size(); ++k)
+    if (!first(k).isEmpty()) used = (starts[k].first - skip) + (grid.titled ? 1 : 2);
+  grid.rows = QList<QStringList>(used, QStringList(columns));
+  for (size_t k = from; k < starts.size(); ++k) {
+    if (first(k).isEmpty()) continue;
+    QStringList& row = grid.rows[(starts[k].first - skip) + (grid.titled ? 0 : 1)];
+    const size_t end = k + 1 < starts.size() ? starts[k + 1].second : cells.size();
+    for (size_t i = starts[k].second; i < end && cells[i].col < columns; ++i) row[cells[i].col] = cells[i].text;
   }
-  rows.resize(used);
-  for (QStringList& row : rows)
-    while (row.size() < columns) row.append(QString());
-  grid.rows = rows;
   return grid;
 }
+
+SheetGrid LayOutSheet(const QList<QStringList>& rows, int columns) { return LayOutSheet(Sheet::fromRows(rows), columns); }
 
 SheetGrid ImportSheet(const QString& fileName, int columns) {
   if (fileName.trimmed().isEmpty()) return {};

@@ -10,6 +10,8 @@ class QSqlQuery;
 
 namespace orvan {
 
+class Sheet;
+
 class DbTable;
 
 // What a table export writes for a mode: the fields in column order with
@@ -53,7 +55,8 @@ struct SheetGrid {
 };
 SheetGrid ImportSheet(const QString& fileName, int columns);
 // The same on rows already read.
-SheetGrid LayOutSheet(const QList<QStringList>& sheet, int columns);
+SheetGrid LayOutSheet(const Sheet& sheet, int columns);
+SheetGrid LayOutSheet(const QList<QStringList>& rows, int columns);
 
 // The progress text of both directions.
 QString SheetProgressText(int rows);

@@ -124,6 +124,22 @@ void refreshTables(TFbDM& dm, const QSet<QString>& tables) {
 
 }  // namespace
 
+void ReportUnmatched(TEdiReport& report, const RecvFile& file, const QStringList& unmatched) {
+  // A file of a hundred thousand lines could answer another batch
+  // altogether: the window names the first ones, the log every one.
+  constexpr int kShown = 50;
+  for (int i = 0; i < unmatched.size(); ++i) {
+    WriteLog(file.name + QStringLiteral(": ") + unmatched[i], true);
+    if (i < kShown)
+      report.ShowRecvInfoRemark({RecvInfoInstitution(file.kiGwanName), file.name, kRecvInfoUnmatched, -1}, unmatched[i]);
+  }
+  if (unmatched.size() > kShown)
+    report.ShowRecvInfoRemark({RecvInfoInstitution(file.kiGwanName), file.name, kRecvInfoUnmatched,
+                               int(unmatched.size() - kShown)},
+                              QStringLiteral("그 밖에 맞는 거래인이 없는 결과 %1건은 로그 파일에 있습니다")
+                                  .arg(unmatched.size() - kShown));
+}
+
 static QByteArray fingerprintOf(const QString& path) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) throw RecvFileError(QStringLiteral("파일을 열 수 없습니다 (%1)").arg(f.errorString()));
@@ -217,7 +233,7 @@ bool ProcessRecvFilesIn(const QString& recvDir, TFbDM& dm, TEdiReport& report, R
           applied.insert(file.name, fp);
           report.ShowStatus(QStringLiteral("%1: 이미 처리된 파일이므로 보관만 합니다.").arg(file.name));
         } else {
-          RecvContext ctx{dm, PublishedLoginID(), Today(), {}, {}};
+          RecvContext ctx{dm, PublishedLoginID(), Today(), {}, {}, {}};
           {
             // On disk before the file is archived as processed.
             DurableCommits durable(dm.db());
@@ -230,6 +246,7 @@ bool ProcessRecvFilesIn(const QString& recvDir, TFbDM& dm, TEdiReport& report, R
           for (const QString& t : kind.refresh) refresh.insert(t);
           for (const TRecvInfo& info : ctx.reports) report.ShowRecvInfo(info);
           for (const QString& note : ctx.notes) report.ShowError(note);
+          ReportUnmatched(report, file, ctx.unmatched);
           ++sum.applied;
         }
       } catch (const RecvFileError& e) {

@@ -50,6 +50,9 @@ struct RecvContext {
   QDate today;                     // the receive date stored
   std::vector<TRecvInfo> reports;  // shown only once the file is applied
   QStringList notes;               // warnings about an applied file, shown in red
+  // Results that matched no line, one text each naming the record: listed
+  // in the report and the log once the file is applied.
+  QStringList unmatched;
 };
 
 // Applies one file inside the transaction the dispatcher holds; throws
@@ -102,6 +105,10 @@ struct RecvRunSummary {
 bool ProcessRecvFiles(TFbDM& dm, TEdiReport& report, RecvRunSummary* summary = nullptr);
 // The same on a given directory, for callers outside the published paths.
 bool ProcessRecvFilesIn(const QString& recvDir, TFbDM& dm, TEdiReport& report, RecvRunSummary* summary = nullptr);
+
+// Names each result of an applied file that matched no line: a red row of
+// the report per result (the first fifty) and a line of the log per result.
+void ReportUnmatched(TEdiReport& report, const RecvFile& file, const QStringList& unmatched);
 
 // Installs ProcessRecvFiles as the exchange's receive processor.
 void InstallReceiveProcessing();

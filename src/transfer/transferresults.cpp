@@ -250,10 +250,17 @@ struct ResultForm {
   bool splitFailures = false;     // bank 04: the failures in two count and amount fields
   bool loginLine = false;         // bank 20: another line layout under login BK02405
   bool codeByName = false;        // bank 20: a created "UP" line takes the code of its name
+  // A line number the batch sent from here does not have refuses the file:
+  // the bank answers the lines it was sent, by the numbers they went with.
+  bool onlySentNumbers = false;
 };
 
 const ResultForm kResultForms[] = {
-    {.name = &kFormGeneral100, .layouts = standard100, .search = LineSearch::IdOrCreate, .lineNumber = LineNumber::Key},
+    {.name = &kFormGeneral100,
+     .layouts = standard100,
+     .search = LineSearch::IdOrCreate,
+     .lineNumber = LineNumber::Key,
+     .onlySentNumbers = true},
     {.name = &kFormGeneral80,
      .layouts = default80,
      .idsMayBeMissing = true,
@@ -472,6 +479,7 @@ struct BatchLines {
   };
   std::vector<Stored> rows;
   QHash<qint64, int> byId;
+  bool sentFromHere = true;  // not a batch made from an earlier answer
   // A chain through rows rather than a list per key: one allocation less for
   // each of a hundred thousand lines.
   QHash<QString, Chain> byContent;
@@ -551,10 +559,6 @@ class Applier {
       }
     }
     reportGroup();
-    if (unmatched_ > 0)
-      ctx_.notes << QStringLiteral("%1: 결과 %2건이 저장된 거래인과 맞지 않아 반영하지 않았습니다.")
-                        .arg(file_.name)
-                        .arg(unmatched_);
   }
 
  private:
@@ -645,6 +649,8 @@ class Applier {
         chain.first = index;
       chain.last = index;
     }
+    QSqlQuery c = ExecSql(db_, QStringLiteral("SELECT Comment FROM Trans WHERE ID = ?"), {batch});
+    out.sentFromHere = !(c.next() && c.value(0).toString().startsWith(kCreatedOnReceipt));
     return out;
   }
 
@@ -694,9 +700,19 @@ class Applier {
     if (rules.search != LineSearch::IdOrCreate) {
       // A result that a received line already took (the file fetched again)
       // is no mismatch worth a warning.
-      if (!answeredBefore(l)) ++unmatched_;
+      if (!answeredBefore(l))
+        ctx_.unmatched << QStringLiteral("레코드 %1: 은행 %2, 계좌 %3, 금액 %4%5 - 맞는 송신 거래인이 없어 반영하지 않았습니다")
+                              .arg(l.record)
+                              .arg(l.bankId.trimmed(), l.bankNo.trimmed())
+                              .arg(l.trsWon)
+                              .arg(l.id >= 0 ? QStringLiteral(", 거래인 번호 %1").arg(l.id) : QString());
       return;
     }
+    if (rules.onlySentNumbers && !created_ && lines_.sentFromHere)
+      refuse(QStringLiteral("레코드 %1: 의뢰번호 %2의 이체 의뢰에는 거래인 번호 %3이(가) 없습니다")
+                 .arg(l.record)
+                 .arg(batch_)
+                 .arg(l.id));
     createLine(l, l.id);
   }
 
@@ -741,7 +757,6 @@ class Applier {
   QString name_;
   BatchLines lines_;
   Group group_;
-  int unmatched_ = 0;
   std::optional<QHash<QString, QString>> codeNames_;
 };
 

@@ -235,7 +235,7 @@ TEST_F(BatchOperationsTest, ResultsResidentNumbersAndNoReceiveCancel) {
   QStringList shown;
   for (const FigureRow& f : r.lines + r.reported) shown << f.label + QLatin1Char('=') + QString::number(f.count);
   EXPECT_EQ(shown, QStringList({QStringLiteral("송신 대기 건수=2"), QStringLiteral("수신 완료 건수=1"), QStringLiteral("신규 대기=1"),
-                                QStringLiteral("총 의 뢰 건 수=7")}));
+                                QStringLiteral("총 의 뢰 건 수=7"), QStringLiteral("결과 미수신 건수=0")}));
 
   EXPECT_TRUE(ops.hasResidentNumbers(10));
   EXPECT_TRUE(ops.residentNumbersToBirthDates(10));

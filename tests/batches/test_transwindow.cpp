@@ -884,6 +884,8 @@ TEST_F(TransWindowTest, ResultViewCountsTheLinesByState) {
   addLine(10, 3, QStringLiteral("04"), QStringLiteral("1"), 3000, 3, QStringLiteral("Y"));
   addLine(10, 4, QStringLiteral("04"), QStringLiteral("1"), 4000, 3, QStringLiteral("N"));
   addLine(10, 5, QStringLiteral("04"), QStringLiteral("1"), 1234567, 0);
+  // Sent, but the bank's answer did not name it.
+  addLine(10, 6, QStringLiteral("04"), QStringLiteral("1"), 700, 2);
   reload();
   TfmTransRes r(*dm_);
   EXPECT_EQ(r.windowTitle(), QStringLiteral("자금이체 결과 보기"));
@@ -894,6 +896,8 @@ TEST_F(TransWindowTest, ResultViewCountsTheLinesByState) {
   EXPECT_EQ(r.figure(0, QStringLiteral("송 신 대 기"), 1), QStringLiteral("₩0"));
   EXPECT_EQ(r.figure(1, QStringLiteral("총   의   뢰"), 1), QStringLiteral("₩10,000"));
   EXPECT_EQ(r.figure(1, QStringLiteral("미   처   리"), 1), QStringLiteral("₩4,000"));
+  EXPECT_EQ(r.figure(1, kWaitingForResult, 0), QStringLiteral("1"));
+  EXPECT_EQ(r.figure(1, kWaitingForResult, 1), QStringLiteral("₩700"));
 }
 
 TEST_F(TransWindowTest, SearchesFindBatchesAndLinesByEveryCriterion) {

@@ -16,6 +16,7 @@
 #include "comm/sendjournal.h"
 #include "comm/exchangetest.h"
 #include "platform/registry.h"
+#include "recv/recvdispatch.h"
 #include "sftpserver.h"
 
 namespace orvan::test {
@@ -565,6 +566,23 @@ TEST_F(CtlExchangeTest, Receive) {
   r = runCtl({"receive"});
   EXPECT_EQ(r.rc, 1) << r.out.toStdString();
   EXPECT_EQ(r.out.count(QStringLiteral("OLD001")), 2) << r.out.toStdString();  // its name and its archive name
+}
+
+// A consent result whose group names an institution that does not take the
+// file is not applied around: the file stays, in red, and the command fails,
+// so a scheduled run does not pass over it.
+TEST_F(CtlExchangeTest, AConsentResultOfAnotherInstitutionFailsTheReceiveAndStays) {
+  InstallReceiveProcessing();
+  sql(QStringLiteral("INSERT INTO KiGwan (Part, KiGwanID, KiGwanName, BankID, RecvName, CorCode, TREGISTERIN) "
+                     "VALUES ('2', 11, '기관1', '04', 'R', '1000000001', 'TRI01')"));
+  waiting("TRI01", QByteArray("S1E2000000002" "04").leftJustified(98, ' ') + "\r\n" +
+                       QByteArray("E0000002").leftJustified(98, ' ') + "\r\n");
+  const CtlRun r = runCtl({"receive"});
+  EXPECT_EQ(r.rc, 1) << r.out.toStdString();
+  EXPECT_TRUE(r.out.contains(QStringLiteral("기관1\tTRI01\t\t처리 안됨: 1번째 레코드: 기관코드 2000000002의 출금동의 결과는 "
+                                            "이 파일(TRI01)을 받는 기관의 결과가 아닙니다")))
+      << r.out.toStdString();
+  EXPECT_TRUE(QFile::exists(paths().recvDir + "TRI01"));
 }
 
 // The program initialisation of orvanctl is that of Orvan: an empty folder

@@ -253,10 +253,7 @@ TEST_F(ConsentFilesTest, ResultsSetFinalStatesAndCodesPerGroup) {
       ResultLine(5, "04", "557             ", "2", "Y", "0000", "P5                  ") +
       ResultLine(6, "04", "888             ", "1", "Y", "0000", "NOBODY              ") +
       ResultLine(7, "12", "30200000000011  ", "1", "Y", "0000", "P6                  ") +
-      ResultEnd(9) +
-      // Institution B does not name this file: its group is passed over.
-      ResultStart(kInstB, "9C", "88") + ResultLine(1, "26", "666             ", "1", "Y", "0000", "Q1                  ") +
-      ResultEnd(3);
+      ResultEnd(9);
   put(QStringLiteral("TRI01"), file);
 
   CapturedReport report;
@@ -269,7 +266,12 @@ TEST_F(ConsentFilesTest, ResultsSetFinalStatesAndCodesPerGroup) {
   EXPECT_EQ(consentState("P5"), QStringLiteral("6:1:0:-r"));
   EXPECT_EQ(consentState("P6"), QStringLiteral("2:1:0:-r"));
   EXPECT_EQ(consentState("Q1"), QStringLiteral("1:::--"));
-  ASSERT_EQ(report.rows.size(), 1u);
+  // The line that matches no consent is named.
+  ASSERT_EQ(report.unmatched.size(), 1);
+  EXPECT_TRUE(report.unmatched[0].startsWith(
+      QStringLiteral("TRI01: 7번째 레코드: 기관 1000000001, 은행 04, 계좌 888, 납부자번호 NOBODY - 맞는 출금동의가 없어")))
+      << report.unmatched[0].toStdString();
+  ASSERT_EQ(report.rows.size(), 2u);
   EXPECT_EQ(report.rows[0].KiGwanName, QStringLiteral("기관1"));
   EXPECT_EQ(report.rows[0].InfoName, QStringLiteral("TRI01"));
   EXPECT_EQ(report.rows[0].Kind, 11);
@@ -281,6 +283,7 @@ TEST_F(ConsentFilesTest, AMalformedResultFileChangesNothingAndStays) {
   standardInstitutions();
   consent(kInstA, "04", "1234567890", "P1", 1);
   consent(kInstA, "11", "3020000000001", "N1", 1);
+  consent(kInstA, "04", "1234567899", "T1", 5);  // a termination sent
   const QByteArray good = ResultLine(1, "04", "1234567890      ", "1", "Y", "0000", "P1                  ");
   struct Case {
     const char* name;
@@ -300,6 +303,21 @@ TEST_F(ConsentFilesTest, AMalformedResultFileChangesNothingAndStays) {
       {"short record", ResultStart(kInstA) + good.left(50) + "\r\n" + ResultEnd(3), "길이"},
       {"no end record", ResultStart(kInstA) + good, "끝 레코드"},
       {"not a consent result", ResultStart(kInstA, "E1") + good + ResultEnd(3), "1E"},
+      // Institution B does not name this file: its consents would stay waiting unseen.
+      {"a group of another institution",
+       ResultStart(kInstA) + good + ResultEnd(3) + ResultStart(kInstB, "9C", "88") +
+           ResultLine(1, "26", "666             ", "1", "Y", "0000", "Q1                  ") + ResultEnd(3),
+       "기관코드 2000000002의 출금동의 결과는 이 파일(TRI01)을 받는 기관의 결과가 아닙니다"},
+      // One byte of the request kind must not turn a registration into a termination, or back.
+      {"a termination answer to a registration", ResultStart(kInstA) + good +
+           ResultLine(2, "04", "1234567890      ", "2", "Y", "0000", "P1                  ") + ResultEnd(4),
+       "해지 결과이지만 은행 04, 계좌 1234567890, 납부자번호 P1의 출금동의는 해지 신청한 것이 아닙니다"},
+      {"a registration answer to a termination", ResultStart(kInstA) + good +
+           ResultLine(2, "04", "1234567899      ", "1", "Y", "0000", "T1                  ") + ResultEnd(4),
+       "등록 결과이지만 은행 04, 계좌 1234567899, 납부자번호 T1의 출금동의는 등록 신청한 것이 아닙니다 (상태 5)"},
+      {"a request kind of neither", ResultStart(kInstA) + good +
+           ResultLine(2, "04", "1234567899      ", "9", "Y", "0000", "T1                  ") + ResultEnd(4),
+       "신청구분 \"9\"은(는) 등록(1)도 해지(2)도 아닙니다"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -312,6 +330,7 @@ TEST_F(ConsentFilesTest, AMalformedResultFileChangesNothingAndStays) {
     EXPECT_TRUE(report.refused[0].contains(QString::fromUtf8(c.reason))) << report.refused[0].toStdString();
     EXPECT_TRUE(QFileInfo::exists(recvDir_ + QStringLiteral("TRI01")));
     EXPECT_EQ(consentState("P1"), QStringLiteral("1:::--"));
+    EXPECT_EQ(consentState("T1"), QStringLiteral("5:::--"));
   }
 }
 

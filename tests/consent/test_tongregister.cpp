@@ -664,7 +664,7 @@ TEST_F(TongRegisterTest, ExportWritesTheRowsTheRegisterShows) {
   ASSERT_EQ(w.table().rowCount(), 2);
   ASSERT_TRUE(w.BtnExportClick());
   ASSERT_EQ(opened_.size(), 1);
-  const QList<QStringList> rows = ReadXlsx(opened_[0]);
+  const QList<QStringList> rows = ReadXlsx(opened_[0]).dense();
   ASSERT_EQ(rows.size(), 3);
   EXPECT_EQ(rows[0], TableExportModeOf(1)->titles);
   QStringList payers{rows[1].value(5), rows[2].value(5)};

@@ -272,7 +272,7 @@ TEST_F(ConvertWindowTest, LinesExportAndTheOfferForAReceivedBatch) {
   ASSERT_FALSE(prompter_.shown().empty());
   EXPECT_EQ(prompter_.shown().front().caption, QStringLiteral("엑셀로 확인")) << prompter_.texts().join(QLatin1Char('\n')).toStdString();
   ASSERT_EQ(opened_.size(), 1);
-  const QList<QStringList> rows = ReadXlsx(opened_[0]);
+  const QList<QStringList> rows = ReadXlsx(opened_[0]).dense();
   ASSERT_EQ(rows.size(), 3);
   EXPECT_EQ(rows[1].value(3), QStringLiteral("012-45-6789-012"));
   EXPECT_EQ(rows[2].value(7), QStringLiteral("700"));
@@ -281,7 +281,7 @@ TEST_F(ConvertWindowTest, LinesExportAndTheOfferForAReceivedBatch) {
   SetFileOpener([](const QString&) { return false; });
   prompter_.chooseFile(home() + QStringLiteral("mine.xlsx"));
   EXPECT_TRUE(s.ExportLinesToSheet(5));
-  EXPECT_EQ(ReadXlsx(home() + QStringLiteral("mine.xlsx")), rows);
+  EXPECT_EQ(ReadXlsx(home() + QStringLiteral("mine.xlsx")).dense(), rows);
 }
 
 TEST_F(ConvertWindowTest, OrvanctlImportsAndExports) {
@@ -308,7 +308,7 @@ TEST_F(ConvertWindowTest, OrvanctlImportsAndExports) {
   const QString xlsx = home() + QStringLiteral("out.xlsx");
   EXPECT_EQ(run({QStringLiteral("export"), QStringLiteral("--batch"), QStringLiteral("10"), xlsx}, &out), 0);
   EXPECT_EQ(out, QStringLiteral("lines 2\n"));
-  const QList<QStringList> rows = ReadXlsx(xlsx);
+  const QList<QStringList> rows = ReadXlsx(xlsx).dense();
   ASSERT_EQ(rows.size(), 3);
   EXPECT_EQ(rows[1].value(3), QStringLiteral("123-45-6789-012"));
   EXPECT_EQ(run({QStringLiteral("export"), QStringLiteral("--batch"), QStringLiteral("99"), xlsx}), 1);
@@ -332,7 +332,7 @@ TEST_F(ConvertWindowTest, UnregisteredConsentsAreListedAndSaved) {
   EXPECT_EQ(d.grid()->item(0, 2)->text(), QStringLiteral("110-22-333334"));
   ASSERT_TRUE(d.SaveToSheet());
   ASSERT_EQ(opened_.size(), 1);
-  EXPECT_EQ(ReadXlsx(opened_[0]),
+  EXPECT_EQ(ReadXlsx(opened_[0]).dense(),
             (QList<QStringList>{{QStringLiteral("<출금동의등록이 안된 목록>")},
                                 {QStringLiteral("업체기관코드"), QStringLiteral("은행코드"), QStringLiteral("계좌번호"),
                                  QStringLiteral("납부자번호")},
@@ -342,7 +342,7 @@ TEST_F(ConvertWindowTest, UnregisteredConsentsAreListedAndSaved) {
 TEST_F(ConvertWindowTest, ConsentTemplateFromTheMainMenu) {
   const QString f = home() + QStringLiteral("template.xlsx");
   EXPECT_EQ(ExportConsentTemplate(dm_->db(), f), 1);
-  const QList<QStringList> rows = ReadXlsx(f);
+  const QList<QStringList> rows = ReadXlsx(f).dense();
   ASSERT_EQ(rows.size(), 3);
   EXPECT_EQ(rows[0].value(0), ConsentTemplateBanner());
   EXPECT_EQ(ConsentTemplateBanner().mid(81, 10), QStringLiteral("필수 입력 항목 :"));
@@ -365,7 +365,7 @@ TEST_F(ConvertWindowTest, TheMainMenuCommandShowsTheTemplate) {
   w.FormCreate();
   w.action(QStringLiteral("itmConsentTemplate"))->trigger();
   ASSERT_EQ(opened_.size(), 1);
-  EXPECT_EQ(ReadXlsx(opened_[0]).value(2).value(0), QStringLiteral("홍길동"));
+  EXPECT_EQ(ReadXlsx(opened_[0]).dense().value(2).value(0), QStringLiteral("홍길동"));
 }
 
 TEST_F(ConvertWindowTest, Screenshots) {

@@ -4,6 +4,10 @@
 #include <QFile>
 #include <QProcess>
 #include <QSqlQuery>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include "batches/batchtest.h"
@@ -56,7 +60,7 @@ TEST_F(SheetTest, LinesExportKeepsTextCellsAndReadsBackTheSame) {
   const QString out = file(QStringLiteral("lines.xlsx"));
   EXPECT_EQ(ExportTable(5, lines, out), 3);
 
-  const QList<QStringList> rows = ReadXlsx(out);
+  const QList<QStringList> rows = ReadXlsx(out).dense();
   ASSERT_EQ(rows.size(), 4);
   EXPECT_EQ(rows[0], TableExportModeOf(5)->titles);
   EXPECT_EQ(rows[1].value(1), QStringLiteral("04"));
@@ -98,7 +102,7 @@ TEST_F(SheetTest, ConsentRegisterExport) {
   t.open();
   const QString out = file(QStringLiteral("consents.xlsx"));
   EXPECT_EQ(ExportTable(1, t, out), 1);
-  const QList<QStringList> rows = ReadXlsx(out);
+  const QList<QStringList> rows = ReadXlsx(out).dense();
   ASSERT_EQ(rows.size(), 2);
   EXPECT_EQ(rows[0], TableExportModeOf(1)->titles);
   EXPECT_EQ(rows[1].mid(1, 6), (QStringList{QStringLiteral("홍길동"), QStringLiteral("0000012345"), QStringLiteral("04"),
@@ -112,7 +116,7 @@ TEST_F(SheetTest, QueryExportsWriteBannerAndTitlesEvenWithoutRows) {
   ASSERT_TRUE(q.exec(QStringLiteral("SELECT Giganid, Bankcd, Bankno, NapbuNO FROM TongRegister WHERE 0")));
   const QString empty = file(QStringLiteral("empty.xlsx"));
   EXPECT_EQ(ExportQuery(2, q, QStringLiteral("<출금동의등록이 안된 목록>"), empty), 0);
-  const QList<QStringList> rows = ReadXlsx(empty);
+  const QList<QStringList> rows = ReadXlsx(empty).dense();
   ASSERT_EQ(rows.size(), 2);
   EXPECT_EQ(rows[0], QStringList{QStringLiteral("<출금동의등록이 안된 목록>")});
   EXPECT_EQ(rows[1], (QStringList{QStringLiteral("업체기관코드"), QStringLiteral("은행코드"), QStringLiteral("계좌번호"),
@@ -126,7 +130,7 @@ TEST_F(SheetTest, QueryExportsWriteBannerAndTitlesEvenWithoutRows) {
   while (banner.size() < 120) banner += QLatin1Char('x');
   const QString tmpl = file(QStringLiteral("template.xlsx"));
   EXPECT_EQ(ExportQuery(1, q, banner, tmpl), 2);
-  const QList<QStringList> t = ReadXlsx(tmpl);
+  const QList<QStringList> t = ReadXlsx(tmpl).dense();
   ASSERT_EQ(t.size(), 4);
   EXPECT_EQ(t[0].value(0), banner);
   EXPECT_EQ(t[1], (QStringList{QStringLiteral("이름"), QStringLiteral("기관코드"), QStringLiteral("번호")}));
@@ -207,7 +211,7 @@ TEST_F(SheetTest, HandMadeWorkbookPartsAreRead) {
                {"xl/styles.xml", styles},
                {"xl/worksheets/sheet1.xml", "<worksheet><sheetData><row r='1'><c r='A1'><v>9</v></c></row></sheetData></worksheet>"},
                {"xl/worksheets/data.xml", sheet}});
-  const QList<QStringList> rows = ReadSheetFile(f);
+  const QList<QStringList> rows = ReadSheetFile(f).dense();
   ASSERT_EQ(rows.size(), 3);
   EXPECT_EQ(rows[0], (QStringList{QStringLiteral("이름"), QString(), QStringLiteral("계좌번호")}));
   EXPECT_TRUE(rows[1].isEmpty());
@@ -228,12 +232,12 @@ TEST_F(SheetTest, HandMadeWorkbookPartsAreRead) {
 TEST_F(SheetTest, CsvInUtf8OrCp949AndLegacyXls) {
   writeFile(QStringLiteral("u.csv"), QStringLiteral("\xFEFF이름,계좌\r\n\"홍, 길동\",\"012-3\"\"4\"\r\n,\n김,0045\n").toUtf8());
   writeFile(QStringLiteral("k.csv"), cp949::encode(QStringLiteral("이름,계좌\r\n똠방,0045\r\n")));
-  EXPECT_EQ(ReadSheetFile(file(QStringLiteral("u.csv"))),
+  EXPECT_EQ(ReadSheetFile(file(QStringLiteral("u.csv"))).dense(),
             (QList<QStringList>{{QStringLiteral("이름"), QStringLiteral("계좌")},
                                 {QStringLiteral("홍, 길동"), QStringLiteral("012-3\"4")},
                                 {},
                                 {QStringLiteral("김"), QStringLiteral("0045")}}));
-  EXPECT_EQ(ReadSheetFile(file(QStringLiteral("k.csv"))),
+  EXPECT_EQ(ReadSheetFile(file(QStringLiteral("k.csv"))).dense(),
             (QList<QStringList>{{QStringLiteral("이름"), QStringLiteral("계좌")},
                                 {QStringLiteral("똠방"), QStringLiteral("0045")}}));
 
@@ -253,6 +257,124 @@ TEST_F(SheetTest, CsvInUtf8OrCp949AndLegacyXls) {
   EXPECT_EQ(g.rows[0], (QStringList{QStringLiteral("이름"), QStringLiteral("계좌번호"), QString(), QString()}));
   EXPECT_EQ(g.rows[1], (QStringList{QStringLiteral("홍길동"), QStringLiteral("012-34"), QStringLiteral("50000"),
                                     QStringLiteral("2008-11-21")}));
+}
+
+// What reading a sheet in a child process came to: the refusal's text, or
+// the rows of the grid, and how far the child's resident memory rose above
+// where it stood before it read.
+struct ChildRead {
+  bool refused = false;
+  QString text;
+  long growthKb = -1;
+};
+
+ChildRead readInChild(const QString& file, int columns) {
+  int fds[2];
+  EXPECT_EQ(::pipe(fds), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(fds[0]);
+    // The peak starts from here: the parent's own peak is not the read's.
+    const int clear = ::open("/proc/self/clear_refs", O_WRONLY);
+    if (clear >= 0) {
+      (void)!::write(clear, "5", 1);
+      ::close(clear);
+    }
+    rusage before{};
+    ::getrusage(RUSAGE_SELF, &before);
+#if !defined(__SANITIZE_ADDRESS__)
+    // A regression must not take the machine with it.
+    rlimit cap{rlim_t(3) << 30, rlim_t(3) << 30};
+    ::setrlimit(RLIMIT_AS, &cap);
+#endif
+    QByteArray out;
+    try {
+      const SheetGrid g = LayOutSheet(ReadSheetFile(file), columns);
+      out = "read\t" + QByteArray::number(g.rows.size());
+    } catch (const SheetError& e) {
+      out = QByteArray("refused\t") + e.what();
+    } catch (const std::bad_alloc&) {
+      out = "out of memory\t";
+    }
+    rusage after{};
+    ::getrusage(RUSAGE_SELF, &after);
+    out += '\n' + QByteArray::number(qint64(after.ru_maxrss - before.ru_maxrss));
+    (void)!::write(fds[1], out.constData(), size_t(out.size()));
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  QByteArray got;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) got.append(buffer, n);
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ChildRead r;
+  const QList<QByteArray> parts = got.split('\n');
+  if (parts.size() != 2) {
+    r.text = QStringLiteral("the child ended without an answer (status %1)").arg(status);
+    return r;
+  }
+  r.refused = parts[0].startsWith("refused\t");
+  r.text = QString::fromUtf8(parts[0].mid(parts[0].indexOf('\t') + 1));
+  r.growthKb = parts[1].toLong();
+  return r;
+}
+
+// Small files that would unfold into gigabytes if every blank cell before a
+// used one, or every string item, were kept: each is read or refused with a
+// message that names the bound, and the memory of the read stays small.
+TEST_F(SheetTest, HostileSheetsAreReadOrRefusedWithinAMemoryBound) {
+  const QByteArray workbook =
+      "<workbook xmlns:r='r'><sheets><sheet name='a' r:id='rId1'/></sheets></workbook>";
+  const QByteArray rels =
+      "<Relationships><Relationship Id='rId1' Target='worksheets/sheet1.xml'/></Relationships>";
+  auto xlsx = [&](const QString& name, const QByteArray& shared, const QByteArray& rows) {
+    const QString f = file(name);
+    writeZip(f, {{"xl/workbook.xml", workbook},
+                 {"xl/_rels/workbook.xml.rels", rels},
+                 {"xl/sharedStrings.xml", shared},
+                 {"xl/worksheets/sheet1.xml", "<worksheet><sheetData>" + rows + "</sheetData></worksheet>"}});
+    return f;
+  };
+  QByteArray lastColumn;  // one cell per row, in column XFD
+  for (int r = 1; r <= 20000; ++r)
+    lastColumn += "<row r='" + QByteArray::number(r) + "'><c r='XFD" + QByteArray::number(r) + "' t='s'><v>0</v></c></row>";
+  QByteArray manyItems = "<sst>";
+  for (int i = 0; i < 8000000; ++i) manyItems += "<si/>";
+  manyItems += "</sst>";
+  QByteArray line = "1";
+  for (int c = 1; c < 1001; ++c) line += ",1";
+  writeFile(QStringLiteral("cells.csv"), QByteArray(line + "\n").repeated(2000));  // 2,002,000 cells
+
+  const QByteArray one = "<sst><si><t>x</t></si></sst>";
+  struct Case {
+    const char* what;
+    QString file;
+    const char* refusal;  // empty: read
+  } cases[] = {
+      {"one cell per row in the last column", xlsx(QStringLiteral("xfd.xlsx"), one, lastColumn), ""},
+      {"eight million shared strings", xlsx(QStringLiteral("sst.xlsx"), manyItems, "<row r='1'><c r='A1' t='s'><v>0</v></c></row>"),
+       "공유 문자열이 1000000개를 넘어"},
+      {"a cell in the sheet's last row", xlsx(QStringLiteral("far.xlsx"), one, "<row r='1048576'><c r='A1048576' t='s'><v>0</v></c></row>"),
+       "한 번에 읽을 수 있는 것은 300000행까지"},
+      {"a cell past the last column", xlsx(QStringLiteral("wide.xlsx"), one, "<row r='1'><c r='XFE1' t='s'><v>0</v></c></row>"),
+       "마지막 열(XFD)을 넘는"},
+      {"two million delimited cells", file(QStringLiteral("cells.csv")), "셀이 2000000개를 넘어"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ChildRead r = readInChild(c.file, 10);
+    if (*c.refusal) {
+      EXPECT_TRUE(r.refused) << r.text.toStdString();
+      EXPECT_TRUE(r.text.contains(QString::fromUtf8(c.refusal))) << r.text.toStdString();
+    } else {
+      EXPECT_FALSE(r.refused) << r.text.toStdString();
+      EXPECT_EQ(r.text, QStringLiteral("1"));  // no row starts with a name: the grid keeps its title row only
+    }
+    EXPECT_GE(r.growthKb, 0);
+    EXPECT_LT(r.growthKb, 256 * 1024);
+  }
 }
 
 // A legacy file that makes the .xls library read past its buffers (found by

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "comm/recvinfo.h"
+#include "common/paths.h"
+#include "platform/cp949.h"
 #include "db/dbtest.h"
 #include "platform/clock.h"
 #include "recv/recvdispatch.h"
@@ -20,11 +22,13 @@ namespace orvan::test {
 struct CapturedReport : TEdiReport {
   std::vector<TRecvInfo> rows;
   QStringList status, errors;
-  QStringList refused;  // "file: remark" of the files left unprocessed
+  QStringList refused;    // "file: remark" of the files left unprocessed
+  QStringList unmatched;  // "file: remark" of the results that matched no line
   void ShowRecvInfo(const TRecvInfo& info) override { rows.push_back(info); }
   void ShowRecvInfoRemark(const TRecvInfo& info, const QString& remark) override {
     rows.push_back(info);
     if (info.Kind == kRecvInfoNotProcessed) refused << info.InfoName + QStringLiteral(": ") + remark;
+    if (info.Kind == kRecvInfoUnmatched) unmatched << info.InfoName + QStringLiteral(": ") + remark;
   }
   void ShowStatus(const QString& text) override { status << text; }
   void ShowError(const QString& text) override { errors << text; }
@@ -80,6 +84,11 @@ class RecvTest : public DbTest {
     QFile f(recvDir_ + name);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
+  }
+  // The month's log as the program wrote it.
+  QString logText() const {
+    QFile f(paths().logFile());
+    return f.open(QIODevice::ReadOnly) ? cp949::decode(f.readAll()) : QString();
   }
   bool inRecv(const QString& name) const { return QFileInfo::exists(recvDir_ + name); }
   QStringList archived() const { return QDir(recvDir_ + QStringLiteral("Old")).entryList(QDir::Files, QDir::Name); }

@@ -312,11 +312,11 @@ TEST_F(CmsResultTest, RequestCountsOnceKnownStayAndABlankRecordCountIsNoLines) {
       Rec({{"S", 1}, {"A", 1}, {"A", 1}, {CORP, 10}, {"26", 2}, {"240315", 6}, {"240320", 6}, {"250319", 6},
            {"1", 1}, {"240318", 6}, {"2", 1}, {"1234567", 7}, {"pw12    ", 8}, {"VELTA ", 6}, {"03", 2},
            {"000045", 6}, {Sp(8), 8}}) +
-          Rec({{"E", 1}, {Sp(7), 7}, {"000001", 6}, {"000002", 6}, {"000003", 6}, {Sp(6), 6}, {Z(7), 7},
+          Rec({{"E", 1}, {Sp(7), 7}, {Z(6), 6}, {Z(6), 6}, {Z(6), 6}, {Sp(6), 6}, {Z(7), 7},
                {Z(6), 6}, {Z(6), 6}, {Z(6), 6}, {Z(6), 6}, {Sp(8), 8}, {Sp(7), 7}}));
   run();
   EXPECT_TRUE(report_.refused.isEmpty()) << report_.refused.join(QLatin1Char('\n')).toStdString();
-  EXPECT_EQ(counts(), (std::vector<qint64>{3, 0, 1, 2, 3, 0, 0, 0, 0, 0, 0, 5, 5, 5}));
+  EXPECT_EQ(counts(), (std::vector<qint64>{3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5, 5, 5}));
   ASSERT_EQ(report_.rows.size(), 1u);
   EXPECT_EQ(report_.rows[0].Count, 0);
 }
@@ -328,9 +328,11 @@ TEST_F(CmsResultTest, RefusedFilesChangeNothingAndStay) {
                                  {"VELTA ", 6}, {"03", 2}, {"000045", 6}, {Sp(8), 8}});
   const QByteArray line = Rec({{"D" "04" + ACC1 + "1" "10" "05" "1234" "240315" "Y" "0000", 38},
                                {"800101-1234567" + Sp(10), 24}, {Sp(14), 14}, {Sp(2), 2}});
-  auto trailer = [](const char* records) {
-    return Rec({{"E", 1}, {records, 7}, {"000001", 6}, {Z(6), 6}, {Z(6), 6}, {Z(6), 6}, {"0000001", 7}, {Z(6), 6},
-                {"000001", 6}, {Z(6), 6}, {Z(6), 6}, {Sp(8), 8}, {Sp(7), 7}});
+  // Record count, new requests, accepted, refused, new processed.
+  auto trailer = [](const char* records, const char* news = "000001", const char* ok = "0000001",
+                    const char* no = "000000", const char* newDone = "000001") {
+    return Rec({{"E", 1}, {records, 7}, {news, 6}, {Z(6), 6}, {Z(6), 6}, {Z(6), 6}, {ok, 7}, {no, 6},
+                {newDone, 6}, {Z(6), 6}, {Z(6), 6}, {Sp(8), 8}, {Sp(7), 7}});
   };
   QByteArray otherInstitution = header;
   otherInstitution.replace(62, 2, "09");
@@ -344,6 +346,15 @@ TEST_F(CmsResultTest, RefusedFilesChangeNothingAndStay) {
   } cases[] = {
       {"a batch number that is not a number", badNumber + line + trailer("0000003"), 2, "숫자가 아닙니다"},
       {"a record count that disagrees with the lines", header + line + trailer("0000004"), 2, "맞지 않습니다"},
+      // The trailer's figures stand for the lines above it or the file is not the bank's account of them.
+      {"more accepted than lines", header + line + trailer("0000003", "000001", "1234567"), 2,
+       "정상 건수 1234567와 불능 건수 0의 합이 자료 레코드 1건과 맞지 않습니다"},
+      {"accepted and refused beyond the lines", header + line + trailer("0000003", "000001", "0000001", "000001"), 2,
+       "정상 건수 1와 불능 건수 1의 합이"},
+      {"new requests the lines do not hold", header + line + trailer("0000003", "000002"), 2,
+       "신규 의뢰 건수 2와 신규 자료 레코드 1건이 맞지 않습니다"},
+      {"more new processed than requested", header + line + trailer("0000003", "000001", "0000001", "000000", "000002"),
+       2, "신규 처리 건수 2이(가) 신규 의뢰 건수 1보다 많습니다"},
       {"a file cut inside its trailer", header + line + trailer("0000003").left(40), 2, "잘렸습니다"},
       {"a trailer missing", header + line, 2, "끝 레코드(E)가 없습니다"},
       {"an institution not registered", otherInstitution + line + trailer("0000003"), 2, "등록되어 있지 않습니다"},
@@ -384,8 +395,114 @@ TEST_F(CmsResultTest, AnUnmatchedLineIsDroppedAndNoted) {
   EXPECT_TRUE(report_.refused.isEmpty());
   EXPECT_EQ(lines(), QStringList({QStringLiteral("1   2"), QStringLiteral("2   2"), QStringLiteral("3   2")}));
   EXPECT_EQ(counts()[0], 3);
-  ASSERT_EQ(report_.errors.size(), 1);
-  EXPECT_TRUE(report_.errors[0].contains(QStringLiteral("1건"))) << report_.errors[0].toStdString();
+  const QString named = QStringLiteral("CMTEST: 레코드 2: 은행 04, 계좌 999999999999, 신청구분 1 - 맞는 송신 거래인이 없어");
+  ASSERT_EQ(report_.unmatched.size(), 1);
+  EXPECT_TRUE(report_.unmatched[0].startsWith(named)) << report_.unmatched[0].toStdString();
+  EXPECT_TRUE(logText().contains(named));
+}
+
+// The 100-byte layouts answer a batch sent from here by its line numbers: a
+// number the batch does not have is no answer to it, and refuses the file.
+TEST_F(CmsResultTest, ALineNumberTheSentBatchDoesNotHaveRefusesTheFile) {
+  const bool saved = flags().useNewCmsLayout;
+  const std::vector<LayoutCase> all = layoutCases();
+  for (const LayoutCase& c : {all[0], all[1]}) {
+    SCOPED_TRACE(c.name);
+    for (const char* t : {"KiGwan", "Cms", "CmsSub"}) sql(QStringLiteral("DELETE FROM %1").arg(t));
+    QDir(recvDir_).removeRecursively();
+    QDir().mkpath(recvDir_ + QStringLiteral("Old"));
+    cmsInstitution(3, c.bank);
+    sentRequest(c.bank);
+    sql(QStringLiteral("DELETE FROM CmsSub WHERE ID = 3"));
+    flags().useNewCmsLayout = c.newLayout;
+    dm_->tblCms().close();
+    dm_->tblCms().open();
+    const std::vector<qint64> before = counts();
+    put(QStringLiteral("CMTEST"), c.file);
+    run();
+    ASSERT_EQ(report_.refused.size(), 1);
+    EXPECT_TRUE(report_.refused[0].contains(QStringLiteral("레코드 4: 의뢰번호 45의 의뢰에는 거래인 번호 3이(가) 없습니다")))
+        << report_.refused[0].toStdString();
+    EXPECT_TRUE(inRecv(QStringLiteral("CMTEST")));
+    EXPECT_EQ(counts(), before);
+    EXPECT_EQ(lines(), QStringList({QStringLiteral("1   2"), QStringLiteral("2   2")}));
+  }
+  flags().useNewCmsLayout = saved;
+}
+
+// A result of twenty thousand 80-byte lines in another order than the
+// batch's, two stored lines of each content: every result finds its own
+// line, the first waiting one of its content first.
+TEST_F(CmsResultTest, ALargeResultMatchesEveryLineByContent) {
+  constexpr int kContents = 10000;
+  cmsInstitution(3, "26");
+  sql(QStringLiteral("INSERT INTO Cms (ID, KiGwanID, CodeA, CorCode, BankID, TrsDate, State) "
+                     "VALUES (45, 3, 'A', 'CMS0001', '26', '2024-03-15', 2)"));
+  auto account = [](int k) { return QStringLiteral("11%1").arg(k, 10, 10, QLatin1Char('0')); };
+  auto jumin = [](int k) { return QStringLiteral("800101-%1").arg(1000000 + k); };
+  auto kind = [](int k) { return QString::number(1 + k % 3); };
+  QSqlDatabase db = dm_->db();
+  ASSERT_TRUE(db.transaction());
+  {
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT INTO CmsSub (CMSId, ID, BankID, BankNo, CodeF, Jumin, State) VALUES (45, ?, '04', ?, ?, ?, 2)"));
+    // Lines k and k + kContents hold the same content.
+    for (int id = 1; id <= 2 * kContents; ++id) {
+      const int k = (id - 1) % kContents;
+      q.addBindValue(id);
+      q.addBindValue(QString(account(k).left(3) + QLatin1Char('-') + account(k).mid(3)));
+      q.addBindValue(kind(k));
+      q.addBindValue(jumin(k));
+      ASSERT_TRUE(q.exec());
+    }
+  }
+  ASSERT_TRUE(db.commit());
+
+  // Results from the last content to the first; the first result of a
+  // content accepted, the second refused with a code of its content.
+  QByteArray body;
+  qint64 ofKind[4] = {0, 0, 0, 0}, ok = 0, done[4] = {0, 0, 0, 0};
+  for (int round = 0; round < 2; ++round)
+    for (int k = kContents - 1; k >= 0; --k) {
+      const bool accepted = round == 0;
+      const QByteArray code = accepted ? QByteArray("0000") : QByteArray::number(k % 10000).rightJustified(4, '0');
+      body += Rec({{"D" "04" + account(k).toLatin1().leftJustified(15, ' ') + kind(k).toLatin1() + "10" "05" "1234" "240315" +
+                        (accepted ? "Y" : "N") + code,
+                    38},
+                   {jumin(k).toLatin1().leftJustified(24, ' '), 24}, {Sp(14), 14}, {Sp(2), 2}});
+      ++ofKind[kind(k).toInt()];
+      if (accepted) {
+        ++ok;
+        ++done[kind(k).toInt()];
+      }
+    }
+  auto n = [](qint64 v, int w) { return QByteArray::number(v).rightJustified(w, '0'); };
+  put(QStringLiteral("CMTEST"),
+      Rec({{"S", 1}, {"A", 1}, {"A", 1}, {CORP, 10}, {"26", 2}, {"240315", 6}, {"240320", 6}, {"250319", 6},
+           {"1", 1}, {"240318", 6}, {"2", 1}, {"1234567", 7}, {"pw12    ", 8}, {"VELTA ", 6}, {"03", 2},
+           {"000045", 6}, {Sp(8), 8}}) +
+          body +
+          Rec({{"E", 1}, {n(2 * kContents + 2, 7), 7}, {n(ofKind[1], 6), 6}, {n(ofKind[2], 6), 6}, {n(ofKind[3], 6), 6},
+               {Z(6), 6}, {n(ok, 7), 7}, {n(2 * kContents - ok, 6), 6}, {n(done[1], 6), 6}, {n(done[2], 6), 6},
+               {n(done[3], 6), 6}, {Sp(8), 8}, {Sp(7), 7}}));
+  run();
+  ASSERT_TRUE(report_.refused.isEmpty()) << report_.refused.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(report_.unmatched.isEmpty()) << report_.unmatched.value(0).toStdString();
+  QSqlQuery q = sql(QStringLiteral("SELECT ID, CodeG, CodeH, State FROM CmsSub WHERE CMSId = 45 ORDER BY ID"));
+  int seen = 0, wrong = 0;
+  while (q.next()) {
+    const int id = q.value(0).toInt();
+    const int k = (id - 1) % kContents;
+    const bool first = id <= kContents;
+    const QString want = first ? QStringLiteral("Y 0000 3")
+                               : QStringLiteral("N %1 3").arg(k % 10000, 4, 10, QLatin1Char('0'));
+    const QString got = QStringLiteral("%1 %2 %3").arg(q.value(1).toString(), q.value(2).toString(), q.value(3).toString());
+    if (got != want && ++wrong <= 5) ADD_FAILURE() << "line " << id << ": " << got.toStdString() << " instead of " << want.toStdString();
+    ++seen;
+  }
+  EXPECT_EQ(seen, 2 * kContents);
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(counts()[6], ok);
 }
 
 }  // namespace

@@ -191,25 +191,42 @@ TEST_P(TransferResultTest, SetsStatesCodesAndTotalsOfTheSentBatch) {
 INSTANTIATE_TEST_SUITE_P(Forms, TransferResultTest, ::testing::ValuesIn(kForms),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The 100-byte lines are found or created: a result for a line the batch no
-// longer holds brings the line back with every field of the record.
-TEST_F(RecvTest, Standard100CreatesALineItDoesNotFind) {
+// The bank answers a batch sent from here line by line, by the numbers the
+// lines went with: a number the batch does not have refuses the file. A
+// batch made from an earlier answer takes the line with every field of it.
+TEST_F(RecvTest, Standard100LineNumberTheBatchDoesNotHave) {
   ScopedClock clock(QDateTime(QDate(2026, 12, 11), QTime(9, 30, 5)));
-  institution(9, "32", "FR100", QStringLiteral("급여 기관"));
-  sentBatch(17, 9, "32", 2, 2);
-  put(QStringLiteral("FR100"), standard100File());
-  run();
-  EXPECT_TRUE(report_.errors.isEmpty()) << report_.errors.join(QLatin1Char('\n')).toStdString();
-  QSqlQuery q = sql(QStringLiteral("SELECT BankId, BankNo, CodeD, TrsWon, TrsDate, CodeG, CodeH, MiWon, Ninja, Jumin, "
-                                   "NapbuNo, State, RecvDate FROM TranSub WHERE TransID = 17 AND ID = 3"));
-  ASSERT_TRUE(q.next());
-  QStringList got;
-  for (int i = 0; i < 13; ++i) got << q.value(i).toString().trimmed();
-  EXPECT_EQ(got, (QStringList{"20", "1002-333-444553", "10", "30000", "10", "Y", "0000", "0", "급여이체",
-                              "8001011234567", "NAPBU-01", "3", "2026-12-11"}));
-  // The found lines keep their own receive date.
-  EXPECT_TRUE(scalar(QStringLiteral("SELECT RecvDate FROM TranSub WHERE TransID = 17 AND ID = 1")).toString().isEmpty());
-  EXPECT_EQ(line(17, 2).codeH, QStringLiteral("0001"));
+  for (const bool sentFromHere : {true, false}) {
+    SCOPED_TRACE(sentFromHere ? "sent from here" : "made from an earlier answer");
+    for (const char* t : {"KiGwan", "Trans", "TranSub"}) sql(QStringLiteral("DELETE FROM %1").arg(t));
+    QDir(recvDir_).removeRecursively();
+    QDir().mkpath(recvDir_ + QStringLiteral("Old"));
+    institution(9, "32", "FR100", QStringLiteral("급여 기관"));
+    sentBatch(17, 9, "32", 2, 2);
+    if (!sentFromHere) sql(QStringLiteral("UPDATE Trans SET Comment = '수신시 생성' WHERE ID = 17"));
+    const QString before = snapshot();
+    put(QStringLiteral("FR100"), standard100File());
+    run();
+    if (sentFromHere) {
+      ASSERT_EQ(report_.refused.size(), 1);
+      EXPECT_TRUE(report_.refused[0].contains(QStringLiteral("레코드 4: 의뢰번호 17의 이체 의뢰에는 거래인 번호 3이(가) 없습니다")))
+          << report_.refused[0].toStdString();
+      EXPECT_TRUE(inRecv(QStringLiteral("FR100")));
+      EXPECT_EQ(snapshot(), before);
+      continue;
+    }
+    EXPECT_TRUE(report_.refused.isEmpty()) << report_.refused.join(QLatin1Char('\n')).toStdString();
+    QSqlQuery q = sql(QStringLiteral("SELECT BankId, BankNo, CodeD, TrsWon, TrsDate, CodeG, CodeH, MiWon, Ninja, Jumin, "
+                                     "NapbuNo, State, RecvDate FROM TranSub WHERE TransID = 17 AND ID = 3"));
+    ASSERT_TRUE(q.next());
+    QStringList got;
+    for (int i = 0; i < 13; ++i) got << q.value(i).toString().trimmed();
+    EXPECT_EQ(got, (QStringList{"20", "1002-333-444553", "10", "30000", "10", "Y", "0000", "0", "급여이체",
+                                "8001011234567", "NAPBU-01", "3", "2026-12-11"}));
+    // The found lines keep their own receive date.
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT RecvDate FROM TranSub WHERE TransID = 17 AND ID = 1")).toString().isEmpty());
+    EXPECT_EQ(line(17, 2).codeH, QStringLiteral("0001"));
+  }
 }
 
 // Damaged files: each changes nothing, is named in red with its reason and
@@ -586,16 +603,21 @@ TEST_F(RecvTest, ContentMatchTakesTheFirstWaitingLineAndReportsWhatMatchesNothin
   run();
   EXPECT_EQ(line(17, 1).codeH, QStringLiteral("0002"));
   EXPECT_EQ(line(17, 2).state, 2);
-  ASSERT_EQ(report_.errors.size(), 1);
-  EXPECT_TRUE(report_.errors[0].contains(QStringLiteral("결과 1건이 저장된 거래인과 맞지 않아")));
-  EXPECT_EQ(report_.rows.size(), 1u);
+  // The result that matched nothing is named in a red row of its own and in the log.
+  const QString named = QStringLiteral("레코드 3: 은행 20, 계좌 1002333444552, 금액 20000");
+  ASSERT_EQ(report_.unmatched.size(), 1);
+  EXPECT_TRUE(report_.unmatched[0].startsWith(QStringLiteral("FR005: ") + named)) << report_.unmatched[0].toStdString();
+  EXPECT_EQ(report_.rows.size(), 2u);
+  EXPECT_TRUE(logText().contains(QStringLiteral("FR005: ") + named));
+  // The line still waiting shows in the batch's figures.
+  EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM TranSub WHERE TransID = 17 AND State = 2")).toInt(), 1);
 
   // Fetched again: the result line 1 took already is no mismatch.
   sql(QStringLiteral("DELETE FROM TranSub WHERE TransID = 17 AND ID = 2"));
   QFile::copy(recvDir_ + QStringLiteral("Old/") + archived().first(), recvDir_ + QStringLiteral("FR005"));
   run();
-  ASSERT_EQ(report_.errors.size(), 1);
-  EXPECT_TRUE(report_.errors[0].contains(QStringLiteral("결과 1건이 저장된 거래인과 맞지 않아"))) << report_.errors[0].toStdString();
+  ASSERT_EQ(report_.unmatched.size(), 1);
+  EXPECT_TRUE(report_.unmatched[0].contains(named)) << report_.unmatched[0].toStdString();
   EXPECT_EQ(line(17, 1).codeH, QStringLiteral("0002"));
 }
 
