@@ -20,6 +20,7 @@
 #include "business/business.h"
 #include "common/conversions.h"
 #include "common/messages.h"
+#include "common/worklock.h"
 #include "common/wait.h"
 #include "convert/sheetshow.h"
 #include "convert/spreadsheet.h"
@@ -404,6 +405,13 @@ void LinesWindow::linesAdded() {
 }
 
 void LinesWindow::importLines(const std::function<void()>& run) {
+  // Not while a reorganise or restore is about to swap the database file.
+  WorkLock lock(QStringLiteral("자료 가져오기"));
+  QString holder;
+  if (!lock.tryLock(&holder)) {
+    WarnBox(WorkLockBusyText(holder));
+    return;
+  }
   commands()->setEnabled(false);
   grid()->setUpdatesEnabled(false);
   setEnabled(false);

@@ -11,7 +11,6 @@
 
 #include "batches/batchwidgets.h"
 #include "common/messages.h"
-#include "common/worklock.h"
 #include "convert/layoutdialog.h"
 #include "convert/sheetshow.h"
 #include "db/accountno.h"
@@ -144,13 +143,6 @@ void TfmTranSub::ConvertLines() {
   RunModal(dialog);
   if (dialog.resultTag() != 1) return;
   const ConversionLayout layout = dialog.layout();
-  // Not while a reorganise or restore is about to swap the database file.
-  WorkLock lock(QStringLiteral("자료 가져오기"));
-  QString holder;
-  if (!lock.tryLock(&holder)) {
-    WarnBox(WorkLockBusyText(holder));
-    return;
-  }
   // The consent status is not computed line by line while the lines arrive.
   const bool consentOn = consentAvailable_ && chkConsent_->isChecked();
   if (consentOn) {
