@@ -112,7 +112,7 @@ TEST(LegacyConfinement, ABreakingWorkbookIsRefusedAndTheNextOneIsRead) {
            sound});
   ASSERT_TRUE(p.waitForFinished(60000));
   ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-  EXPECT_EQ(ReadSheetFile(sound), (QList<QStringList>{{QStringLiteral("홍길동"), QStringLiteral("42")}}));
+  EXPECT_EQ(ReadSheetFile(sound).dense(), (QList<QStringList>{{QStringLiteral("홍길동"), QStringLiteral("42")}}));
 }
 
 }  // namespace
