@@ -400,7 +400,7 @@ TEST_F(TradeWindowTest, DataConversionAppendsInvoicesUpToTheRefusedRecord) {
                      "Field9S, Field9N, Field10S, Field10N, Field11S, Field11N) VALUES ('본점', 0, 1, 12, 13, 12, "
                      "25, 10, 35, 8, 43, 8, 51, 10, 61, 10, 71, 8, 79, 12, 91, 6, 97, 8)"));
   reload();
-  auto record = [](const char* taxDate) {
+  auto record = [](const char* taxDate) -> QByteArray {
     return QByteArray("123-45-67890" "2208112345  " "T-0001    ") + taxDate +
            QByteArray("20261202" "1000000   " "900000    " "20261220" "CHAIR       " "A1    " "20261221\r\n");
   };
@@ -431,7 +431,7 @@ TEST_F(TradeWindowTest, DataConversionAppendsInvoicesUpToTheRefusedRecord) {
                          QStringLiteral("총 1 건의 자료가 변환되었습니다.")}));
   EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(ID || ':' || TaxNo || ':' || Money, ' ') FROM "
                                   "(SELECT * FROM TradeSub WHERE TradeID = 10 ORDER BY ID)")).toString(),
-            QStringLiteral("1:T1:1000 2:T-0001:900000"));
+            QStringLiteral("1:T1:1000 2:T0001:900000"));  // numbers are kept without "-"
 }
 
 }  // namespace

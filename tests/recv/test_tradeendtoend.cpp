@@ -168,6 +168,7 @@ TEST_F(TradeEndToEndTest, BatchTypedSentAnsweredWithARefusalAndTransfersAndRecei
   pdf.toPrinter = false;
   pdf.fileName = home() + QStringLiteral("trade.pdf");
   pdf.data = DataFailed;
+  pdf.fileKind = FilePdf;
   ASSERT_TRUE(PrintCurrentBatch(*dm_, TradeBusiness(), pdf, {})) << prompter_.lastText().toStdString();
   QFile f(pdf.fileName);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
