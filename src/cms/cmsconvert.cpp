@@ -108,4 +108,12 @@ LineImport ImportCmsLines(TFbDM& dm, const CmsLineBatch& batch, const Conversion
   }
 }
 
+namespace {
+const CtlLineImportRegistration ctlImport([] {
+  return BatchCtlLineImport(QStringLiteral("cms"), CmsBusiness, CmsBatchRules, QStringLiteral("CatchCms"),
+                            [](TFbDM& dm, int id, const QString& bank, int highest, const ConversionLayout& layout,
+                               const QString& file) { return ImportCmsLines(dm, {id, bank}, layout, file, highest); });
+});
+}  // namespace
+
 }  // namespace orvan

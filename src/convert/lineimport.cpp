@@ -2,7 +2,10 @@
 
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <vector>
 
+#include "batches/batchops.h"
+#include "business/business.h"
 #include "common/conversions.h"
 #include "common/messages.h"
 #include "common/wait.h"
@@ -129,6 +132,53 @@ ImportCodes::ImportCodes(TFbDM& dm, const QString& batchBank) {
   QSqlQuery codes = ExecSql(dm.db(), QStringLiteral("SELECT Kind, ID FROM FBCodes WHERE BankID IN (?, '00')"),
                             {batchBank.trimmed()});
   while (codes.next()) codes_.insert(codes.value(0).toString().trimmed() + codes.value(1).toString().trimmed());
+}
+
+namespace {
+std::vector<CtlLineImport>& ctlImports() {
+  static std::vector<CtlLineImport> imports;
+  return imports;
+}
+}  // namespace
+
+void RegisterCtlLineImport(CtlLineImport import) { ctlImports().push_back(std::move(import)); }
+
+CtlLineImport BatchCtlLineImport(const QString& businessKey, const BusinessDescriptor& (*describe)(),
+                                 const BatchRules& (*rules)(), const QString& layoutTable, BatchLineImporter importer) {
+  return {businessKey, layoutTable,
+          [describe, rules, importer](TFbDM& dm, int batchId, const ConversionLayout& layout, const QString& file,
+                                      LineImport& done, QString* why) {
+            const BusinessDescriptor& business = describe();
+            QSqlQuery q = ExecSql(dm.db(), QStringLiteral("SELECT State, BankID FROM %1 WHERE ID = ?")
+                                               .arg(business.masterTable),
+                                  {batchId});
+            if (!q.next()) {
+              *why = QStringLiteral("no %1 batch %2").arg(business.key).arg(batchId);
+              return false;
+            }
+            if (q.value(0).toInt() >= 2) {
+              *why = QStringLiteral("batch %1 has been sent; its lines stay as they are").arg(batchId);
+              return false;
+            }
+            const QString bank = q.value(1).toString().trimmed();
+            BatchOperations ops(dm, business, rules());
+            done = importer(dm, batchId, bank, ops.highestLineId(batchId), layout, file);
+            ops.recount(batchId);
+            return true;
+          }};
+}
+
+const CtlLineImport* CtlLineImportOf(const QString& business) {
+  for (const CtlLineImport& i : ctlImports())
+    if (i.business == business) return &i;
+  return nullptr;
+}
+
+QStringList CtlLineImportBusinesses() {
+  QStringList keys;
+  for (const CtlLineImport& i : ctlImports()) keys << i.business;
+  keys.sort();
+  return keys;
 }
 
 }  // namespace orvan

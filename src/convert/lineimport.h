@@ -19,6 +19,9 @@
 
 namespace orvan {
 
+struct BatchRules;
+struct BusinessDescriptor;
+
 class TFbDM;
 
 // Where the lines go: the lines table, its link column and the batch, and
@@ -92,6 +95,36 @@ class ImportCodes {
  private:
   QHash<QString, QString> bankNames_;
   QSet<QString> codes_;  // kind letter + code
+};
+
+// How orvanctl converts a file into the lines of a business's batch: the
+// table of its conversion layouts and the run over a stored batch, which
+// refuses a batch that was sent, appends the lines and recounts the batch.
+// A business folder registers one; the fund transfers have their own.
+struct CtlLineImport {
+  QString business;     // the descriptor's key
+  QString layoutTable;  // "CatchCms", ...
+  // False with the reason when the batch cannot take lines.
+  std::function<bool(TFbDM&, int batchId, const ConversionLayout&, const QString& file, LineImport& done,
+                     QString* why)>
+      run;
+};
+void RegisterCtlLineImport(CtlLineImport import);
+// The usual one: the batch read from the business's master table (its State
+// below 2, its BankID handed on), the lines imported after the highest
+// stored, the batch recounted by the business's rules.
+using BatchLineImporter = std::function<LineImport(TFbDM&, int batchId, const QString& bank, int highestLineId,
+                                                   const ConversionLayout&, const QString& file)>;
+// The descriptor and rules are asked for only when the import runs, as
+// registrations run before every business is registered.
+CtlLineImport BatchCtlLineImport(const QString& businessKey, const BusinessDescriptor& (*business)(),
+                                 const BatchRules& (*rules)(), const QString& layoutTable, BatchLineImporter importer);
+// Null when the business has none.
+const CtlLineImport* CtlLineImportOf(const QString& business);
+QStringList CtlLineImportBusinesses();
+
+struct CtlLineImportRegistration {
+  explicit CtlLineImportRegistration(CtlLineImport (*describe)()) { RegisterCtlLineImport(describe()); }
 };
 
 }  // namespace orvan

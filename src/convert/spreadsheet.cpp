@@ -11,11 +11,14 @@
 #include "common/wait.h"
 #include "convert/sheetreader.h"
 #include "convert/workbook.h"
+#include "db/schema.h"
 #include "db/table.h"
 
 namespace orvan {
 
 namespace {
+// A table export with the fields, titles and frozen columns given.
+int exportTable(const TableExportMode& mode, int frozenColumns, DbTable& table, const QString& fileName);
 
 // Progress is shown every so many rows: a window repaint per row would cost
 // more than the row itself.
@@ -77,9 +80,31 @@ const TableExportMode* TableExportModeOf(int mode) {
   }
 }
 
+TableExportMode LineTableExportMode(const QString& lineTable) {
+  TableExportMode mode;
+  if (const TableDef* def = FindTableDef(lineTable))
+    for (const Column& c : def->columns)
+      if (!c.heading.isEmpty()) {
+        mode.fields << c.name;
+        mode.titles << c.heading;
+      }
+  return mode;
+}
+
 int ExportTable(int mode, DbTable& table, const QString& fileName) {
   const TableExportMode* m = TableExportModeOf(mode);
   if (!m) throw SheetError("no table export of mode " + std::to_string(mode));
+  return exportTable(*m, mode == 1 ? 2 : 0, table, fileName);
+}
+
+int ExportTable(const TableExportMode& mode, DbTable& table, const QString& fileName) {
+  if (mode.fields.isEmpty()) throw SheetError("no columns to export");
+  return exportTable(mode, 0, table, fileName);
+}
+
+namespace {
+int exportTable(const TableExportMode& mode, int frozenColumns, DbTable& table, const QString& fileName) {
+  const TableExportMode* m = &mode;
   WaitClosed waitClosed;
   PartialFile partial{fileName};
   XlsxBook book(fileName);
@@ -107,10 +132,11 @@ int ExportTable(int mode, DbTable& table, const QString& fileName) {
     }
     if ((r + 1) % kProgressEvery == 0) ShowWait(SheetProgressText(r + 1));
   }
-  book.close(1, mode == 1 ? 2 : 0);
+  book.close(1, frozenColumns);
   partial.done = true;
   return rows;
 }
+}  // namespace
 
 namespace {
 

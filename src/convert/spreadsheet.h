@@ -29,6 +29,10 @@ const TableExportMode* TableExportModeOf(int mode);
 // hyphens kept); amounts are numbers shown with the won sign. Throws
 // SheetError; a half-written file is removed. Returns the rows written.
 int ExportTable(int mode, DbTable& table, const QString& fileName);
+// The same with the fields and titles given.
+int ExportTable(const TableExportMode& mode, DbTable& table, const QString& fileName);
+// Every column of a line table that the grids title, under its title.
+TableExportMode LineTableExportMode(const QString& lineTable);
 
 // Writes the rows of an executed query: the banner in A1, titles in row 2,
 // rows from row 3. Mode 1 formats the banner and titles the columns with the

@@ -1,5 +1,7 @@
 #include "trade/tradeconvert.h"
 
+#include "trade/tradeops.h"
+
 namespace orvan {
 
 RecordOutcome CutTradeRecord(const QByteArray& record, const ConversionLayout& layout) {
@@ -62,5 +64,13 @@ LineImport ImportTradeLines(TFbDM& dm, int tradeId, const ConversionLayout& layo
   const LineImportTarget target{QStringLiteral("TradeSub"), QStringLiteral("TradeID"), tradeId, 0};
   return RunLineImport(dm, target, layout, fileName, CutTradeRecord);
 }
+
+namespace {
+const CtlLineImportRegistration ctlImport([] {
+  return BatchCtlLineImport(QStringLiteral("trade"), TradeBusiness, TradeBatchRules, QStringLiteral("CatchTrade"),
+                            [](TFbDM& dm, int id, const QString&, int, const ConversionLayout& layout,
+                               const QString& file) { return ImportTradeLines(dm, id, layout, file); });
+});
+}  // namespace
 
 }  // namespace orvan

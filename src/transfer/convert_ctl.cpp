@@ -5,8 +5,10 @@
 #include <QSqlQuery>
 
 #include "batches/batchops.h"
+#include "business/business.h"
 #include "common/ctlcommand.h"
 #include "common/paths.h"
+#include "convert/lineimport.h"
 #include "convert/spreadsheet.h"
 #include "convert/workbook.h"
 #include "db/dbinit.h"
@@ -65,13 +67,53 @@ bool findBatch(TFbDM& dm, CtlContext& ctx, const QString& idText, int& id) {
 
 }  // namespace
 
+namespace {
+
+// Another business's import, through the run its folder registered.
+int importOther(CtlContext& ctx, const CtlLineImport& import, const Args& a) {
+  bool ok = false;
+  const int id = a.options.value(QStringLiteral("--batch")).toInt(&ok);
+  if (!ok) {
+    ctx.err << "orvanctl: no " << import.business << " batch " << a.options.value(QStringLiteral("--batch")) << '\n';
+    return 1;
+  }
+  std::unique_ptr<TFbDM> dm = openDatabase(ctx);
+  if (!dm) return 1;
+  const ConversionLayout layout = FindLayout(dm->table(import.layoutTable), a.options.value(QStringLiteral("--layout")));
+  if (layout.id == 0) {
+    ctx.err << "orvanctl: no conversion layout named " << a.options.value(QStringLiteral("--layout")) << '\n';
+    return 1;
+  }
+  LineImport done;
+  QString why;
+  try {
+    if (!import.run(*dm, id, layout, a.words.first(), done, &why)) {
+      ctx.err << "orvanctl: " << why << '\n';
+      return 1;
+    }
+  } catch (const std::exception& e) {
+    ctx.err << "orvanctl: " << e.what() << '\n';
+    return 1;
+  }
+  ctx.out << "stored " << done.stored << '\n';
+  if (!done.refusal.isEmpty()) ctx.out << "refused " << done.refusal << '\n';
+  if (!done.failure.isEmpty()) ctx.out << "failed " << done.failure << '\n';
+  return done.refused || !done.failure.isEmpty() ? 1 : 0;
+}
+
+}  // namespace
+
 int CtlImport(CtlContext& ctx) {
-  const Args a = parse(ctx.args, {QStringLiteral("--layout"), QStringLiteral("--batch")});
+  const Args a = parse(ctx.args, {QStringLiteral("--layout"), QStringLiteral("--batch"), QStringLiteral("--business")});
+  const QString business = a.options.value(QStringLiteral("--business"), QStringLiteral("transfer"));
+  const CtlLineImport* other = business == QLatin1String("transfer") ? nullptr : CtlLineImportOf(business);
   if (!a.ok || a.words.size() != 1 || !a.options.contains(QStringLiteral("--layout")) ||
-      !a.options.contains(QStringLiteral("--batch"))) {
-    ctx.err << "usage: orvanctl import --layout NAME FILE --batch ID\n";
+      !a.options.contains(QStringLiteral("--batch")) || (business != QLatin1String("transfer") && !other)) {
+    ctx.err << "usage: orvanctl import --layout NAME FILE --batch ID [--business transfer|"
+            << CtlLineImportBusinesses().join(QLatin1Char('|')) << "]\n";
     return 2;
   }
+  if (other) return importOther(ctx, *other, a);
   std::unique_ptr<TFbDM> dm = openDatabase(ctx);
   if (!dm) return 1;
   int id = 0;
@@ -103,14 +145,35 @@ int CtlImport(CtlContext& ctx) {
 }
 
 int CtlExport(CtlContext& ctx) {
-  const Args a = parse(ctx.args, {QStringLiteral("--batch")});
-  if (!a.ok || a.words.size() != 1 || !a.options.contains(QStringLiteral("--batch"))) {
-    ctx.err << "usage: orvanctl export --batch ID FILE.xlsx\n";
+  const Args a = parse(ctx.args, {QStringLiteral("--batch"), QStringLiteral("--business")});
+  const QString business = a.options.value(QStringLiteral("--business"), QStringLiteral("transfer"));
+  const BusinessDescriptor* descriptor = BusinessByKey(business);
+  const bool batches = descriptor && !descriptor->lineTable.isEmpty() && !descriptor->linkColumn.isEmpty();
+  if (!a.ok || a.words.size() != 1 || !a.options.contains(QStringLiteral("--batch")) || !batches) {
+    ctx.err << "usage: orvanctl export --batch ID [--business KEY] FILE.xlsx\n";
     return 2;
   }
   std::unique_ptr<TFbDM> dm = openDatabase(ctx);
   if (!dm) return 1;
   int id = 0;
+  if (business != QLatin1String("transfer")) {
+    // Another business's lines with the titles of its line table.
+    bool ok = false;
+    id = a.options.value(QStringLiteral("--batch")).toInt(&ok);
+    if (!ok || !dm->table(descriptor->masterTable).locate({QStringLiteral("ID")}, {id})) {
+      ctx.err << "orvanctl: no " << business << " batch " << a.options.value(QStringLiteral("--batch")) << '\n';
+      return 1;
+    }
+    try {
+      const int rows = ExportTable(LineTableExportMode(descriptor->lineTable), dm->table(descriptor->lineTable),
+                                   a.words.first());
+      ctx.out << "lines " << rows << '\n';
+    } catch (const std::exception& e) {
+      ctx.err << "orvanctl: " << e.what() << '\n';
+      return 1;
+    }
+    return 0;
+  }
   if (!findBatch(*dm, ctx, a.options.value(QStringLiteral("--batch")), id)) return 1;
   try {
     const int rows = ExportTable(5, dm->tblTranSub(), a.words.first());

@@ -314,6 +314,74 @@ TEST_F(ConvertWindowTest, OrvanctlImportsAndExports) {
   EXPECT_EQ(run({QStringLiteral("export"), QStringLiteral("--batch"), QStringLiteral("99"), xlsx}), 1);
 }
 
+// The same commands take the batches of the other businesses: each imports
+// by its own layouts and rules and exports its lines under its titles.
+TEST_F(ConvertWindowTest, OrvanctlImportsAndExportsOtherBusinesses) {
+  sql(QStringLiteral("INSERT INTO Cms (ID, KiGwanID, BankID, TrsDate, State, TotCnt) VALUES (20, 3, '26', "
+                     "'2026-12-14', 1, 0), (21, 3, '26', '2026-12-14', 2, 0)"));
+  sql(QStringLiteral("INSERT INTO CatchCms (Name, RecLen, Field1S, Field1N, Field2S, Field2N, Field3S, Field3N, "
+                     "Field4S, Field4N, Field9S, Field9N) VALUES ('본점', 0, 1, 2, 3, 14, 17, 1, 18, 2, 20, 10)"));
+  sql(QStringLiteral("INSERT INTO Trade (ID, KiGwanID, BankID, InfoDate, ProcDate, State) VALUES (30, 2, '05', "
+                     "'2026-12-01', '2026-12-02', 1)"));
+  sql(QStringLiteral("INSERT INTO CatchTrade (Name, RecLen, Field1S, Field1N, Field2S, Field2N, Field3S, Field3N, "
+                     "Field4S, Field4N, Field5S, Field5N, Field6S, Field6N, Field7S, Field7N, Field8S, Field8N, "
+                     "Field9S, Field9N, Field10S, Field10N, Field11S, Field11N) VALUES ('본점', 0, 1, 12, 13, 12, "
+                     "25, 10, 35, 8, 43, 8, 51, 10, 61, 10, 71, 8, 79, 12, 91, 6, 97, 8)"));
+  writeFile(QStringLiteral("cms.txt"), cp949::encode(QStringLiteral("04123456789012  110김철수\r\n"
+                                                                    "99123456789012  110박민수\r\n")));
+  auto invoice = [](const char* taxDate) -> QByteArray {
+    return QByteArray("123-45-67890" "2208112345  " "T-0001    ") + taxDate +
+           QByteArray("20261202" "1000000   " "900000    " "20261220" "CHAIR       " "A1    " "20261221\r\n");
+  };
+  writeFile(QStringLiteral("trade.txt"), invoice("20261201") + invoice("20261201"));
+  dm_.reset();  // orvanctl opens the database itself
+  const QString program = QString::fromLocal8Bit(qgetenv("ORVAN_STAGE_DIR")) + QStringLiteral("/orvanctl");
+  auto run = [&](const QStringList& args, QString* out = nullptr) {
+    QProcess p;
+    p.start(program, args);
+    EXPECT_TRUE(p.waitForFinished(60000));
+    if (out) *out = QString::fromUtf8(p.readAllStandardOutput());
+    return p.exitCode();
+  };
+  auto import = [&](const char* business, const char* file, int batch, QString* out = nullptr) {
+    return run({QStringLiteral("import"), QStringLiteral("--business"), QLatin1String(business),
+                QStringLiteral("--layout"), QStringLiteral("본점"), home() + QLatin1String(file), QStringLiteral("--batch"),
+                QString::number(batch)},
+               out);
+  };
+  QString out;
+  // The refused record ends the run: what came before stays, and it fails.
+  EXPECT_EQ(import("cms", "cms.txt", 20, &out), 1);
+  EXPECT_TRUE(out.startsWith(QStringLiteral("stored 1\nrefused "))) << out.toStdString();
+  EXPECT_EQ(import("trade", "trade.txt", 30, &out), 0);
+  EXPECT_EQ(out, QStringLiteral("stored 2\n"));
+  EXPECT_EQ(import("cms", "cms.txt", 21, &out), 1);  // sent: its lines stay
+  EXPECT_EQ(import("cms", "cms.txt", 99), 1);
+  EXPECT_EQ(import("consent", "cms.txt", 20), 2);
+
+  dm_ = std::make_unique<TFbDM>(home() + QStringLiteral("Data/"));
+  EXPECT_EQ(count(QStringLiteral("CmsSub"), QStringLiteral("CMSId = 20")), 1);
+  EXPECT_EQ(count(QStringLiteral("CmsSub"), QStringLiteral("CMSId = 21")), 0);
+  EXPECT_EQ(scalar(QStringLiteral("SELECT TxTotCnt || ' ' || TxTotWon FROM Trade WHERE ID = 30")).toString(),
+            QStringLiteral("2 1800000"));  // recounted
+  dm_.reset();
+
+  const QString xlsx = home() + QStringLiteral("trade.xlsx");
+  EXPECT_EQ(run({QStringLiteral("export"), QStringLiteral("--business"), QStringLiteral("trade"), QStringLiteral("--batch"),
+                 QStringLiteral("30"), xlsx},
+                &out),
+            0);
+  EXPECT_EQ(out, QStringLiteral("lines 2\n"));
+  const QList<QStringList> rows = ReadXlsx(xlsx).dense();
+  ASSERT_EQ(rows.size(), 3);
+  EXPECT_EQ(rows[0].value(0), QStringLiteral("주사업자번호"));
+  EXPECT_EQ(rows[1].value(2), QStringLiteral("T0001"));
+  EXPECT_EQ(run({QStringLiteral("export"), QStringLiteral("--business"), QStringLiteral("trade"), QStringLiteral("--batch"),
+                 QStringLiteral("31"), xlsx}),
+            1);
+  dm_ = std::make_unique<TFbDM>(home() + QStringLiteral("Data/"));
+}
+
 TEST_F(ConvertWindowTest, UnregisteredConsentsAreListedAndSaved) {
   // Lines of a waiting withdrawal batch; a completed consent without a payer
   // number covers the first, whose payer number is missing.
