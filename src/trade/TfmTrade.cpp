@@ -1,6 +1,8 @@
 #include "trade/TfmTrade.h"
 
+#include <QEvent>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -16,6 +18,22 @@
 #include "trade/tradeops.h"
 
 namespace orvan {
+
+namespace {
+// Keeps a box enabled exactly while another one is: the kind's code box
+// beside the list the batch window switches with its modes.
+class EnabledFollower : public QObject {
+ public:
+  EnabledFollower(QWidget* follower, QObject* parent) : QObject(parent), follower_(follower) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::EnabledChange) follower_->setEnabled(static_cast<QWidget*>(watched)->isEnabled());
+    return false;
+  }
+
+ private:
+  QWidget* follower_;
+};
+}  // namespace
 
 TfmFindTrade::TfmFindTrade(TFbDM& dm, DbTable& batches, QWidget* parent)
     : FieldSearchDialog(dm, batches, TradeBusiness().part,
@@ -77,11 +95,26 @@ void TfmTrade::buildHeader(QGridLayout& g, QWidget& box) {
   auto* kinds = new ComboCodeBox(&box);
   for (const auto& [value, name] : TradeKinds()) kinds->addItem(name, value);
   make(kinds, QStringLiteral("Gubun"), "cb");
+  // The kind's code beside its list, as clerks type "1" to "3": either one
+  // sets the other.
+  auto* kindCode = new QLineEdit(&box);
+  kindCode->setObjectName(QStringLiteral("edGubun"));
+  kindCode->setMaxLength(1);
+  kindCode->setMaximumWidth(32);
+  connect(kinds, &QComboBox::currentIndexChanged, kindCode, [kinds, kindCode] { kindCode->setText(kinds->code()); });
+  connect(kindCode, &QLineEdit::textEdited, kinds, [kinds](const QString& t) { kinds->setCode(t.trimmed()); });
+  kindCode->setEnabled(kinds->isEnabled());
+  kinds->installEventFilter(new EnabledFollower(kindCode, kinds));
+  auto* kindPair = new QWidget(&box);
+  auto* kindRow = new QHBoxLayout(kindPair);
+  kindRow->setContentsMargins(0, 0, 0, 0);
+  kindRow->addWidget(kindCode);
+  kindRow->addWidget(kinds, 1);
   for (const char* c : {"InfoDate", "ProcDate"}) make(new DateBox(&box), QString::fromLatin1(c), "ed");
   for (const char* c : {"CorNo", "ContractNo", "Comment"}) make(new QLineEdit(&box), QString::fromLatin1(c), "ed");
   place(g, 0, 0, QStringLiteral("기 관 구 분"), kiGwanBox());
   place(g, 0, 2, QStringLiteral("비 밀 번 호"), passBox());
-  place(g, 0, 4, QStringLiteral("거 래 구 분"), boxes_[QStringLiteral("Gubun")]);
+  place(g, 0, 4, QStringLiteral("거 래 구 분"), kindPair);
   place(g, 1, 0, QStringLiteral("화일 전송일"), boxes_[QStringLiteral("InfoDate")]);
   place(g, 1, 2, QStringLiteral("거래(처리)일"), boxes_[QStringLiteral("ProcDate")]);
   place(g, 2, 0, QStringLiteral("법 인 번 호"), boxes_[QStringLiteral("CorNo")]);

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <memory>
@@ -100,6 +101,17 @@ TEST_F(TradeWindowTest, ANewBatchTakesItsDefaultsAndTheTradeDateMayNotPrecedeThe
   EXPECT_EQ(w->kiGwanBox()->currentText(), QStringLiteral("외환 매매"));  // only institutions of kind 5
   EXPECT_EQ(w->kiGwanBox()->count(), 1);
   EXPECT_EQ(w->kindBox()->currentText(), QStringLiteral("납품대금지급"));
+  // The kind's code box and its list set each other.
+  auto* kindCode = w->findChild<QLineEdit*>(QStringLiteral("edGubun"));
+  ASSERT_NE(kindCode, nullptr);
+  EXPECT_TRUE(kindCode->isEnabled());
+  EXPECT_EQ(kindCode->text(), QStringLiteral("1"));
+  kindCode->clear();
+  QTest::keyClicks(kindCode, QStringLiteral("3"));
+  EXPECT_EQ(w->kindBox()->currentText(), QStringLiteral("외상매출수금"));
+  w->kindBox()->setCurrentIndex(1);
+  EXPECT_EQ(kindCode->text(), QStringLiteral("2"));
+  w->kindBox()->setCurrentIndex(0);
   EXPECT_EQ(w->dateBox(QStringLiteral("InfoDate"))->date(), today());
   EXPECT_EQ(w->dateBox(QStringLiteral("ProcDate"))->date(), QDate(2026, 12, 15));  // the next working day
 
