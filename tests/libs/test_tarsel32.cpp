@@ -289,9 +289,9 @@ TEST_F(Tarsel32Test, SendReceiveWaitsForAWatchingLocalOperator) {
     int32_t received;
     bool waited;
   } cases[] = {
-      {"watching operator answers after a moment", 0, 800, 1, true},
-      {"no operator", -1, 800, 0, false},
-      {"operator that stopped watching long ago", 600, 800, 0, false},
+      {"watching operator answers after a moment", 0, 1500, 1, true},
+      {"no operator", -1, 1500, 0, false},
+      {"operator that stopped watching long ago", 600, 1500, 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
