@@ -268,6 +268,21 @@ struct ChildRead {
   long growthKb = -1;
 };
 
+// Under AddressSanitizer the address space is the shadow's and freed
+// memory sits in its quarantine: neither a cap nor a measurement of the
+// read's own memory means anything there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMemoryMeasured = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kMemoryMeasured = false;
+#else
+constexpr bool kMemoryMeasured = true;
+#endif
+#else
+constexpr bool kMemoryMeasured = true;
+#endif
+
 ChildRead readInChild(const QString& file, int columns) {
   int fds[2];
   EXPECT_EQ(::pipe(fds), 0);
@@ -282,11 +297,11 @@ ChildRead readInChild(const QString& file, int columns) {
     }
     rusage before{};
     ::getrusage(RUSAGE_SELF, &before);
-#if !defined(__SANITIZE_ADDRESS__)
-    // A regression must not take the machine with it.
-    rlimit cap{rlim_t(3) << 30, rlim_t(3) << 30};
-    ::setrlimit(RLIMIT_AS, &cap);
-#endif
+    if (kMemoryMeasured) {
+      // A regression must not take the machine with it.
+      rlimit cap{rlim_t(3) << 30, rlim_t(3) << 30};
+      ::setrlimit(RLIMIT_AS, &cap);
+    }
     QByteArray out;
     try {
       const SheetGrid g = LayOutSheet(ReadSheetFile(file), columns);
@@ -372,6 +387,7 @@ TEST_F(SheetTest, HostileSheetsAreReadOrRefusedWithinAMemoryBound) {
       EXPECT_FALSE(r.refused) << r.text.toStdString();
       EXPECT_EQ(r.text, QStringLiteral("1"));  // no row starts with a name: the grid keeps its title row only
     }
+    if (!kMemoryMeasured) continue;
     EXPECT_GE(r.growthKb, 0);
     EXPECT_LT(r.growthKb, 256 * 1024);
   }
