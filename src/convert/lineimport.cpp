@@ -62,6 +62,28 @@ LineImport ImportLines(TFbDM& dm, const LineImportTarget& target, const Conversi
   return result;
 }
 
+std::optional<QList<QByteArray>> ReadImportRecords(const QString& fileName, int recLen) {
+  ShowWait(QStringLiteral("자료 변환 처리 준비중입니다."));
+  try {
+    return ReadRecords(fileName, recLen);
+  } catch (const SheetError& e) {
+    CloseWait();
+    ReportError(QString::fromStdString(e.what()));
+    return std::nullopt;
+  }
+}
+
+std::function<void()> ShowImportProgress(int records) {
+  // Up to a thousand records the window counts each one; beyond, it moves
+  // in steps of a thousandth and shows the percentage, as a repaint per
+  // record would cost more than the record.
+  const int every = std::max(1, (records + 999) / 1000);
+  ShowProgress(QStringLiteral("자료 변환 처리중..."), 0, (records + every - 1) / every, every == 1);
+  return [records, every, taken = 0]() mutable {
+    if (++taken % every == 0 || taken == records) StepProgress();
+  };
+}
+
 LineImport RunLineImport(TFbDM& dm, const LineImportTarget& target, const ConversionLayout& layout,
                          const QString& fileName, const RecordCutter& cut) {
   LineImport result;
@@ -69,23 +91,10 @@ LineImport RunLineImport(TFbDM& dm, const LineImportTarget& target, const Conver
   struct Closer {
     ~Closer() { CloseWait(); }
   } closer;
-  ShowWait(QStringLiteral("자료 변환 처리 준비중입니다."));
-  QList<QByteArray> records;
+  const std::optional<QList<QByteArray>> records = ReadImportRecords(fileName, layout.recLen);
+  if (!records) return result;
   try {
-    records = ReadRecords(fileName, layout.recLen);
-  } catch (const SheetError& e) {
-    CloseWait();
-    ReportError(QString::fromStdString(e.what()));
-    return result;
-  }
-  const int n = static_cast<int>(records.size());
-  const int every = std::max(1, (n + 999) / 1000);
-  ShowProgress(QStringLiteral("자료 변환 처리중..."), 0, (n + every - 1) / every, every == 1);
-  int taken = 0;
-  try {
-    result = ImportLines(dm, target, layout, records, cut, [&] {
-      if (++taken % every == 0 || taken == n) StepProgress();
-    });
+    result = ImportLines(dm, target, layout, *records, cut, ShowImportProgress(int(records->size())));
   } catch (const DbError& e) {
     CloseWait();
     ReportError(e);

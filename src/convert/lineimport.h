@@ -65,6 +65,14 @@ LineImport ImportLines(TFbDM& dm, const LineImportTarget& target, const Conversi
                        const QList<QByteArray>& records, const RecordCutter& cut,
                        const std::function<void()>& step = {});
 
+// The records of a file as an import run reads them, under the wait window
+// "자료 변환 처리 준비중입니다."; nothing, the reason shown, when the file
+// cannot be read.
+std::optional<QList<QByteArray>> ReadImportRecords(const QString& fileName, int recLen);
+// The progress window "자료 변환 처리중..." over `records` and the step to
+// call after each record.
+std::function<void()> ShowImportProgress(int records);
+
 // The whole run as a lines window starts it: the wait and progress windows,
 // the records read, the import, the refusal or failure box and the count
 // "총 %d 건의 자료가 변환되었습니다." of the lines stored.

@@ -160,26 +160,11 @@ TransferImport RunTransferImport(TFbDM& dm, const LineBatch& batch, const Conver
   struct Closer {
     ~Closer() { CloseWait(); }
   } closer;
-  ShowWait(QStringLiteral("자료 변환 처리 준비중입니다."));
-  QList<QByteArray> records;
+  const std::optional<QList<QByteArray>> records = ReadImportRecords(fileName, layout.recLen);
+  if (!records) return result;
   try {
-    records = ReadRecords(fileName, layout.recLen);
-  } catch (const SheetError& e) {
-    CloseWait();
-    ReportError(QString::fromStdString(e.what()));
-    return result;
-  }
-  // Up to a thousand records the window counts each one; beyond, it moves
-  // in steps of a thousandth and shows the percentage, as a repaint per
-  // record would cost more than the record.
-  const int n = static_cast<int>(records.size());
-  const int every = std::max(1, (n + 999) / 1000);
-  ShowProgress(QStringLiteral("자료 변환 처리중..."), 0, (n + every - 1) / every, every == 1);
-  int taken = 0;
-  try {
-    result = ImportTransferRecords(dm, batch, layout, records, highestLineId, [&] {
-      if (++taken % every == 0 || taken == n) StepProgress();
-    });
+    result = ImportTransferRecords(dm, batch, layout, *records, highestLineId,
+                                   ShowImportProgress(int(records->size())));
   } catch (const DbError& e) {
     CloseWait();
     ReportError(e);
@@ -196,7 +181,8 @@ TransferImport RunTransferImport(TFbDM& dm, const LineBatch& batch, const Conver
       ReportError(QStringLiteral("파일 출력에 실패했습니다."));
     } else {
       f.close();
-      const QString question = QStringLiteral("총 %1 건의 자료에서 오류가 발견되었습니다.\r오류 내역은 파일 \"%2\" 에 저장되었습니다.\r\r")
+      const QString question = QStringLiteral("총 %1 건의 자료에서 오류가 발견되었습니다.\r오류 내역은 파일 \"%2\" 에 저장되었습니다.\r\r"
+                                              "오류 내역을 지금 보시겠습니까 ?")
                                    .arg(result.errors.size())
                                    .arg(QDir::toNativeSeparators(path));
       if (AskYesNo(question) && openFile) openFile(path);

@@ -235,7 +235,8 @@ TEST_F(TransferConvertTest, RunWritesTheErrorListAndTellsTheCounts) {
   EXPECT_EQ(readFile(QStringLiteral("Temp/ErrorList.Txt")),
             bad + cp949::encode(QStringLiteral("  계좌번호 오류\r\n")) + bad + cp949::encode(QStringLiteral("  이체금액\r\n")));
   EXPECT_EQ(prompter_.texts(),
-            (QStringList{QStringLiteral("총 2 건의 자료에서 오류가 발견되었습니다.\r오류 내역은 파일 \"%1\" 에 저장되었습니다.\r\r")
+            (QStringList{QStringLiteral("총 2 건의 자료에서 오류가 발견되었습니다.\r오류 내역은 파일 \"%1\" 에 저장되었습니다.\r\r"
+                                        "오류 내역을 지금 보시겠습니까 ?")
                              .arg(ErrorListPath()),
                          QStringLiteral("총 2 건의 자료가 변환되었습니다."),
                          QStringLiteral("은행코드 21,26은 조흥/신한은행 통합으로 88로 자동으로 바뀌었습니다.")}));
