@@ -291,6 +291,7 @@ int32_t Exchange::finish(const QString& operation, int32_t result) {
   log_.operation = operation;
   log_.result = result;
   log_.note = note_;
+  if (store_) log_.detail = store_->detail();
   ExchangeLog(ExchangeLog::DefaultPath(app_)).append(log_);
   if (config_.ResultCheck && result != kRegistry) writeResultFile();
   return result;

@@ -33,6 +33,7 @@ QList<LoggedExchange> ExchangeLog::read() const {
     e.operation = o.value(QLatin1String("operation")).toString();
     e.result = o.value(QLatin1String("result")).toInt();
     e.note = o.value(QLatin1String("note")).toString();
+    e.detail = o.value(QLatin1String("detail")).toString();
     e.backend = o.value(QLatin1String("backend")).toString();
     for (const QJsonValue& v : o.value(QLatin1String("files")).toArray()) {
       const QJsonObject fo = v.toObject();
@@ -63,12 +64,13 @@ bool ExchangeLog::append(const LoggedExchange& e) {
     files.append(QJsonObject{{QLatin1String("direction"), static_cast<int>(file.direction)},
                              {QLatin1String("name"), file.name},
                              {QLatin1String("size"), file.size}});
-  const QJsonObject o{{QLatin1String("time"), e.time.toString(Qt::ISODateWithMs)},
-                      {QLatin1String("operation"), e.operation},
-                      {QLatin1String("result"), e.result},
-                      {QLatin1String("note"), e.note},
-                      {QLatin1String("backend"), e.backend},
-                      {QLatin1String("files"), files}};
+  QJsonObject o{{QLatin1String("time"), e.time.toString(Qt::ISODateWithMs)},
+                {QLatin1String("operation"), e.operation},
+                {QLatin1String("result"), e.result},
+                {QLatin1String("note"), e.note},
+                {QLatin1String("backend"), e.backend},
+                {QLatin1String("files"), files}};
+  if (!e.detail.isEmpty()) o.insert(QLatin1String("detail"), e.detail);
   lines << QJsonDocument(o).toJson(QJsonDocument::Compact);
   while (lines.size() > kKept) lines.removeFirst();
   QByteArray all;

@@ -21,6 +21,7 @@ struct LoggedExchange {
   QString operation;  // "송신", "수신", "송수신", "재수신"
   int result = 0;
   QString note;       // what went wrong, for the user
+  QString detail;     // what the transport said, for whoever reads the log
   QString backend;
   QList<LoggedFile> files;
 };

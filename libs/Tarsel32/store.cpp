@@ -255,18 +255,49 @@ class NetworkStore : public Store {
 
   bool check(CURLcode rc) {
     if (rc == CURLE_OK) return true;
-    const QString text = QStringLiteral("%1 (%2)").arg(
+    // The clerk reads what kind of failure it was and what to look at; the
+    // transport's own words (and the hidden work file they may name) go to
+    // the log only.
+    const QString detail = QStringLiteral("%1 (%2)").arg(
         QString::fromUtf8(errorBuffer_[0] ? errorBuffer_ : curl_easy_strerror(rc)), QString::fromUtf8(url_));
     switch (rc) {
-      case CURLE_LOGIN_DENIED: fail(Failure::LoginDenied, text); break;
+      case CURLE_LOGIN_DENIED:
+        fail(Failure::LoginDenied, QStringLiteral("중계 서버가 로그인을 거부했습니다. 사용자 ID와 비밀번호(또는 키 파일)를 확인하십시오."),
+             detail);
+        break;
       case CURLE_COULDNT_RESOLVE_HOST:
       case CURLE_COULDNT_CONNECT:
       case CURLE_OPERATION_TIMEDOUT:
-      case CURLE_SSL_CONNECT_ERROR:
+        fail(Failure::Unreachable,
+             QStringLiteral("중계 서버에 연결할 수 없습니다. 서버 주소와 포트, 네트워크 연결을 확인하십시오."), detail);
+        break;
       case CURLE_PEER_FAILED_VERIFICATION:
+        fail(Failure::Unreachable,
+             settings_.backend == OperatorSettings::Sftp
+                 ? QStringLiteral("중계 서버의 호스트 키를 확인할 수 없습니다. 처음 접속하는 서버이거나 키가 바뀌었습니다. "
+                                  "known_hosts 설정을 확인하십시오.")
+                 : QStringLiteral("중계 서버의 인증서를 신뢰할 수 없습니다. 인증서(CA 파일) 설정을 확인하십시오."),
+             detail);
+        break;
+      case CURLE_SSL_CONNECT_ERROR:
       case CURLE_USE_SSL_FAILED:
-      case CURLE_SSH: fail(Failure::Unreachable, text); break;
-      default: fail(Failure::Transfer, text); break;
+      case CURLE_SSH:
+        fail(Failure::Unreachable, QStringLiteral("중계 서버와 보안 연결을 맺지 못했습니다. 서버 설정을 확인하십시오."),
+             detail);
+        break;
+      case CURLE_REMOTE_DISK_FULL:
+        fail(Failure::Transfer, QStringLiteral("중계 서버의 디스크가 가득 찼습니다. 중계 서버 관리자에게 알리십시오."),
+             detail);
+        break;
+      case CURLE_SEND_ERROR:
+      case CURLE_RECV_ERROR:
+      case CURLE_PARTIAL_FILE:
+      case CURLE_GOT_NOTHING:
+        fail(Failure::Transfer, QStringLiteral("중계 서버와의 연결이 끊어졌습니다. 잠시 후 다시 하십시오."), detail);
+        break;
+      default:
+        fail(Failure::Transfer, QStringLiteral("중계 서버와 파일을 주고받지 못했습니다."), detail);
+        break;
     }
     return false;
   }

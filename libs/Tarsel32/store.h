@@ -31,14 +31,18 @@ class Store {
 
   Failure failure() const { return failure_; }
   const QString& error() const { return error_; }
+  // What the transport itself said (library text, address), for the log.
+  const QString& detail() const { return detail_; }
 
  protected:
-  void fail(Failure f, const QString& text) {
+  void fail(Failure f, const QString& text, const QString& detail = {}) {
     failure_ = f;
     error_ = text;
+    detail_ = detail;
   }
   Failure failure_ = Failure::None;
   QString error_;
+  QString detail_;
 };
 
 // The login's folder of the embedded mailbox: <mailbox root>/<login ID>/.

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QInputDialog>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -387,15 +389,28 @@ TEST_F(Tarsel32Test, SftpRoundTripWithALoopbackServer) {
   const QByteArray knownText = known.readAll();
   known.resize(0);
   known.close();
+  // The clerk is told the kind of failure in Korean; the transport's own
+  // words, with the address they name, stay in the log's detail.
+  auto told = [&](const char* kind) {
+    const QJsonObject last =
+        QJsonDocument::fromJson(readFile("Tarsel32.log").trimmed().split('\n').last()).object();
+    const QString note = last.value("note").toString();
+    EXPECT_TRUE(note.contains(QString::fromUtf8(kind))) << note.toStdString();
+    EXPECT_FALSE(note.contains("sftp://")) << note.toStdString();
+    EXPECT_TRUE(last.value("detail").toString().contains("sftp://")) << last.value("detail").toString().toStdString();
+  };
   EXPECT_EQ(Receive(kKey), -1) << lastNote();
+  told("중계 서버");
   ASSERT_TRUE(known.open(QIODevice::WriteOnly));
   known.write(knownText);
   known.close();
   ASSERT_TRUE(QDir(dir_->path()).rename("authorized_keys", "authorized_keys.off"));
   EXPECT_EQ(Receive(kKey), -10) << lastNote();
+  told("로그인을 거부했습니다");
   ASSERT_TRUE(QDir(dir_->path()).rename("authorized_keys.off", "authorized_keys"));
   opInt("Port", 1);
   EXPECT_EQ(Receive(kKey), -1) << lastNote();
+  told("연결할 수 없습니다");
   EXPECT_LT(clock.elapsed(), 15000);
 }
 
