@@ -52,7 +52,9 @@ test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2
 
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer; the
-# first report stops the test that made it.
+# first report stops the test that made it. The upgrade's end-to-end run of
+# the real program on its own X server stays with the plain suite: under the
+# sanitizers it has been seen to miss the restarted program's window.
 # It is a clang build that also holds the fuzz targets, so `make fuzz` after
 # it compiles nothing again.
 SANITIZE_BUILD ?= build-sanitize
@@ -63,7 +65,7 @@ test-sanitize: deps
 	cd $(SANITIZE_BUILD) && QT_QPA_PLATFORM=offscreen \
 	  ASAN_OPTIONS=halt_on_error=1:detect_leaks=0:abort_on_error=1 \
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-	  ctest --output-on-failure -j2 -LE kill
+	  ctest --output-on-failure -j2 -LE kill -E '^UpgradeEndToEnd\.'
 
 # Each fuzz target for FUZZ_SECONDS (default 60) from its seed corpus.
 FUZZ_SECONDS ?= 60
