@@ -307,30 +307,17 @@ class Applier {
   }
   QString contentKey(const Line& l) const { return contentKey(l.bankId, l.bankNo, l.codeF, l.jumin, l.napbuNo); }
 
-  // The stored lines of the batch, read once: a search per result line that
-  // no index serves would take time in the square of the lines.
   void loadLines(qint64 batch) {
     lines_ = BatchLines{};
     SqlStatement q(db_, QStringLiteral("SELECT rowid, ID, State, BankID, BankNo, CodeF, Jumin, NapbuNo FROM CmsSub "
                                        "WHERE CMSId = ? ORDER BY ID"));
     q.bindInt(0, batch);
-    while (q.step()) {
-      const int index = int(lines_.rows.size());
-      lines_.rows.push_back({q.intValue(0), int(q.intValue(2))});
-      lines_.byId.insert(q.intValue(1), index);
-      if (form_.byLineId) continue;
-      Chain& chain = lines_.byContent[contentKey(q.textValue(3), q.textValue(4), q.textValue(5), q.textValue(6),
-                                                 q.textValue(7))];
-      if (chain.last >= 0)
-        lines_.rows[size_t(chain.last)].nextSame = index;
-      else
-        chain.first = index;
-      chain.last = index;
-    }
-    // Only a batch that went out from here knows every line it asked for;
-    // one made from an earlier answer takes the lines the bank adds.
-    QSqlQuery c = ExecSql(db_, QStringLiteral("SELECT Comment FROM Cms WHERE ID = ?"), {batch});
-    lines_.sentFromHere = !(c.next() && c.value(0).toString().startsWith(kCreatedOnReceipt));
+    while (q.step())
+      lines_.add(q.intValue(0), q.intValue(1), int(q.intValue(2)),
+                 form_.byLineId ? QString()
+                                : contentKey(q.textValue(3), q.textValue(4), q.textValue(5), q.textValue(6),
+                                             q.textValue(7)));
+    lines_.sentFromHere = SentFromHere(db_, QStringLiteral("Cms"), batch);
   }
 
   // The first line of the content still waiting for its result, in the
@@ -338,13 +325,14 @@ class Applier {
   // content already took a result.
   int waitingLine(const Line& l, bool* answered) const {
     *answered = false;
-    const auto it = lines_.byContent.constFind(contentKey(l));
-    if (it == lines_.byContent.constEnd()) return -1;
-    for (int i = it->first; i >= 0; i = lines_.rows[size_t(i)].nextSame) {
-      if (lines_.rows[size_t(i)].state == 2) return i;
-      if (lines_.rows[size_t(i)].state == 3) *answered = true;
-    }
-    return -1;
+    int waiting = -1;
+    lines_.forEachOfContent(contentKey(l), [&](int i) {
+      const int state = lines_.rows[size_t(i)].state;
+      if (state == 3) *answered = true;
+      if (state == 2) waiting = i;
+      return state == 2;
+    });
+    return waiting;
   }
 
   void applyLine(qint64 batch, const Line& l) {
@@ -431,21 +419,8 @@ class Applier {
   SqlStatement update_;
   QString today_;
   bool created_ = false;
-  struct Stored {
-    qint64 rowid;
-    int state;
-    int nextSame = -1;  // the next line of the same content, in the batch's order
-  };
-  struct Chain {
-    int first = -1, last = -1;
-  };
   // The stored lines of the current batch while its block is applied.
-  struct BatchLines {
-    std::vector<Stored> rows;
-    QHash<qint64, int> byId;
-    QHash<QString, Chain> byContent;
-    bool sentFromHere = true;  // not a batch made from an earlier answer
-  } lines_;
+  BatchLines lines_;
 };
 
 void readResult(const ResultForm& form, RecvContext& ctx, const RecvFile& file) {

@@ -11,6 +11,11 @@ namespace orvan {
 
 const QString kCreatedOnReceipt = QStringLiteral("수신시 생성");
 
+bool SentFromHere(const QSqlDatabase& db, const QString& masterTable, qint64 batch) {
+  QSqlQuery c = ExecSql(db, QStringLiteral("SELECT Comment FROM %1 WHERE ID = ?").arg(masterTable), {batch});
+  return !(c.next() && c.value(0).toString().startsWith(kCreatedOnReceipt));
+}
+
 namespace {
 
 QString quoted(const QString& name) { return QLatin1Char('"') + name + QLatin1Char('"'); }

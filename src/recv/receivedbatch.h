@@ -17,6 +17,8 @@
 #include "business/business.h"
 #include "recv/recvdispatch.h"
 
+class QSqlDatabase;
+
 namespace orvan {
 
 class SqlStatement;
@@ -24,6 +26,62 @@ struct Column;
 
 // The Comment of a batch created on receipt.
 extern const QString kCreatedOnReceipt;
+
+// Whether the batch went out from here, not made on the receipt of an
+// earlier answer: only such a batch knows every line it asked for.
+bool SentFromHere(const QSqlDatabase& db, const QString& masterTable, qint64 batch);
+
+// The stored lines of one batch, read once while its result file is
+// applied: found by line number, or by content (what the bank echoes) in the
+// batch's order. A search per result line that no index serves would take
+// time in the square of the lines.
+struct BatchLines {
+  struct Stored {
+    qint64 rowid;
+    int state;
+    int nextSame = -1;  // the next line of the same content, in the batch's order
+  };
+  struct Chain {
+    int first = -1, last = -1;
+  };
+  std::vector<Stored> rows;
+  QHash<qint64, int> byId;
+  // A chain through rows rather than a list per key: one allocation less for
+  // each of a hundred thousand lines.
+  QHash<QString, Chain> byContent;
+  bool sentFromHere = true;
+
+  void reserve(qsizetype lines) {
+    rows.reserve(size_t(lines));
+    byId.reserve(lines);
+    byContent.reserve(lines);
+  }
+  // A line; without an id it is found by its row only, with an empty key
+  // not by content.
+  int add(qint64 rowid, std::optional<qint64> id, int state, const QString& contentKey = {}) {
+    const int index = int(rows.size());
+    rows.push_back({rowid, state});
+    if (id) byId.insert(*id, index);
+    if (!contentKey.isNull()) {
+      Chain& chain = byContent[contentKey];
+      if (chain.last >= 0)
+        rows[size_t(chain.last)].nextSame = index;
+      else
+        chain.first = index;
+      chain.last = index;
+    }
+    return index;
+  }
+  // Calls f(index) for the lines of the content in the batch's order until
+  // it returns true.
+  template <typename F>
+  void forEachOfContent(const QString& key, F&& f) const {
+    const auto it = byContent.constFind(key);
+    if (it == byContent.constEnd()) return;
+    for (int i = it->first; i >= 0; i = rows[size_t(i)].nextSame)
+      if (f(i)) return;
+  }
+};
 
 class ReceivedBatches {
  public:

@@ -467,32 +467,6 @@ QString contentKey(const QString& bank, const QString& account, qint64 won) {
   return bank.trimmed() + QLatin1Char('|') + StripHyphens(account.trimmed()) + QLatin1Char('|') + QString::number(won);
 }
 
-// The stored lines of one batch, held while its file is applied.
-struct BatchLines {
-  struct Stored {
-    qint64 rowid;
-    int state;
-    int nextSame = -1;  // the next line of the same content, in the batch's order
-  };
-  struct Chain {
-    int first = -1, last = -1;
-  };
-  std::vector<Stored> rows;
-  QHash<qint64, int> byId;
-  bool sentFromHere = true;  // not a batch made from an earlier answer
-  // A chain through rows rather than a list per key: one allocation less for
-  // each of a hundred thousand lines.
-  QHash<QString, Chain> byContent;
-
-  template <typename F>
-  void forEachOfContent(const QString& key, F&& f) const {
-    const auto it = byContent.constFind(key);
-    if (it == byContent.constEnd()) return;
-    for (int i = it->first; i >= 0; i = rows[size_t(i)].nextSame)
-      if (f(i)) return;
-  }
-};
-
 class Applier {
  public:
   Applier(const ResultForm& form, const BusinessDescriptor& business, RecvContext& ctx, const RecvFile& file)
@@ -629,28 +603,14 @@ class Applier {
     BatchLines out;
     SqlStatement count(db_, QStringLiteral("SELECT COUNT(*) FROM TranSub WHERE TransID = ?"));
     count.bindInt(0, batch);
-    if (count.step()) {
-      const qint64 n = count.intValue(0);
-      out.rows.reserve(size_t(n));
-      out.byId.reserve(n);
-      out.byContent.reserve(n);
-    }
+    if (count.step()) out.reserve(count.intValue(0));
     SqlStatement q(db_, QStringLiteral("SELECT rowid, ID, BankId, BankNo, TrsWon, State FROM TranSub WHERE TransID = ? "
                                        "ORDER BY ID"));
     q.bindInt(0, batch);
-    while (q.step()) {
-      const int index = int(out.rows.size());
-      out.rows.push_back({q.intValue(0), int(q.intValue(5))});
-      out.byId.insert(q.intValue(1), index);
-      BatchLines::Chain& chain = out.byContent[contentKey(q.textValue(2), q.textValue(3), q.intValue(4))];
-      if (chain.last >= 0)
-        out.rows[size_t(chain.last)].nextSame = index;
-      else
-        chain.first = index;
-      chain.last = index;
-    }
-    QSqlQuery c = ExecSql(db_, QStringLiteral("SELECT Comment FROM Trans WHERE ID = ?"), {batch});
-    out.sentFromHere = !(c.next() && c.value(0).toString().startsWith(kCreatedOnReceipt));
+    while (q.step())
+      out.add(q.intValue(0), q.intValue(1), int(q.intValue(5)),
+              contentKey(q.textValue(2), q.textValue(3), q.intValue(4)));
+    out.sentFromHere = SentFromHere(db_, QStringLiteral("Trans"), batch);
     return out;
   }
 
@@ -727,9 +687,7 @@ class Applier {
         lineColumns_, batch_, id,
         {l.bankId, ResultAccountIfValid(l.bankId, l.bankNo), codeD, l.trsWon, l.trsDay, napbu, jumin, l.miWon, l.codeG,
          l.codeH, l.ninja, l.etcD});
-    const int index = int(lines_.rows.size());
-    lines_.rows.push_back({rowid, 3});
-    if (id) lines_.byId.insert(*id, index);
+    lines_.add(rowid, id, 3);
   }
 
   QString codeOfName(const QString& name) {
