@@ -96,6 +96,27 @@ class EmbeddedRoadTest : public ::testing::Test {
     return out;
   }
 
+  // A statement on the application folder's database between the programs'
+  // runs; the connection is closed again so that they find it free.
+  void sql(const QString& statement) { column(statement); }
+  // The first column of a query's rows, as text.
+  QStringList column(const QString& statement) {
+    QStringList out;
+    {
+      QSqlDatabase db = QSqlDatabase::contains(QStringLiteral("road"))
+                            ? QSqlDatabase::database(QStringLiteral("road"), false)
+                            : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("road"));
+      db.setDatabaseName(home() + QStringLiteral("Data/Orvan.db"));
+      EXPECT_TRUE(db.open());
+      QSqlQuery q(db);
+      EXPECT_TRUE(q.exec(statement)) << q.lastError().text().toStdString();
+      while (q.next()) out << q.value(0).toString();
+      q.finish();
+      db.close();
+    }
+    return out;
+  }
+
   void TearDown() override { QSqlDatabase::removeDatabase(QStringLiteral("road")); }
 
   QTemporaryDir dir_;
@@ -140,32 +161,17 @@ TEST_F(EmbeddedRoadTest, AFreshFolderSendsAndReceivesThroughTheLocalOperator) {
 TEST_F(EmbeddedRoadTest, ACmsRequestBatchTravelsTheSameRoad) {
   ASSERT_EQ(run(QStringLiteral("vanoperator"), {}).rc, 0);
   ASSERT_EQ(run(QStringLiteral("orvanctl"), {QStringLiteral("init")}).rc, 0);
-  QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("road"));
-  db.setDatabaseName(home() + QStringLiteral("Data/Orvan.db"));
-  ASSERT_TRUE(db.open());
-  auto exec = [&db](const QString& sql) {
-    QSqlQuery q(db);
-    EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
-    return q;
-  };
-  exec(QStringLiteral("INSERT INTO KiGwan (Part, KiGwanID, KiGwanName, BankID, RecvName, SendName) "
-                      "VALUES ('2', 1, '수납 기관', '26', 'CR0001', 'CS0001')"));
-  exec(QStringLiteral("INSERT INTO Cms (ID, KiGwanID, CodeA, CorCode, BankID, TrsDate, TrsStartDate, TrsEndDate, "
-                      "CodeB, CodeC, State, SendName, BCode) VALUES (1, 1, 'A', 'CMS0001', '26', '2026-12-14', "
-                      "'2026-12-14', '2026-12-14', '1', '1', 1, 'CS0001', 'B1')"));
-  exec(QStringLiteral("INSERT INTO CmsSub (CMSId, ID, BankID, BankNo, CodeF, CodeD, State) VALUES "
-                      "(1, 1, '04', '110-222-3331', '1', '10', 1), (1, 2, '04', '110-222-3332', '4', '10', 1), "
-                      "(1, 3, '04', '110-222-3333', '2', '10', 1)"));
-  db.close();
+  sql(QStringLiteral("INSERT INTO KiGwan (Part, KiGwanID, KiGwanName, BankID, RecvName, SendName) "
+                     "VALUES ('2', 1, '수납 기관', '26', 'CR0001', 'CS0001')"));
+  sql(QStringLiteral("INSERT INTO Cms (ID, KiGwanID, CodeA, CorCode, BankID, TrsDate, TrsStartDate, TrsEndDate, "
+                     "CodeB, CodeC, State, SendName, BCode) VALUES (1, 1, 'A', 'CMS0001', '26', '2026-12-14', "
+                     "'2026-12-14', '2026-12-14', '1', '1', 1, 'CS0001', 'B1')"));
+  sql(QStringLiteral("INSERT INTO CmsSub (CMSId, ID, BankID, BankNo, CodeF, CodeD, State) VALUES "
+                     "(1, 1, '04', '110-222-3331', '1', '10', 1), (1, 2, '04', '110-222-3332', '4', '10', 1), "
+                     "(1, 3, '04', '110-222-3333', '2', '10', 1)"));
   auto states = [&] {
-    EXPECT_TRUE(db.open());
-    QSqlQuery q = exec(QStringLiteral("SELECT State FROM Cms UNION ALL SELECT State || coalesce(CodeG, '') FROM "
-                                      "(SELECT * FROM CmsSub ORDER BY ID)"));
-    QStringList out;
-    while (q.next()) out << q.value(0).toString();
-    q.finish();
-    db.close();
-    return out;
+    return column(QStringLiteral("SELECT State FROM Cms UNION ALL SELECT State || coalesce(CodeG, '') FROM "
+                                 "(SELECT * FROM CmsSub ORDER BY ID)"));
   };
 
   Ran r = run(QStringLiteral("orvanctl"), {QStringLiteral("send")});
@@ -185,36 +191,21 @@ TEST_F(EmbeddedRoadTest, ACmsRequestBatchTravelsTheSameRoad) {
 TEST_F(EmbeddedRoadTest, ATradeBatchTravelsTheSameRoadAndPrints) {
   ASSERT_EQ(run(QStringLiteral("vanoperator"), {}).rc, 0);
   ASSERT_EQ(run(QStringLiteral("orvanctl"), {QStringLiteral("init")}).rc, 0);
-  QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("road"));
-  db.setDatabaseName(home() + QStringLiteral("Data/Orvan.db"));
-  ASSERT_TRUE(db.open());
-  auto exec = [&db](const QString& sql) {
-    QSqlQuery q(db);
-    EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
-    return q;
-  };
-  exec(QStringLiteral("INSERT INTO KiGwan (Part, KiGwanID, KiGwanName, BankID, CorCode, RecvName, SendName) "
-                      "VALUES ('5', 1, '외환 매매', '05', 'TRD001', 'TR0001', 'TS0001')"));
-  exec(QStringLiteral("INSERT INTO Trade (ID, KiGwanID, CorCode, BankID, Gubun, InfoDate, ProcDate, CorNo, ContractNo, "
-                      "State, TxTotCnt, TxTotWon, SendName, BCode) VALUES (1, 1, 'TRD001', '05', '1', '2026-12-14', "
-                      "'2026-12-15', '1101111234567', '123456', 1, 2, 1500, 'TS0001', 'B1')"));
-  exec(QStringLiteral("INSERT INTO TradeSub (TradeID, ID, MainNo, SubNo, TaxNo, TaxDate, TradeDate, TaxMoney, Money, "
-                      "TranDate, GoodsName, State) VALUES "
-                      "(1, 1, '1234567890', '2345678901', 'T1', '2026-12-10', '2026-12-10', 1000, 1000, '2026-12-20', "
-                      "'부품', 1), "
-                      "(1, 2, '1234567890', '3456789012', 'T2', '2026-12-10', '2026-12-10', 500, 500, '2026-12-20', "
-                      "'PART', 1)"));
-  db.close();
+  sql(QStringLiteral("INSERT INTO KiGwan (Part, KiGwanID, KiGwanName, BankID, CorCode, RecvName, SendName) "
+                     "VALUES ('5', 1, '외환 매매', '05', 'TRD001', 'TR0001', 'TS0001')"));
+  sql(QStringLiteral("INSERT INTO Trade (ID, KiGwanID, CorCode, BankID, Gubun, InfoDate, ProcDate, CorNo, ContractNo, "
+                     "State, TxTotCnt, TxTotWon, SendName, BCode) VALUES (1, 1, 'TRD001', '05', '1', '2026-12-14', "
+                     "'2026-12-15', '1101111234567', '123456', 1, 2, 1500, 'TS0001', 'B1')"));
+  sql(QStringLiteral("INSERT INTO TradeSub (TradeID, ID, MainNo, SubNo, TaxNo, TaxDate, TradeDate, TaxMoney, Money, "
+                     "TranDate, GoodsName, State) VALUES "
+                     "(1, 1, '1234567890', '2345678901', 'T1', '2026-12-10', '2026-12-10', 1000, 1000, '2026-12-20', "
+                     "'부품', 1), "
+                     "(1, 2, '1234567890', '3456789012', 'T2', '2026-12-10', '2026-12-10', 500, 500, '2026-12-20', "
+                     "'PART', 1)"));
   auto states = [&] {
-    EXPECT_TRUE(db.open());
-    QSqlQuery q = exec(QStringLiteral("SELECT State FROM Trade UNION ALL SELECT State || coalesce(CodeH, '') FROM "
-                                      "(SELECT * FROM TradeSub ORDER BY ID) UNION ALL SELECT Gubun || ':' || TotWon "
-                                      "FROM (SELECT * FROM TradeIche ORDER BY ID)"));
-    QStringList out;
-    while (q.next()) out << q.value(0).toString();
-    q.finish();
-    db.close();
-    return out;
+    return column(QStringLiteral("SELECT State FROM Trade UNION ALL SELECT State || coalesce(CodeH, '') FROM "
+                                 "(SELECT * FROM TradeSub ORDER BY ID) UNION ALL SELECT Gubun || ':' || TotWon "
+                                 "FROM (SELECT * FROM TradeIche ORDER BY ID)"));
   };
 
   Ran r = run(QStringLiteral("orvanctl"), {QStringLiteral("send")});
