@@ -126,6 +126,14 @@ std::optional<qint64> NumberOf(const QVariant& value) {
   }
 }
 
+QVariant RowValue(const QVariantHash& row, const QString& name) {
+  auto it = row.constFind(name);
+  if (it != row.constEnd()) return it.value();
+  for (auto i = row.constBegin(); i != row.constEnd(); ++i)
+    if (i.key().compare(name, Qt::CaseInsensitive) == 0) return i.value();
+  return {};
+}
+
 QByteArray BytesOf(const QVariant& value) {
   if (value.typeId() == QMetaType::QByteArray) return value.toByteArray();
   if (value.isNull()) return {};

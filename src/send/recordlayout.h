@@ -67,6 +67,10 @@ QString DescribeFormatFault(const QString& who, const FormatFault& fault);
 // The number in a database or record value: null and blank text read 0,
 // money held as a floating value rounds to whole won. Empty when not a number.
 std::optional<qint64> NumberOf(const QVariant& value);
+// A column of a row read from the database, found whatever its case (SQL
+// names are not case-sensitive, and the schema spells some differently
+// between tables); null when the row has none.
+QVariant RowValue(const QVariantHash& row, const QString& name);
 // CP949 bytes of a value: QByteArray as it is, anything else through its text.
 QByteArray BytesOf(const QVariant& value);
 // A date held as QDate, QDateTime or 'YYYY-MM-DD' / 'YYYYMMDD' text; invalid otherwise.

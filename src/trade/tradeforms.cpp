@@ -80,13 +80,7 @@ bool hostSafe(QChar c) {
   return punctuation.contains(QChar(u));
 }
 
-QVariant col(const QVariantHash& row, const QString& name) {
-  auto it = row.constFind(name);
-  if (it != row.constEnd()) return it.value();
-  for (auto i = row.constBegin(); i != row.constEnd(); ++i)
-    if (i.key().compare(name, Qt::CaseInsensitive) == 0) return i.value();
-  return {};
-}
+QVariant col(const QVariantHash& row, const QString& name) { return RowValue(row, name); }
 
 QString text(const QVariantHash& row, const char* name) { return col(row, QString::fromLatin1(name)).toString(); }
 
