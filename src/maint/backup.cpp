@@ -6,6 +6,7 @@
 #include <QStorageInfo>
 #include <QTemporaryDir>
 
+#include "common/files.h"
 #include "common/messages.h"
 #include "common/paths.h"
 #include "common/wait.h"
@@ -30,6 +31,25 @@ const QString kRestoreCancelled = QStringLiteral("자료 복구 작업이 취소
 QString cannotCreate(const QString& file, bool removable) {
   return removable ? QStringLiteral("파일 %1를 생성할 수 없습니다.\r\r디스켓이 기록 가능한 상태인지 확인하여 주십시오.").arg(file)
                    : QStringLiteral("파일 %1를 생성할 수 없습니다.\r\r확인하여 주십시오.").arg(file);
+}
+
+// A failed backup, restore or reorganise: the clerk reads what happened and
+// what to do; the engine's and the archive library's own words, which name
+// no remedy, go to the log beside it.
+void reportFailure(const QString& what, const QString& remedy, const QString& detail) {
+  WriteLog(what + QStringLiteral(" (") + detail + QLatin1Char(')'), true);
+  ErrorBox(what + QStringLiteral("\r\n") + remedy);
+}
+
+const QString kDataKept = QStringLiteral("\r\n\r\n기존 자료는 그대로 보존되어 있습니다.");
+const QString kChooseOther = QStringLiteral("다른 백업 파일을 선택하여 주십시오.") + kDataKept;
+const QString kFreeRoom = QStringLiteral("디스크의 여유 공간과 쓰기 권한을 확인한 뒤 다시 실행하여 주십시오.");
+
+// Whether a folder's medium has less room than `needed` bytes: a failed
+// write there is then told as a full disk rather than a damaged file.
+bool shortOfRoom(const QString& folder, qint64 needed) {
+  const qint64 room = FreeSpaceOf(folder);
+  return room >= 0 && room < needed;
 }
 
 QString volumeName(const QString& base, int n) { return base + QStringLiteral(".%1").arg(n, 3, 10, QLatin1Char('0')); }
@@ -100,13 +120,20 @@ void clearAbandonedWorkFolders(const QString& dataDir) {
 bool joinVolumes(const QString& base, const QString& archive) {
   QFile out(archive);
   if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    ReportError(archive + QStringLiteral(": ") + out.errorString());
+    reportFailure(QStringLiteral("나누어 저장된 백업 파일을 합칠 수 없습니다."), kFreeRoom + kDataKept,
+                  archive + QStringLiteral(": ") + out.errorString());
     return false;
   }
   auto append = [&](const QString& file) {
     QFile in(file);
     if (in.open(QIODevice::ReadOnly) && copyBytes(in, out, in.size())) return true;
-    ReportError(file + QStringLiteral(": ") + (in.error() != QFile::NoError ? in.errorString() : out.errorString()));
+    const QString detail =
+        file + QStringLiteral(": ") + (in.error() != QFile::NoError ? in.errorString() : out.errorString());
+    if (in.error() != QFile::NoError)
+      reportFailure(QStringLiteral("백업 파일 %1을(를) 읽을 수 없습니다.").arg(QFileInfo(file).fileName()),
+                    QStringLiteral("디스크 또는 파일에 이상이 있는지 확인하여 주십시오.") + kDataKept, detail);
+    else
+      reportFailure(QStringLiteral("나누어 저장된 백업 파일을 합칠 수 없습니다."), kFreeRoom + kDataKept, detail);
     return false;
   };
   auto cancel = [&] {
@@ -136,12 +163,17 @@ QString rebuildFrom(const QString& source, const Stage& stage) {
   const QString fresh = stage.sub(QStringLiteral("new"));
   const QStringList names = ExtractDatabaseArchive(BlankDatabaseArchivePath(), fresh, &why);
   if (!names.contains(LiveDatabaseName())) {
-    ReportError(BlankDatabaseArchivePath() + QStringLiteral(": ") + why);
+    if (shortOfRoom(fresh, QFileInfo(BlankDatabaseArchivePath()).size() * 4))
+      reportFailure(QStringLiteral("초기 자료를 만들 디스크 공간이 부족합니다."), kFreeRoom + kDataKept, why);
+    else
+      reportFailure(QStringLiteral("초기 자료 파일(BlankDb.bin)을 읽을 수 없습니다."),
+                    QStringLiteral("프로그램을 다시 설치한 뒤 실행하여 주십시오.") + kDataKept,
+                    BlankDatabaseArchivePath() + QStringLiteral(": ") + why);
     return {};
   }
   ShowProgress(QStringLiteral("자료 복사중..."), 0, TableCount(source), false);
   if (!PourDatabase(source, fresh + LiveDatabaseName(), [] { StepProgress(); }, &why)) {
-    ReportError(why);
+    reportFailure(QStringLiteral("자료를 새 데이터베이스로 옮기지 못했습니다."), kFreeRoom + kDataKept, why);
     return {};
   }
   return fresh + LiveDatabaseName();
@@ -151,7 +183,15 @@ bool swapIn(const QString& rebuilt, const QString& dataDir, const Stage& stage, 
             CommitWatch& watch, bool quietWhenChanged = false) {
   QString why;
   if (SwapInDatabase(rebuilt, dataDir, stage.sub(QStringLiteral("old")), holder, &why, &watch)) return true;
-  if (!(quietWhenChanged && watch.changed())) ReportError(why);
+  if (quietWhenChanged && watch.changed()) return false;
+  if (watch.changed())
+    reportFailure(QStringLiteral("작업하는 동안 다른 프로그램이 자료를 바꾸었습니다."),
+                  QStringLiteral("송수신이나 다른 작업이 끝난 뒤 다시 실행하여 주십시오.") + kDataKept, why);
+  else
+    reportFailure(QStringLiteral("자료를 새 자료로 바꾸지 못했습니다."),
+                  QStringLiteral("다른 펌뱅킹 창, orvanctl 또는 예약된 송수신이 자료를 쓰고 있지 않은지 확인한 뒤 "
+                                 "다시 실행하여 주십시오.") + kDataKept,
+                  why);
   return false;
 }
 
@@ -213,7 +253,7 @@ bool BackupDatabase(const QString& dataDir, const QString& folder) {
   const QString work = paths().applicationDir.isEmpty() ? QDir::tempPath() + QLatin1Char('/') : paths().applicationDir;
   QTemporaryDir tmp(work + QStringLiteral("backup-XXXXXX"));
   if (!tmp.isValid()) {
-    ReportError(work + QStringLiteral(": ") + tmp.errorString());
+    reportFailure(QStringLiteral("백업 작업 폴더를 만들 수 없습니다."), kFreeRoom, work + QStringLiteral(": ") + tmp.errorString());
     return false;
   }
   ShowWait(QStringLiteral("자료 압축 처리중..."));
@@ -223,14 +263,14 @@ bool BackupDatabase(const QString& dataDir, const QString& folder) {
        QDir(dataDir).entryList({QStringLiteral("*.db")}, QDir::Files, QDir::Name | QDir::IgnoreCase)) {
     const QString copy = tmp.filePath(name);
     if (!SnapshotDatabase(WithSeparator(dataDir) + name, copy, &why)) {
-      ReportError(why);
+      reportFailure(QStringLiteral("자료를 백업하기 위해 복사하지 못했습니다."), kFreeRoom, why);
       return false;
     }
     copies << copy;
   }
   const QString archive = tmp.filePath(QStringLiteral("backup.zip"));
   if (!WriteDatabaseArchive(copies, archive, &why)) {
-    ReportError(why);
+    reportFailure(QStringLiteral("자료를 압축하지 못했습니다."), kFreeRoom, why);
     return false;
   }
   for (const QString& c : copies) QFile::remove(c);
@@ -238,7 +278,7 @@ bool BackupDatabase(const QString& dataDir, const QString& folder) {
   ShowWait(QStringLiteral("압축된 자료를 저장하고 있습니다"));
   QFile in(archive);
   if (!in.open(QIODevice::ReadOnly)) {
-    ReportError(archive + QStringLiteral(": ") + in.errorString());
+    reportFailure(QStringLiteral("압축된 백업 자료를 읽을 수 없습니다."), kFreeRoom, archive + QStringLiteral(": ") + in.errorString());
     return false;
   }
   const qint64 size = in.size();
@@ -338,15 +378,21 @@ bool RestoreDatabase(const QString& dataDir, DatabaseHolder& holder, const QStri
   const QString restored = stage.sub(QStringLiteral("restore"));
   const QStringList names = ExtractDatabaseArchive(archive, restored, &why);
   if (names.isEmpty()) {
-    ReportError(why);
+    if (shortOfRoom(restored, QFileInfo(archive).size() * 2))
+      reportFailure(QStringLiteral("백업 파일을 풀 디스크 공간이 부족합니다."), kFreeRoom + kDataKept, why);
+    else
+      reportFailure(QStringLiteral("백업 파일이 손상되었거나 펌뱅킹 백업 파일이 아니어서 풀 수 없습니다."), kChooseOther,
+                    why);
     return false;
   }
   if (!names.contains(LiveDatabaseName())) {
-    ReportError(archive + QStringLiteral(": ") + LiveDatabaseName() + QStringLiteral(" 파일이 없습니다."));
+    reportFailure(QStringLiteral("백업 파일에 펌뱅킹 자료가 들어 있지 않습니다."), kChooseOther,
+                  archive + QStringLiteral(": ") + LiveDatabaseName() + QStringLiteral(" 파일이 없습니다."));
     return false;
   }
   if (!CheckOrvanDatabase(restored + LiveDatabaseName(), &why)) {
-    ReportError(archive + QStringLiteral(": ") + why);
+    reportFailure(QStringLiteral("백업 파일의 자료가 펌뱅킹 자료가 아니거나 이 프로그램에서 읽을 수 없는 형식입니다."),
+                  kChooseOther, archive + QStringLiteral(": ") + why);
     return false;
   }
   const QString rebuilt = rebuildFrom(restored + LiveDatabaseName(), stage);
@@ -368,7 +414,7 @@ bool ReorganiseDatabase(const QString& dataDir, DatabaseHolder& holder) {
     const QString copy = stage.sub(QStringLiteral("copy")) + LiveDatabaseName();
     QString why;
     if (!SnapshotDatabase(liveDatabase(dataDir), copy, &why)) {
-      ReportError(why);
+      reportFailure(QStringLiteral("자료를 재정리하기 위해 복사하지 못했습니다."), kFreeRoom + kDataKept, why);
       return false;
     }
     const QString rebuilt = rebuildFrom(copy, stage);

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QElapsedTimer>
 #include <QSqlQuery>
@@ -408,12 +409,47 @@ TEST_F(BackupTest, ADamagedOrForeignArchiveIsRefusedAndTheDataStayExactlyAsTheyW
     const QString archive = dir + QStringLiteral("FB260301.zip");
     c.make(archive);
     CountingHolder holder(*dm_);
+    media_.texts.clear();
     EXPECT_FALSE(RestoreDatabase(dataDir(), holder, archive));
     EXPECT_EQ(holder.closes, 0);
     EXPECT_EQ(folderDigest(dataDir()), before);
     EXPECT_FALSE(QFileInfo::exists(dataDir() + QStringLiteral("Temp")));
+    // The clerk is told in Korean what to do; the archive library's and the
+    // engine's own English goes to the log only.
+    ASSERT_EQ(media_.texts.size(), 1);
+    EXPECT_TRUE(media_.texts[0].contains(QStringLiteral("다른 백업 파일을 선택하여 주십시오."))) << media_.texts[0].toStdString();
+    EXPECT_TRUE(media_.texts[0].contains(QStringLiteral("기존 자료는 그대로 보존되어 있습니다.")));
+    EXPECT_FALSE(media_.texts[0].contains(QRegularExpression(QStringLiteral("[A-Za-z]{3}")))) << media_.texts[0].toStdString();
   }
   EXPECT_EQ(comment(), QStringLiteral("삼월 급여"));
+}
+
+// Another program reading the database keeps the restore from replacing it:
+// the clerk is told which programs to close, in Korean, and nothing changes.
+TEST_F(BackupTest, ARestoreBlockedByAnotherReaderSaysWhatToCloseAndKeepsTheData) {
+  const QString target = folder(QStringLiteral("usb"));
+  ASSERT_TRUE(RunMaintCommand(MaintCommand::Backup, *dm_, target));
+  sql(QStringLiteral("UPDATE Trans SET Comment = '바뀐 자료'"));
+  {
+    QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
+    other.setDatabaseName(dataDir() + QStringLiteral("Orvan.db"));
+    ASSERT_TRUE(other.open());
+    QSqlQuery q(other);
+    ASSERT_TRUE(q.exec(QStringLiteral("BEGIN")));
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM Trans")) && q.next());
+    media_.texts.clear();
+    CountingHolder holder(*dm_);
+    EXPECT_FALSE(RestoreDatabase(dataDir(), holder, target + QStringLiteral("FB260309.zip")));
+    q.finish();
+    other.rollback();
+    other.close();
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+  ASSERT_FALSE(media_.texts.isEmpty());
+  EXPECT_TRUE(media_.texts.last().contains(QStringLiteral("orvanctl 또는 예약된 송수신이 자료를 쓰고 있지 않은지")))
+      << media_.texts.last().toStdString();
+  EXPECT_FALSE(media_.texts.last().contains(QStringLiteral("locked")));
+  EXPECT_EQ(comment(), QStringLiteral("바뀐 자료"));
 }
 
 // An archive that unpacks into far more than it holds is refused before it
