@@ -119,6 +119,7 @@ EnvSetupDialog::EnvSetupDialog(const QString& applicationDir, const TEdiConfig& 
   caFile_->setObjectName(QStringLiteral("CaFile"));
   knownHosts_ = new QLineEdit(op.knownHosts);
   knownHosts_->setObjectName(QStringLiteral("KnownHosts"));
+  knownHosts_->setPlaceholderText(QStringLiteral("(프로그램 폴더의 known_hosts)"));
   keyFile_ = new QLineEdit(op.keyFile);
   keyFile_->setObjectName(QStringLiteral("KeyFile"));
   keyFile_->setPlaceholderText(QStringLiteral("(비밀번호로 로그인)"));

@@ -146,7 +146,13 @@ int32_t Exchange::open(bool sendSide, bool receiveSide) {
       note_ = QStringLiteral("중계 서버 주소가 설정되어 있지 않습니다");
       return kAborted;
     }
-    store_ = OpenNetwork(operator_, login, password);
+    // The keys the clerk trusted are kept with the application, which a
+    // copied or moved folder takes along, never in the user's own SSH files.
+    auto inApplication = [&](const QString& path) { return QDir::isRelativePath(path) ? app_ + path : path; };
+    operator_.knownHosts = inApplication(operator_.knownHosts.isEmpty() ? QStringLiteral("known_hosts")
+                                                                         : operator_.knownHosts);
+    if (!operator_.keyFile.isEmpty()) operator_.keyFile = inApplication(operator_.keyFile);
+    store_ = OpenNetwork(operator_, login, password, hooks_.network);
   }
   return 1;
 }

@@ -29,10 +29,14 @@ enum Code : int32_t {
 };
 
 // What the caller's surroundings offer: a password question (nullopt when
-// cancelled or impossible) and a place for progress messages.
+// cancelled or impossible), a place for progress messages and the
+// questions a server connection may have.
 struct Hooks {
   std::function<std::optional<QByteArray>()> password;
   std::function<void(const QString&)> status;
+  // The questions of a server connection: an unknown host key, a key
+  // file's passphrase.
+  NetworkPrompts network;
 };
 
 // The options of the shared settings, as this library reads them:

@@ -15,8 +15,9 @@ struct OperatorSettings {
   int port = 0;           // 0: the protocol's own (22, 21)
   QString remoteDir;      // the folder on the server that holds <LoginID>/...
   QString caFile;         // FTPS: certificates to trust besides the system's
-  QString knownHosts;     // SFTP: known_hosts file; empty: ~/.ssh/known_hosts
+  QString knownHosts;     // SFTP: known_hosts file; empty: "known_hosts" in the application folder
   QString keyFile;        // SFTP: private key to log in with instead of the password
+                          // (relative paths, here and above, name files in the application folder)
   int timeoutSeconds = 60;
   // Mailbox: how long a send-and-receive waits for the answer of the local
   // operator before it receives, so that one exchange shows the results.

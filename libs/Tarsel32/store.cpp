@@ -1,10 +1,12 @@
 #include "store.h"
 #include "platform/atomicfile.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+#include <QtEndian>
 
 #include <curl/curl.h>
 
@@ -95,8 +97,8 @@ class CurlList {
 // connection and its login.
 class NetworkStore : public Store {
  public:
-  NetworkStore(const OperatorSettings& s, const QString& loginId, const QByteArray& password)
-      : settings_(s), user_(loginId.toUtf8()), password_(password) {
+  NetworkStore(const OperatorSettings& s, const QString& loginId, const QByteArray& password, NetworkPrompts prompts)
+      : settings_(s), user_(loginId.toUtf8()), password_(password), prompts_(std::move(prompts)) {
     static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     (void)initialised;
     curl_ = curl_easy_init();
@@ -189,6 +191,54 @@ class NetworkStore : public Store {
  private:
   static QByteArray quoted(const QString& path) { return '"' + path.toUtf8() + '"'; }
 
+  enum class HostKey { Unchecked, Known, NotTrusted, Changed };
+
+  static QString keyTypeName(curl_khtype type) {
+    switch (type) {
+      case CURLKHTYPE_RSA1: return QStringLiteral("ssh-rsa1");
+      case CURLKHTYPE_RSA: return QStringLiteral("ssh-rsa");
+      case CURLKHTYPE_DSS: return QStringLiteral("ssh-dss");
+      case CURLKHTYPE_ECDSA: return QStringLiteral("ecdsa-sha2");
+      case CURLKHTYPE_ED25519: return QStringLiteral("ssh-ed25519");
+      default: return QStringLiteral("unknown");
+    }
+  }
+
+  // Every connection of the store meets the server's key here. A key the
+  // file does not know is shown to the person at the keyboard once per
+  // store; a changed key is refused without asking, as it may be an
+  // impostor.
+  static int onHostKey(CURL*, const struct curl_khkey*, const struct curl_khkey* found, enum curl_khmatch match,
+                       void* self) {
+    auto* store = static_cast<NetworkStore*>(self);
+    const QByteArray blob = found->len ? QByteArray(found->key, qsizetype(found->len))
+                                       : QByteArray::fromBase64(QByteArray(found->key));
+    store->fingerprint_ = KeyFingerprint(blob);
+    store->server_ = store->settings_.port > 0 && store->settings_.port != 22
+                         ? QStringLiteral("[%1]:%2").arg(store->settings_.host).arg(store->settings_.port)
+                         : store->settings_.host;
+    switch (match) {
+      case CURLKHMATCH_OK:
+        store->hostKey_ = HostKey::Known;
+        return CURLKHSTAT_FINE;
+      case CURLKHMATCH_MISMATCH:
+        store->hostKey_ = HostKey::Changed;
+        return CURLKHSTAT_REJECT;
+      default:
+        break;
+    }
+    if (store->hostKey_ == HostKey::Unchecked && store->prompts_.trustHostKey &&
+        store->prompts_.trustHostKey(store->server_, keyTypeName(found->keytype), store->fingerprint_)) {
+      store->hostKey_ = HostKey::Known;
+      return CURLKHSTAT_FINE_ADD_TO_FILE;
+    }
+    // Accepted earlier in this store but not found in the file (it could
+    // not be written): still trusted for this exchange.
+    if (store->hostKey_ == HostKey::Known) return CURLKHSTAT_FINE;
+    store->hostKey_ = HostKey::NotTrusted;
+    return CURLKHSTAT_REJECT;
+  }
+
   // A failure already recorded stays the one reported.
   void removeQuietly(const QString& relative) {
     const Failure failure = failure_;
@@ -228,20 +278,36 @@ class NetworkStore : public Store {
     curl_easy_setopt(curl_, CURLOPT_ERRORBUFFER, errorBuffer_);
     errorBuffer_[0] = 0;
     if (settings_.backend == OperatorSettings::Sftp) {
-      curl_easy_setopt(curl_, CURLOPT_SSH_AUTH_TYPES,
-                       static_cast<long>(CURLSSH_AUTH_PASSWORD | CURLSSH_AUTH_KEYBOARD | CURLSSH_AUTH_PUBLICKEY));
       if (!settings_.keyFile.isEmpty()) {
+        // With a key file the stored password is never offered as a login
+        // password: it is not the key's passphrase, and a server that also
+        // takes passwords would log in by the wrong means.
+        curl_easy_setopt(curl_, CURLOPT_SSH_AUTH_TYPES, static_cast<long>(CURLSSH_AUTH_PUBLICKEY | CURLSSH_AUTH_AGENT));
         keyFile_ = settings_.keyFile.toLocal8Bit();
         curl_easy_setopt(curl_, CURLOPT_SSH_PRIVATE_KEYFILE, keyFile_.constData());
         if (QFileInfo::exists(settings_.keyFile + QStringLiteral(".pub"))) {
           publicKeyFile_ = (settings_.keyFile + QStringLiteral(".pub")).toLocal8Bit();
           curl_easy_setopt(curl_, CURLOPT_SSH_PUBLIC_KEYFILE, publicKeyFile_.constData());
         }
+        if (!passphraseAsked_ && KeyNeedsPassphrase(settings_.keyFile)) {
+          passphraseAsked_ = true;
+          const std::optional<QByteArray> given =
+              prompts_.keyPassphrase ? prompts_.keyPassphrase(settings_.keyFile) : std::nullopt;
+          passphraseMissing_ = !given;
+          passphrase_ = given.value_or(QByteArray());
+        }
+        if (!passphrase_.isEmpty()) curl_easy_setopt(curl_, CURLOPT_KEYPASSWD, passphrase_.constData());
+      } else {
+        curl_easy_setopt(curl_, CURLOPT_SSH_AUTH_TYPES,
+                         static_cast<long>(CURLSSH_AUTH_PASSWORD | CURLSSH_AUTH_KEYBOARD | CURLSSH_AUTH_AGENT));
       }
-      knownHosts_ = (settings_.knownHosts.isEmpty() ? QDir::homePath() + QStringLiteral("/.ssh/known_hosts")
-                                                    : settings_.knownHosts)
-                        .toLocal8Bit();
+      const QString known = settings_.knownHosts.isEmpty() ? QDir::homePath() + QStringLiteral("/.ssh/known_hosts")
+                                                           : settings_.knownHosts;
+      QDir().mkpath(QFileInfo(known).absolutePath());
+      knownHosts_ = known.toLocal8Bit();
       curl_easy_setopt(curl_, CURLOPT_SSH_KNOWNHOSTS, knownHosts_.constData());
+      curl_easy_setopt(curl_, CURLOPT_SSH_KEYFUNCTION, onHostKey);
+      curl_easy_setopt(curl_, CURLOPT_SSH_KEYDATA, this);
     } else {
       curl_easy_setopt(curl_, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
       curl_easy_setopt(curl_, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -262,8 +328,18 @@ class NetworkStore : public Store {
         QString::fromUtf8(errorBuffer_[0] ? errorBuffer_ : curl_easy_strerror(rc)), QString::fromUtf8(url_));
     switch (rc) {
       case CURLE_LOGIN_DENIED:
-        fail(Failure::LoginDenied, QStringLiteral("중계 서버가 로그인을 거부했습니다. 사용자 ID와 비밀번호(또는 키 파일)를 확인하십시오."),
-             detail);
+        if (passphraseMissing_)
+          fail(Failure::LoginDenied,
+               QStringLiteral("키 파일 %1의 암호를 입력하지 않아 로그인하지 못했습니다. 송수신을 다시 하여 암호를 입력하거나, "
+                              "키를 SSH 에이전트에 등록하십시오.")
+                   .arg(settings_.keyFile),
+               detail);
+        else
+          fail(Failure::LoginDenied,
+               settings_.keyFile.isEmpty()
+                   ? QStringLiteral("중계 서버가 로그인을 거부했습니다. 사용자 ID와 비밀번호를 확인하십시오.")
+                   : QStringLiteral("중계 서버가 로그인을 거부했습니다. 사용자 ID와 키 파일, 키 파일의 암호를 확인하십시오."),
+               detail);
         break;
       case CURLE_COULDNT_RESOLVE_HOST:
       case CURLE_COULDNT_CONNECT:
@@ -272,12 +348,27 @@ class NetworkStore : public Store {
              QStringLiteral("중계 서버에 연결할 수 없습니다. 서버 주소와 포트, 네트워크 연결을 확인하십시오."), detail);
         break;
       case CURLE_PEER_FAILED_VERIFICATION:
-        fail(Failure::Unreachable,
-             settings_.backend == OperatorSettings::Sftp
-                 ? QStringLiteral("중계 서버의 호스트 키를 확인할 수 없습니다. 처음 접속하는 서버이거나 키가 바뀌었습니다. "
-                                  "known_hosts 설정을 확인하십시오.")
-                 : QStringLiteral("중계 서버의 인증서를 신뢰할 수 없습니다. 인증서(CA 파일) 설정을 확인하십시오."),
-             detail);
+        if (settings_.backend != OperatorSettings::Sftp)
+          fail(Failure::Unreachable,
+               QStringLiteral("중계 서버의 인증서를 신뢰할 수 없습니다. 인증서(CA 파일) 설정을 확인하십시오."), detail);
+        else if (hostKey_ == HostKey::Changed)
+          fail(Failure::Unreachable,
+               QStringLiteral("경고: 중계 서버 %1의 호스트 키가 저장된 키와 다릅니다 (지금 받은 키의 지문 %2). 서버가 바뀌었거나 "
+                              "다른 서버가 중계 서버를 가장하고 있을 수 있으므로 접속하지 않았습니다. 중계 서버 관리자에게 "
+                              "새 지문을 확인한 뒤 known_hosts 파일(%3)에서 이 서버의 줄을 지우십시오.")
+                   .arg(server_, fingerprint_, QString::fromLocal8Bit(knownHosts_)),
+               detail);
+        else if (hostKey_ == HostKey::NotTrusted)
+          fail(Failure::Unreachable,
+               QStringLiteral("처음 접속하는 중계 서버 %1의 호스트 키(지문 %2)를 승인하지 않아 접속하지 않았습니다. 중계 서버 "
+                              "관리자에게 받은 지문과 같은지 확인한 뒤 송수신 창에서 다시 접속하여 승인하십시오.")
+                   .arg(server_, fingerprint_),
+               detail);
+        else
+          fail(Failure::Unreachable,
+               QStringLiteral("중계 서버의 호스트 키를 확인할 수 없습니다. known_hosts 설정(%1)을 확인하십시오.")
+                   .arg(QString::fromLocal8Bit(knownHosts_)),
+               detail);
         break;
       case CURLE_SSL_CONNECT_ERROR:
       case CURLE_USE_SSL_FAILED:
@@ -303,7 +394,11 @@ class NetworkStore : public Store {
   }
 
   OperatorSettings settings_;
-  QByteArray user_, password_, origin_, url_, knownHosts_, caFile_, keyFile_, publicKeyFile_;
+  QByteArray user_, password_, origin_, url_, knownHosts_, caFile_, keyFile_, publicKeyFile_, passphrase_;
+  NetworkPrompts prompts_;
+  HostKey hostKey_ = HostKey::Unchecked;
+  QString server_, fingerprint_;
+  bool passphraseAsked_ = false, passphraseMissing_ = false;
   QString base_;
   CURL* curl_ = nullptr;
   char errorBuffer_[CURL_ERROR_SIZE] = {};
@@ -317,8 +412,33 @@ std::unique_ptr<Store> OpenMailbox(const QString& root, const QString& loginId) 
   return std::make_unique<MailboxStore>(r + loginId + QLatin1Char('/'));
 }
 
-std::unique_ptr<Store> OpenNetwork(const OperatorSettings& settings, const QString& loginId, const QByteArray& password) {
-  return std::make_unique<NetworkStore>(settings, loginId, password);
+std::unique_ptr<Store> OpenNetwork(const OperatorSettings& settings, const QString& loginId, const QByteArray& password,
+                                   NetworkPrompts prompts) {
+  return std::make_unique<NetworkStore>(settings, loginId, password, std::move(prompts));
+}
+
+QString KeyFingerprint(const QByteArray& keyBlob) {
+  return QStringLiteral("SHA256:") +
+         QString::fromLatin1(QCryptographicHash::hash(keyBlob, QCryptographicHash::Sha256)
+                                 .toBase64(QByteArray::Base64Encoding | QByteArray::OmitTrailingEquals));
+}
+
+bool KeyNeedsPassphrase(const QString& keyFile) {
+  QFile f(keyFile);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  const QByteArray text = f.read(1 << 16);
+  if (text.contains("ENCRYPTED")) return true;  // "Proc-Type: 4,ENCRYPTED", "BEGIN ENCRYPTED PRIVATE KEY"
+  const QByteArray begin = "-----BEGIN OPENSSH PRIVATE KEY-----";
+  const qsizetype from = text.indexOf(begin);
+  if (from < 0) return false;
+  const qsizetype to = text.indexOf("-----END", from + begin.size());
+  const QByteArray body = QByteArray::fromBase64(text.mid(from + begin.size(), to < 0 ? -1 : to - from - begin.size()));
+  // "openssh-key-v1\0", then the cipher's name as a length-prefixed string.
+  const QByteArray magic("openssh-key-v1\0", 15);
+  if (!body.startsWith(magic) || body.size() < magic.size() + 4) return false;
+  const quint32 n = qFromBigEndian<quint32>(body.constData() + magic.size());
+  const QByteArray cipher = body.mid(magic.size() + 4, qsizetype(qMin<quint32>(n, 64)));
+  return cipher != "none";
 }
 
 }  // namespace tarsel

@@ -9,7 +9,9 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "operator.h"
 
@@ -45,10 +47,28 @@ class Store {
   QString detail_;
 };
 
+// What a network store may ask the person at the keyboard; an empty
+// function is a refusal (no one to ask, as in a scheduled exchange).
+struct NetworkPrompts {
+  // A server no line of the known_hosts file names: true trusts it from now
+  // on, and its key is added to the file. `server` is "host" or "[host]:port".
+  std::function<bool(const QString& server, const QString& keyType, const QString& fingerprint)> trustHostKey;
+  // The passphrase of an encrypted private key file; nullopt when not given.
+  std::function<std::optional<QByteArray>(const QString& keyFile)> keyPassphrase;
+};
+
+// "SHA256:" and the unpadded base64 of the key blob's SHA-256, as ssh-keygen
+// shows a fingerprint; the blob as it stands in a known_hosts line.
+QString KeyFingerprint(const QByteArray& keyBlob);
+// Whether a private key file is stored encrypted (PEM or the newer key
+// format), so that its passphrase must be asked for.
+bool KeyNeedsPassphrase(const QString& keyFile);
+
 // The login's folder of the embedded mailbox: <mailbox root>/<login ID>/.
 std::unique_ptr<Store> OpenMailbox(const QString& root, const QString& loginId);
 // The login's folder on the operator's server: <remote dir>/<login ID>/,
 // logged in as the login ID with its password.
-std::unique_ptr<Store> OpenNetwork(const OperatorSettings& settings, const QString& loginId, const QByteArray& password);
+std::unique_ptr<Store> OpenNetwork(const OperatorSettings& settings, const QString& loginId, const QByteArray& password,
+                                   NetworkPrompts prompts = {});
 
 }  // namespace tarsel

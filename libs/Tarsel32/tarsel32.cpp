@@ -78,6 +78,35 @@ int32_t guarded(Body body) {
   }
 }
 
+// The questions of a server connection, asked in a window; without one
+// (a scheduled exchange) both are refused and the note says what to do.
+NetworkPrompts networkPrompts() {
+  NetworkPrompts prompts;
+  if (!CanShowWindows()) return prompts;
+  prompts.trustHostKey = [](const QString& server, const QString& keyType, const QString& fingerprint) {
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("중계 서버 확인"),
+                    QStringLiteral("처음 접속하는 중계 서버입니다.\n\n서버: %1\n키 종류: %2\n지문: %3\n\n"
+                                   "중계 서버 관리자에게 받은 지문과 같을 때만 접속하십시오.\n"
+                                   "이 서버를 신뢰하고 접속하시겠습니까?")
+                        .arg(server, keyType, fingerprint),
+                    QMessageBox::Yes | QMessageBox::No);
+    box.setObjectName(QStringLiteral("Tarsel32HostKey"));
+    box.setDefaultButton(QMessageBox::No);
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return box.exec() == QMessageBox::Yes;
+  };
+  prompts.keyPassphrase = [](const QString& keyFile) -> std::optional<QByteArray> {
+    QInputDialog dialog;
+    dialog.setObjectName(QStringLiteral("Tarsel32Passphrase"));
+    dialog.setWindowTitle(QStringLiteral("키 파일 암호"));
+    dialog.setLabelText(QStringLiteral("개인 키 파일 %1의 암호").arg(keyFile));
+    dialog.setTextEchoMode(QLineEdit::Password);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.textValue().toUtf8();
+  };
+  return prompts;
+}
+
 template <typename Run>
 int32_t exchange(const char* programKey, Run run) {
   return guarded([&] {
@@ -92,6 +121,7 @@ int32_t exchange(const char* programKey, Run run) {
       return orvan::cp949::encode(typed);
     };
     hooks.status = [&progress](const QString& text) { progress.show(text); };
+    hooks.network = networkPrompts();
     Exchange ex(keyOf(programKey), applicationDir(), hooks);
     const int32_t result = run(ex);
     g_lastNote = ex.note();

@@ -399,6 +399,7 @@ TEST_F(Tarsel32Test, SftpRoundTripWithALoopbackServer) {
     EXPECT_FALSE(note.contains("sftp://")) << note.toStdString();
     EXPECT_TRUE(last.value("detail").toString().contains("sftp://")) << last.value("detail").toString().toStdString();
   };
+  whenModal([](QWidget* w) { static_cast<QMessageBox*>(w)->button(QMessageBox::No)->click(); });
   EXPECT_EQ(Receive(kKey), -1) << lastNote();
   told("중계 서버");
   ASSERT_TRUE(known.open(QIODevice::WriteOnly));
@@ -412,6 +413,149 @@ TEST_F(Tarsel32Test, SftpRoundTripWithALoopbackServer) {
   EXPECT_EQ(Receive(kKey), -1) << lastNote();
   told("연결할 수 없습니다");
   EXPECT_LT(clock.elapsed(), 15000);
+}
+
+// What ssh-keygen shows as a public key file's fingerprint ("SHA256:…").
+QString fingerprintOf(const QString& publicKeyFile) {
+  QProcess p;
+  p.start(QStandardPaths::findExecutable("ssh-keygen"), {"-l", "-E", "sha256", "-f", publicKeyFile});
+  p.waitForFinished();
+  return QString::fromLatin1(p.readAllStandardOutput()).section(' ', 1, 1);
+}
+
+// The first connection to a server whose key no line knows shows its
+// fingerprint and asks; the answer is kept in the program's own known_hosts,
+// and a key that changed later is refused with a warning, without asking.
+TEST_F(Tarsel32Test, AnUnknownSftpHostKeyIsShownAndAskedOnceAndAChangedKeyIsRefused) {
+  const QString root = home() + "server";
+  QDir().mkpath(root);
+  test::SftpServer server;
+  QString why;
+  if (!server.start(dir_->path(), &why)) {
+    if (why.contains("missing")) GTEST_SKIP() << why.toStdString();
+    FAIL() << why.toStdString();
+  }
+  flag("MessageCheck", false);
+  flag("ErrorCheck", false);
+  user("LoginID", test::SftpServer::userName());
+  op("Backend", "SFTP");
+  op("Host", "127.0.0.1");
+  opInt("Port", server.port());
+  op("RemoteDir", root);
+  op("KeyFile", server.keyFile());
+  opInt("Timeout", 10);
+  const QString fingerprint = fingerprintOf(dir_->path() + "/host_key.pub");
+  ASSERT_TRUE(fingerprint.startsWith("SHA256:")) << fingerprint.toStdString();
+  // The program's own file, which the test server pre-filled beside it.
+  const QString own = home() + "known_hosts";
+  ASSERT_EQ(QFileInfo(server.knownHosts()).absoluteFilePath(), QFileInfo(own).absoluteFilePath());
+  QFile::remove(own);
+
+  // Answers the host-key question with `yes`, keeping what it was asked.
+  QStringList asked;
+  auto answer = [&](bool yes) {
+    whenModal([&asked, yes](QWidget* w) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      ASSERT_NE(box, nullptr);
+      asked << box->text();
+      box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
+    });
+  };
+  answer(false);
+  EXPECT_EQ(Receive(kKey), -1) << lastNote();
+  ASSERT_EQ(asked.size(), 1);
+  EXPECT_TRUE(asked[0].contains(fingerprint)) << asked[0].toStdString();
+  EXPECT_TRUE(asked[0].contains(QString("[127.0.0.1]:%1").arg(server.port()))) << asked[0].toStdString();
+  EXPECT_NE(QString::fromStdString(lastNote()).indexOf("승인하지 않아"), -1) << lastNote();
+  EXPECT_FALSE(readFile("known_hosts").contains("127.0.0.1"));
+
+  answer(true);
+  EXPECT_EQ(Receive(kKey), 0) << lastNote();
+  ASSERT_EQ(asked.size(), 2);
+  EXPECT_TRUE(readFile("known_hosts").contains("127.0.0.1"));
+
+  // Known now: the next exchange asks nothing.
+  EXPECT_EQ(Receive(kKey), 0) << lastNote();
+  EXPECT_EQ(asked.size(), 2);
+
+  // The server's key changes (or another server answers in its place).
+  QFile hostKey(dir_->path() + "/host_key.pub");
+  ASSERT_TRUE(hostKey.open(QIODevice::ReadOnly));
+  const QList<QByteArray> real = hostKey.readAll().split(' ');
+  QByteArray other = QByteArray::fromBase64(real.value(1));
+  other[other.size() - 3] = char(other[other.size() - 3] ^ 0x5a);
+  QFile known(own);
+  ASSERT_TRUE(known.open(QIODevice::WriteOnly));
+  known.write(QString("[127.0.0.1]:%1 ").arg(server.port()).toLatin1() + real.value(0) + ' ' + other.toBase64() + '\n');
+  known.close();
+  EXPECT_EQ(Receive(kKey), -1) << lastNote();
+  EXPECT_EQ(asked.size(), 2);
+  EXPECT_NE(QString::fromStdString(lastNote()).indexOf("다릅니다"), -1) << lastNote();
+  EXPECT_NE(QString::fromStdString(lastNote()).indexOf(fingerprint), -1) << lastNote();
+}
+
+// A key file kept under a passphrase: the passphrase is asked for, and the
+// stored password is never offered in its place.
+TEST_F(Tarsel32Test, AnSftpKeyWithAPassphraseIsAskedForAndWithoutItTheLoginSaysWhy) {
+  const QString root = home() + "server";
+  QDir().mkpath(root);
+  test::SftpServer server;
+  QString why;
+  if (!server.start(dir_->path(), &why)) {
+    if (why.contains("missing")) GTEST_SKIP() << why.toStdString();
+    FAIL() << why.toStdString();
+  }
+  // Both forms of an encrypted key: the one ssh-keygen writes by default
+  // and PEM; only they log in.
+  const QString keys[] = {dir_->path() + "/locked_key", dir_->path() + "/locked_pem"};
+  QFile authorized(dir_->path() + "/authorized_keys");
+  ASSERT_TRUE(authorized.open(QIODevice::WriteOnly));
+  for (const QString& key : keys) {
+    QStringList args = {"-q", "-t", "ecdsa", "-b", "256", "-N", "open sesame", "-f", key};
+    if (key.endsWith("pem")) args << "-m" << "PEM";
+    ASSERT_EQ(QProcess::execute(QStandardPaths::findExecutable("ssh-keygen"), args), 0);
+    QFile publicKey(key + ".pub");
+    ASSERT_TRUE(publicKey.open(QIODevice::ReadOnly));
+    authorized.write(publicKey.readAll());
+  }
+  authorized.close();
+  flag("MessageCheck", false);
+  flag("ErrorCheck", false);
+  user("LoginID", test::SftpServer::userName());
+  op("Backend", "SFTP");
+  op("Host", "127.0.0.1");
+  opInt("Port", server.port());
+  op("RemoteDir", root);
+  op("KnownHosts", server.knownHosts());
+  opInt("Timeout", 10);
+
+  const struct {
+    const char* what;
+    std::optional<QString> typed;  // nullopt: cancelled
+    int32_t result;
+    const char* said;
+  } cases[] = {
+      {"cancelled", std::nullopt, -10, "암호를 입력하지 않아"},
+      {"wrong", QString("open sesam"), -10, "키 파일의 암호를 확인하십시오"},
+      {"right", QString("open sesame"), 0, ""},
+  };
+  for (const QString& key : keys)
+  for (const auto& c : cases) {
+    SCOPED_TRACE(key.toStdString() + ": " + c.what);
+    op("KeyFile", key);
+    QString label;
+    whenModal([&label, typed = c.typed](QWidget* w) {
+      auto* dialog = qobject_cast<QInputDialog*>(w);
+      ASSERT_NE(dialog, nullptr);
+      label = dialog->labelText();
+      if (!typed) return dialog->reject();
+      dialog->setTextValue(*typed);
+      dialog->accept();
+    });
+    EXPECT_EQ(Receive(kKey), c.result) << lastNote();
+    EXPECT_TRUE(label.contains(key)) << label.toStdString();
+    EXPECT_NE(QString::fromStdString(lastNote()).indexOf(QString::fromUtf8(c.said)), -1) << lastNote();
+  }
 }
 
 }  // namespace
