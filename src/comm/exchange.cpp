@@ -21,6 +21,13 @@
 namespace orvan {
 namespace {
 
+// A receive that failed: where the library said why, the reason stands for
+// itself; its result code alone (-10 stands for a refused login as well as
+// for received data that could not be stored) would name the wrong cause.
+QString receiveFailureText() {
+  return LastEdiReason().trimmed().isEmpty() ? EdiResultMessage() : QStringLiteral("수신 실패.");
+}
+
 void reportLeftover(TEdiReport& report, const MovedLeftover& l) {
   report.ShowRecvInfoRemark({QStringLiteral("미처리 수신 파일"), l.name, kRecvInfoNotProcessed, -1},
                             l.parkedBefore ? QStringLiteral("처리하지 못해 Old 폴더에 보관중: %1 - 확인하여 주십시오.")
@@ -334,14 +341,14 @@ bool TEdiSession::Communicate() {
       if (TestMode)
         report_.ShowStatus(QStringLiteral("수신 처리할 파일이 없습니다."));
       else if (LastEdiResult() < 0)
-        report_.ShowFailure(EdiResultMessage(), LastEdiReason());
+        report_.ShowFailure(receiveFailureText(), LastEdiReason());
       else
         report_.ShowStatus(EdiResultMessage());
     }
   }
   // The send went out but the receive did not: say so beside the success.
   if (Mode == kModeSendReceive && s && sendRecorded_ && !r)
-    report_.ShowFailure(Caption + QStringLiteral(" 성공. 수신: ") + EdiResultMessage(), LastEdiReason());
+    report_.ShowFailure(Caption + QStringLiteral(" 성공. 수신: ") + receiveFailureText(), LastEdiReason());
   return Mode == kModeSend ? false : r;
 }
 

@@ -191,20 +191,36 @@ bool ResetToWaiting(TFbDM& dm, const std::vector<ConsentRow>& rows) {
   return ok;
 }
 
+QString ConsentLabel(const QString& name, const QString& payer, const QString& bank, const QString& account) {
+  return QStringLiteral("%1 (납부자번호 %2, %3 %4)").arg(name.isEmpty() ? QStringLiteral("이름 없음") : name, payer, bank, account);
+}
+
+QString MissingEvidenceText(const QStringList& consents) {
+  QString text = QStringLiteral("증빙자료 전송이 안된 자료가 발견 되었습니다.\r\n증빙자료 전송 후 출금 동의 신청 "
+                                "부탁드립니다.\r\n증빙자료 전송 면제 대상 업체인 경우 은행 정보 설정 화면에서 "
+                                "\r\n증빙자료 제출 구분을 변경하여 주시기 바랍니다.");
+  if (consents.isEmpty()) return text;
+  constexpr int kShown = 10;
+  text += QStringLiteral("\r\n\r\n증빙자료가 전송되지 않은 자료 %1건:").arg(consents.size());
+  for (int i = 0; i < consents.size() && i < kShown; ++i) text += QStringLiteral("\r\n  ") + consents[i];
+  if (consents.size() > kShown) text += QStringLiteral("\r\n  외 %1건").arg(consents.size() - kShown);
+  return text;
+}
+
 bool RequestRegistration(TFbDM& dm, const std::vector<ConsentRow>& rows) {
   if (rows.empty()) {
     InfoBox(kSelectionHint);
     return false;
   }
   bool registered = false;
+  QStringList missing;
   for (const ConsentRow& r : rows) {
     if (r.status == 2) registered = true;
-    if (!ConsentEvidenceUploaded(dm, r)) {
-      InfoBox(QStringLiteral("증빙자료 전송이 안된 자료가 발견 되었습니다.\r\n증빙자료 전송 후 출금 동의 신청 "
-                             "부탁드립니다.\r\n증빙자료 전송 면제 대상 업체인 경우 은행 정보 설정 화면에서 "
-                             "\r\n증빙자료 제출 구분을 변경하여 주시기 바랍니다."));
-      return false;
-    }
+    if (!ConsentEvidenceUploaded(dm, r)) missing << ConsentLabel(r.name, r.payer, r.bank, r.account);
+  }
+  if (!missing.isEmpty()) {
+    InfoBox(MissingEvidenceText(missing));
+    return false;
   }
   if (registered && prompter().message(MsgKind::Question, QStringLiteral("작업을 취소 하시겠습니까?"),
                                        QStringLiteral("등록 완료건이 존재합니다"), Yes | No, No) == Yes)

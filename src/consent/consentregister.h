@@ -49,6 +49,12 @@ std::vector<ConsentRow> ConsentRowsById(TFbDM& dm, const std::vector<qint64>& ro
 // last seven days, or its institution needs none ("면제").
 bool ConsentEvidenceUploaded(TFbDM& dm, const ConsentRow& row);
 
+// "증빙자료 전송이 안된 자료가 발견 되었습니다..." followed by the consents that
+// hold the request back, each as "name (납부자번호 …, bank account)", the
+// first ten and a count of the rest, so the clerk knows whose evidence to send.
+QString MissingEvidenceText(const QStringList& consents);
+QString ConsentLabel(const QString& name, const QString& payer, const QString& bank, const QString& account);
+
 // "선택 자료에 주민등록번호가 존재합니다..." when a row holds a full
 // resident number; true when none does.
 bool NoFullResidentNumber(const std::vector<ConsentRow>& rows);

@@ -8,6 +8,7 @@
 #include "common/messages.h"
 #include "comm/checksenddate.h"
 #include "consent/consentforms.h"
+#include "consent/consentregister.h"
 #include "consent/evidence.h"
 #include "db/fbdm.h"
 #include "db/schema.h"
@@ -66,19 +67,20 @@ struct Waiting {
   QString bank, account, payerNo, jumin, bankSub;
   int status = 0;
   QVariant autoDay, requestDate;
+  QString name;
 };
 
 std::vector<Waiting> waitingRows(const QSqlDatabase& db, const QString& giganid) {
   QSqlQuery q = ExecSql(db,
                         QStringLiteral("SELECT rowid, Bankcd, Bankno, NapbuNO, JuminNO, BanksubCD, Status, "
-                                       "Autoichedate, RequestDate FROM TongRegister "
+                                       "Autoichedate, RequestDate, NAME FROM TongRegister "
                                        "WHERE Giganid = ? AND Status IN (0, 4) ORDER BY Bankcd, Bankno, NapbuNO"),
                         {giganid});
   std::vector<Waiting> rows;
   while (q.next())
     rows.push_back({q.value(0).toLongLong(), q.value(1).toString().trimmed(), q.value(2).toString().trimmed(),
                     q.value(3).toString().trimmed(), q.value(4).toString().trimmed(), q.value(5).toString().trimmed(),
-                    q.value(6).toInt(), q.value(7), q.value(8)});
+                    q.value(6).toInt(), q.value(7), q.value(8), q.value(9).toString().trimmed()});
   return rows;
 }
 
@@ -210,16 +212,16 @@ bool WriteConsentRequests(TSendPreparation& prep) {
       // Every consent's evidence is checked before anything of the
       // institution is written: a file is sent whole or not at all.
       std::vector<qint64> evidence;
+      QStringList missing;
       for (const Waiting& w : rows) {
         if (inst->exempt()) continue;
         const qint64 id = uploadedEvidence(db, inst->code, w);
-        if (id == 0) {
-          InfoBox(QStringLiteral("증빙자료 전송이 안된 자료가 발견 되었습니다.\r\n증빙자료 전송 후 출금 동의 신청 "
-                                 "부탁드립니다.\r\n증빙자료 전송 면제 대상 업체인 경우 은행 정보 설정 화면에서 "
-                                 "\r\n증빙자료 제출 구분을 변경하여 주시기 바랍니다."));
-          return true;
-        }
+        if (id == 0) missing << ConsentLabel(w.name, w.payerNo, w.bank, w.account);
         evidence.push_back(id);
+      }
+      if (!missing.isEmpty()) {
+        InfoBox(MissingEvidenceText(missing));
+        return true;
       }
       QByteArray file;
       QString error;

@@ -288,8 +288,9 @@ TEST_F(EdiWindowTest, AFailedExchangeShowsTheLibrarysReasonAfterTheStatus) {
     int mode;
     const char* status;
   };
-  // The receive's own text (for the library's -10) misleads without the reason.
-  for (const Case& c : {Case{kModeSend, "송신 실패."}, Case{kModeReceive, "수신 자료 처리중 오류 발생"}}) {
+  // The receive's own text for the library's -10 ("수신 자료 처리중 오류 발생")
+  // would name the wrong cause: the reason stands in its place.
+  for (const Case& c : {Case{kModeSend, "송신 실패."}, Case{kModeReceive, "수신 실패."}}) {
     SCOPED_TRACE(c.mode);
     // A login that cannot name a mailbox folder: the library refuses and says why.
     Registry::user().writeString(EdiUserInfoKey(), "LoginID", "../up");

@@ -163,10 +163,14 @@ TEST_F(ConsentFilesTest, MissingEvidenceStopsBeforeAnythingOfThatInstitutionIsWr
   evidence(kInstB, "26", "110123456789", "BP1", "1");
   consent(kInstB, "26", "110123456790", "BP2", 0);
   evidence(kInstB, "26", "110123456790", "BP2", "0");  // registered, never uploaded
+  consent(kInstB, "26", "110123456791", "BP3", 0);     // no evidence at all
 
   TSendPreparation prep(*dm_, report_);
   EXPECT_TRUE(prep.PrepareSendFiles());
-  EXPECT_EQ(prompter_.texts(), QStringList{kNoEvidence});
+  // Every consent that holds the file back is named, not only the first.
+  EXPECT_EQ(prompter_.texts(), QStringList{kNoEvidence + QStringLiteral("\r\n\r\n증빙자료가 전송되지 않은 자료 2건:"
+                                                                        "\r\n  홍길동 (납부자번호 BP2, 26 110123456790)"
+                                                                        "\r\n  홍길동 (납부자번호 BP3, 26 110123456791)")});
   // A's complete file goes; nothing of B is written, stamped or marked.
   EXPECT_EQ(files(paths().sendDir), QStringList{"Register_1"});
   EXPECT_EQ(consentState("BP1"), QStringLiteral("0:::--"));

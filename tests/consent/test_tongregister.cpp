@@ -280,7 +280,8 @@ TEST_F(TongRegisterTest, RegistrationNeedsEvidenceUploadedWithinSevenDaysUnlessE
   prompter_.clear();
   w.selectRows({rowOf(w, "STALE")});
   w.BtnRegisterClick();
-  EXPECT_EQ(prompter_.texts(), QStringList{kNoEvidence});
+  EXPECT_EQ(prompter_.texts(), QStringList{kNoEvidence + QStringLiteral("\r\n\r\n증빙자료가 전송되지 않은 자료 1건:"
+                                                                        "\r\n  홍길동 (납부자번호 STALE, 26 110123456790)")});
   EXPECT_EQ(statusOf("STALE"), 3);
 
   // Nothing chosen: the selection hint.
