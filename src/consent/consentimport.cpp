@@ -64,10 +64,15 @@ ConsentImportCheck CheckConsentImport(TFbDM& dm, const StringGrid& source, int m
     const bool whole = !row[cInstitution].trimmed().isEmpty();
     QList<int> columns;
     QStringList texts;
+    bool bankOk = false;
     for (int c = whole ? 0 : 1; c <= (whole ? cCheck : cPayer); ++c) {
       QString normal;
-      const bool ok = validator.validate(mode == 1, c, row[c], normal);
+      bool ok = validator.validate(mode == 1, c, row[c], normal);
       row[c] = normal;
+      if (c == cBank) bankOk = ok;
+      // Digits alone are not an account: the bank's own rules (length,
+      // check digit) are asked as the transfer import asks them.
+      if (ok && mode == 0 && c == cAccount && bankOk && !IsAccountNoValid(validator.currentBank(), normal)) ok = false;
       if (ok) continue;
       if (c == cAccount && mode == 0) {
         QList<int> so = columns;

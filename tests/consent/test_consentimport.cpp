@@ -42,23 +42,25 @@ class ConsentImportTest : public DbTest {
 
 TEST_F(ConsentImportTest, PreviewFindsFaultsAndAccountsToRecheck) {
   const StringGrid g = grid({
-      {"홍길동", "C001", "4", "123-456-7890", "p1", "800101", "2026-12-01", "", "", "y"},
-      {"김철수", "", "04", "1234567892", "P3", "", "", "", "", ""},        // no institution
+      {"홍길동", "C001", "4", "123-45-6789-010", "p1", "800101", "2026-12-01", "", "", "y"},
+      {"김철수", "", "04", "123456789012", "P3", "", "", "", "", ""},        // no institution
       {"이영희", "C001", "04", "12AB56", "P4", "", "", "", "", ""},        // account to look at again
       {"박민수", "C001", "11", "3020000000001", "A1234567890123", "", "", "", "", ""},  // payer too long at NACF
+      {"최민호", "C001", "04", "12345", "P5", "", "", "", "", ""},  // digits, but no account of bank 04
   });
   const ConsentImportCheck check = CheckConsentImport(*dm_, g, 0);
-  EXPECT_EQ(check.dataRows, 4);
+  EXPECT_EQ(check.dataRows, 5);
   ASSERT_EQ(check.errors.size(), 2) << check.errors.join('\n').toStdString();
   EXPECT_TRUE(check.errors[0].startsWith(QStringLiteral("[3행[김철수]: 2열]"))) << check.errors[0].toStdString();
   EXPECT_TRUE(check.errors[1].contains(QStringLiteral("5열]"))) << check.errors[1].toStdString();
   EXPECT_TRUE(check.errors[1].endsWith(QStringLiteral("= A1234567890123")));
-  EXPECT_EQ(check.recheck, QStringList{QStringLiteral("[4행[이영희]: 4열]=12AB56")});
+  EXPECT_EQ(check.recheck,
+            QStringList({QStringLiteral("[4행[이영희]: 4열]=12AB56"), QStringLiteral("[6행[최민호]: 4열]=12345")}));
   EXPECT_FALSE(check.canApply());
-  EXPECT_EQ(check.status(), QStringLiteral(" 전체=[4],오류=[2]"));
+  EXPECT_EQ(check.status(), QStringLiteral(" 전체=[5],오류=[2]"));
   // Normalised as stored: the bank code to two digits, the account to digits.
   EXPECT_EQ(check.grid.cell(1, 2), QStringLiteral("04"));
-  EXPECT_EQ(check.grid.cell(1, 3), QStringLiteral("1234567890"));
+  EXPECT_EQ(check.grid.cell(1, 3), QStringLiteral("123456789010"));
 
   // An account to re-check alone does not block the import.
   EXPECT_TRUE(CheckConsentImport(*dm_, grid({g.rows[3]}), 0).canApply());

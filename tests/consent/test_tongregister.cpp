@@ -485,12 +485,12 @@ TEST_F(TongRegisterTest, BulkRegistrationFromSpreadsheetsOfEveryKind) {
   const QJsonObject applied{{QStringLiteral("date"), QStringLiteral("2026-12-01")}};
   // Bank codes typed as numbers lose their zero; the preview restores it.
   const QJsonArray good{
-      QJsonArray{"기존", "C001", 4, "1234567890", "p1", "800101", QJsonValue(), QJsonValue(), QJsonValue(), QJsonValue()},
-      QJsonArray{"홍길동", "C001", 4, "123-456-7899", "p9", "800101", applied, 5, QJsonValue(), "y"},
+      QJsonArray{"기존", "C001", 4, "123456789010", "p1", "800101", QJsonValue(), QJsonValue(), QJsonValue(), QJsonValue()},
+      QJsonArray{"홍길동", "C001", 4, "123-45-6789-019", "p9", "800101", applied, 5, QJsonValue(), "y"},
       QJsonArray{"이영희", "C001", "04", "12AB56", "P4", "800101", QJsonValue(), QJsonValue(), QJsonValue(), "N"},
   };
   QJsonArray bad = good;
-  bad.append(QJsonArray{"김철수", QJsonValue(), "04", "1234567892", "P3", QJsonValue(), QJsonValue(), QJsonValue(),
+  bad.append(QJsonArray{"김철수", QJsonValue(), "04", "123456789012", "P3", QJsonValue(), QJsonValue(), QJsonValue(),
                         QJsonValue(), QJsonValue()});
   auto titled = [&](const QJsonArray& rows, bool withTitles, bool banner) {
     QJsonArray out;
@@ -512,7 +512,7 @@ TEST_F(TongRegisterTest, BulkRegistrationFromSpreadsheetsOfEveryKind) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.maker);
     sql(QStringLiteral("DELETE FROM TongRegister"));
-    consent("C001", "04", "1234567890", "P1", 2);
+    consent("C001", "04", "123456789010", "P1", 2);
     const QString maker = QString::fromLatin1(c.maker);
     const QString badFile = home() + maker + QStringLiteral("-bad") + QString::fromLatin1(c.ending);
     const QString goodFile = home() + maker + QStringLiteral("-good") + QString::fromLatin1(c.ending);
@@ -563,8 +563,8 @@ TEST_F(TongRegisterTest, BulkRegistrationFromSpreadsheetsOfEveryKind) {
     EXPECT_TRUE(prompter_.fileRequests()[0].filter.contains(QStringLiteral("*.xls ")));
     EXPECT_TRUE(prompter_.fileRequests()[0].filter.contains(QStringLiteral("*.xlsx")));
     EXPECT_EQ(cp949::decode(readFile(QStringLiteral("Temp/출금동의신청.txt"))),
-              QStringLiteral("-->[중복]행번호:[1]= 기관:C001, 은행:04, 계좌:1234567890, 납부자:P1\r\n"
-                             "[신규]행번호:[2]= 기관:C001, 은행:04, 계좌:1234567899, 납부자:P9\r\n"
+              QStringLiteral("-->[중복]행번호:[1]= 기관:C001, 은행:04, 계좌:123456789010, 납부자:P1\r\n"
+                             "[신규]행번호:[2]= 기관:C001, 은행:04, 계좌:123456789019, 납부자:P9\r\n"
                              "[신규]행번호:[3]= 기관:C001, 은행:04, 계좌:1256, 납부자:P4\r\n"));
     EXPECT_EQ(prompter_.lastText(), QStringLiteral("2 건의 자료가 변환되었습니다."));
     EXPECT_EQ(opened_.last(), home() + QStringLiteral("Temp/출금동의신청.txt"));
