@@ -30,6 +30,7 @@
 #include "reports/TfmPrintOption.h"
 #include "reports/printing.h"
 #include "reports/reportpreview.h"
+#include "widgets/celltips.h"
 
 namespace orvan {
 namespace {
@@ -53,6 +54,7 @@ QTableView* MakeGrid(QWidget* parent, DbTable& table, const GridSpec& spec, DbTa
   grid->horizontalHeader()->setHighlightSections(false);
   for (int i = 0; i < spec.widths.size(); ++i) grid->setColumnWidth(i, spec.widths[i]);
   grid->horizontalHeader()->setStretchLastSection(true);
+  ShowCutCellsAsToolTips(grid);
   return grid;
 }
 

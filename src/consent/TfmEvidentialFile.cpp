@@ -21,6 +21,7 @@
 #include "db/fbdm.h"
 #include "db/schema.h"
 #include "platform/prompter.h"
+#include "widgets/celltips.h"
 
 namespace orvan {
 
@@ -73,6 +74,7 @@ TfmEvidentialFile::TfmEvidentialFile(TFbDM& dm, QWidget* parent) : QDialog(paren
   grid_->setSelectionMode(QAbstractItemView::SingleSelection);
   grid_->verticalHeader()->setDefaultSectionSize(22);
   grid_->horizontalHeader()->setStretchLastSection(true);
+  ShowCutCellsAsToolTips(grid_);
   connect(grid_, &QTableWidget::cellClicked, this, &TfmEvidentialFile::cellClicked);
   connect(grid_, &QTableWidget::cellDoubleClicked, this, &TfmEvidentialFile::cellDoubleClicked);
 

@@ -40,6 +40,7 @@
 #include "db/tablemodel.h"
 #include "platform/clock.h"
 #include "widgets/businesswindows.h"
+#include "widgets/celltips.h"
 
 namespace orvan {
 namespace {
@@ -161,6 +162,7 @@ TfmTongRegister::TfmTongRegister(TFbDM& dm, QWidget* parent) : TfmFB_Enter(paren
   grid_->horizontalHeader()->setStretchLastSection(true);
   const int widths[] = {70, 70, 90, 90, 130, 110, 100, 130, 130};
   for (int c = 0; c < 9; ++c) grid_->setColumnWidth(c, widths[c]);
+  ShowCutCellsAsToolTips(grid_);
   connect(grid_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateCount(); });
   connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& i) {
     if (i.isValid() && !editing()) table_->moveTo(i.row());
