@@ -266,6 +266,7 @@ ExchangeListDialog::ExchangeListDialog(const QString& caption, const QString& su
   label->setObjectName(QStringLiteral("Summary"));
   label->setWordWrap(true);
   table_ = new QTableWidget(0, 4);
+  table_->verticalHeader()->setDefaultSectionSize(22);  // one line of text, as in every other grid
   table_->setObjectName(QStringLiteral("Files"));
   table_->setHorizontalHeaderLabels(
       {QStringLiteral("일시"), QStringLiteral("구분"), QStringLiteral("파일명"), QStringLiteral("크기(바이트)")});

@@ -22,6 +22,7 @@ TfmCatcPreview::TfmCatcPreview(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("미리보기"));
   auto* root = new QVBoxLayout(this);
   grid_ = new QTableWidget(this);
+  grid_->verticalHeader()->setDefaultSectionSize(22);  // one line of text, as in every other grid
   grid_->setObjectName(QStringLiteral("Grid"));
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   root->addWidget(grid_, 1);

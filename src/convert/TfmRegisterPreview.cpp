@@ -25,6 +25,7 @@ TfmRegisterPreview::TfmRegisterPreview(const QList<QStringList>& rows, QWidget* 
     root->addWidget(l);
   }
   grid_ = new QTableWidget(static_cast<int>(rows.size()), 4, this);
+  grid_->verticalHeader()->setDefaultSectionSize(22);  // one line of text, as in every other grid
   grid_->setObjectName(QStringLiteral("UnconsentedGrid"));
   grid_->setHorizontalHeaderLabels(
       {QStringLiteral("기관코드"), QStringLiteral("은행코드"), QStringLiteral("계좌번호"), QStringLiteral("납부자번호")});

@@ -121,6 +121,7 @@ LayoutDialog::LayoutDialog(TFbDM& dm, const LayoutKind& kind, QWidget* parent)
   recLen_->setMaximumWidth(80);
   lower->addWidget(recLen_, 0, 4);
   grid_ = new QTableWidget(static_cast<int>(kind.items.size()), 4, this);
+  grid_->verticalHeader()->setDefaultSectionSize(22);  // one line of text, as in every other grid
   grid_->setObjectName(QStringLiteral("ItemGrid"));
   grid_->setHorizontalHeaderLabels(kind.columnTitles);
   grid_->verticalHeader()->hide();

@@ -535,6 +535,7 @@ TEST_F(TongRegisterTest, BulkRegistrationFromSpreadsheetsOfEveryKind) {
         ++previews;
         EXPECT_EQ(p->grid()->horizontalHeaderItem(1)->text(), QStringLiteral("기관업체코드"));
         EXPECT_EQ(p->grid()->item(1, 2)->text(), QStringLiteral("04"));
+        EXPECT_LE(p->grid()->rowHeight(0), p->grid()->fontMetrics().height() + 8) << "rows of one line";
         EXPECT_EQ(p->recheckBox()->toPlainText(), QStringLiteral("[4행[이영희]: 4열]=12AB56"));
         if (previews == 1) {
           EXPECT_EQ(p->statusLabel()->text(), QStringLiteral(" 전체=[4],오류=[1]"));

@@ -8,7 +8,11 @@
 #include <QRegularExpression>
 #include <QFileInfo>
 #include <QElapsedTimer>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSqlQuery>
+#include <QTimer>
 #include <functional>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -24,6 +28,7 @@
 #include "maint/dbarchive.h"
 #include "maint/maintcommands.h"
 #include "platform/clock.h"
+#include "widgets/guiprompter.h"
 
 using namespace orvan;
 using orvan::test::DbTest;
@@ -450,6 +455,35 @@ TEST_F(BackupTest, ARestoreBlockedByAnotherReaderSaysWhatToCloseAndKeepsTheData)
       << media_.texts.last().toStdString();
   EXPECT_FALSE(media_.texts.last().contains(QStringLiteral("locked")));
   EXPECT_EQ(comment(), QStringLiteral("바뀐 자료"));
+}
+
+// The box a clerk sees for a damaged backup: run only with SCREENSHOT_DIR set.
+TEST_F(BackupTest, RestoreFailurePicture) {
+  const QString dir = qEnvironmentVariable("SCREENSHOT_DIR");
+  if (dir.isEmpty()) GTEST_SKIP() << "SCREENSHOT_DIR not set";
+  QApplication::setFont(QFont(QStringLiteral("NanumGothic"), 9));
+  const QString archive = folder(QStringLiteral("bad")) + QStringLiteral("FB260301.zip");
+  QFile f(archive);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(QByteArray(4096, 'x'));
+  f.close();
+  GuiPrompter gui;
+  setPrompter(&gui);
+  QTimer poll;
+  bool shot = false;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    QApplication::processEvents();
+    shot = box->grab().save(dir + QStringLiteral("/restore_failed.png"));
+    box->defaultButton() ? box->defaultButton()->click() : box->accept();
+  });
+  poll.start(50);
+  CountingHolder holder(*dm_);
+  EXPECT_FALSE(RestoreDatabase(dataDir(), holder, archive));
+  poll.stop();
+  setPrompter(&media_);
+  EXPECT_TRUE(shot);
 }
 
 // An archive that unpacks into far more than it holds is refused before it
