@@ -9,8 +9,10 @@
 #include "db/dbinit.h"
 #include "db/fbdm.h"
 #include "db/tablemodel.h"
+#include "rawsqlite.h"
 
 using namespace orvan;
+namespace raw = orvan::bench::raw;
 
 namespace {
 
@@ -79,16 +81,26 @@ void insertLines(TFbDM& dm, int n, const Input& in) {
 
 void BM_Insert100kTranSubLines(benchmark::State& state) {
   Input in(kLines);
+  double rawMs = 0, realMs = 0;
+  {
+    // The raw path into a database of the same schema, its lines removed.
+    Fixture f;
+    const QString copy = f.dir.path() + QStringLiteral("/raw.db");
+    raw::CopyDatabase(f.dir.path() + QStringLiteral("/Data/Orvan.db"), copy);
+    f.dm.reset();
+    rawMs = raw::InsertTransferLines(copy, 1, kLines);
+  }
   for (auto _ : state) {
     state.PauseTiming();
     Fixture f;
     state.ResumeTiming();
-    insertLines(*f.dm, kLines, in);
+    realMs += raw::millis([&] { insertLines(*f.dm, kLines, in); });
     state.PauseTiming();
     if (f.dm->tblTranSub().rowCount() != kLines) state.SkipWithError("lines missing");
     f.dm.reset();
     state.ResumeTiming();
   }
+  raw::ReportRatio(state, realMs / double(state.iterations()), rawMs);
   state.SetItemsProcessed(state.iterations() * kLines);
 }
 BENCHMARK(BM_Insert100kTranSubLines)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

@@ -15,8 +15,10 @@
 #include "db/table.h"
 #include "platform/registry.h"
 #include "send/prepare.h"
+#include "rawsqlite.h"
 
 using namespace orvan;
+namespace raw = orvan::bench::raw;
 
 namespace {
 
@@ -77,14 +79,29 @@ struct Fixture {
 void BM_Prepare100kLineBatch(benchmark::State& state) {
   Fixture f;
   SilentReport report;
-  TSendPreparation prep(*f.dm, report);
+  // The raw path first, on a copy of the same rows.
+  const QString database = paths().dataDir + QStringLiteral("Orvan.db");
+  const QString copy = f.dir.path() + QStringLiteral("/raw.db");
+  raw::CopyDatabase(database, copy);
+  const double rawMs = raw::PrepareTransferBatch(copy, 1, f.dir.path() + QStringLiteral("/raw.send"));
+  double realMs = 0;
   for (auto _ : state) {
-    if (!prep.PrepareSendFiles()) state.SkipWithError(report.error.toUtf8().constData());
+    state.PauseTiming();
+    ExecSql(f.dm->db(), QStringLiteral("UPDATE TranSub SET State = 1"));
+    ExecSql(f.dm->db(), QStringLiteral("UPDATE Trans SET State = 1"));
+    f.dm->ReopenAllTables();
+    state.ResumeTiming();
+    realMs += raw::millis([&] {
+      TSendPreparation prep(*f.dm, report);
+      if (!prep.PrepareSendFiles() || !f.dm->MarkSent(prep.written()))
+        state.SkipWithError(report.error.toUtf8().constData());
+      if (prep.written().count(QStringLiteral("TranSub")) != kLines) state.SkipWithError("lines missing from the file");
+    });
   }
   const qint64 expected = 61 + 2 + static_cast<qint64>(kLines + 2) * 80;
-  if (QFileInfo(paths().sendDir + QStringLiteral("FB0001")).size() != expected ||
-      prep.written().count(QStringLiteral("TranSub")) != kLines)
+  if (QFileInfo(paths().sendDir + QStringLiteral("FB0001")).size() != expected)
     state.SkipWithError("the send file is not complete");
+  raw::ReportRatio(state, realMs / double(state.iterations()), rawMs);
   state.SetItemsProcessed(state.iterations() * kLines);
 }
 BENCHMARK(BM_Prepare100kLineBatch)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

@@ -12,8 +12,10 @@
 #include "db/sqlstatement.h"
 #include "db/table.h"
 #include "recv/recvdispatch.h"
+#include "rawsqlite.h"
 
 using namespace orvan;
+namespace raw = orvan::bench::raw;
 
 namespace {
 
@@ -99,6 +101,15 @@ QByteArray answer(bool bank05) {
 void receive(benchmark::State& state, const char* bank, bool bank05, bool held = true) {
   Fixture fx(bank);
   const QByteArray file = answer(bank05);
+  // The raw path (lines by their numbers) on a copy of the same rows.
+  double rawMs = 0;
+  if (held && !bank05) {
+    fx.reset(true);
+    const QString copy = fx.dir.path() + QStringLiteral("/raw.db");
+    raw::CopyDatabase(fx.dir.path() + QStringLiteral("/Data/Orvan.db"), copy);
+    rawMs = raw::ReceiveTransferAnswer(copy, 17, file, 62, 33);
+  }
+  double realMs = 0;
   for (auto _ : state) {
     state.PauseTiming();
     fx.reset(held);
@@ -109,12 +120,13 @@ void receive(benchmark::State& state, const char* bank, bool bank05, bool held =
     }
     state.ResumeTiming();
     NullReport report;
-    ProcessRecvFilesIn(fx.recv, *fx.dm, report);
+    realMs += raw::millis([&] { ProcessRecvFilesIn(fx.recv, *fx.dm, report); });
     if (report.rows != 1 || report.errors != 0) {
       state.SkipWithError("the answer was not applied");
       break;
     }
   }
+  if (rawMs > 0) raw::ReportRatio(state, realMs / double(state.iterations()), rawMs);
 }
 
 void BM_Receive100kLinesByNumber(benchmark::State& state) { receive(state, "26", false); }
