@@ -2,12 +2,18 @@
 // collection statement and notes statement to the institutions registered
 // for them, "수 신" fetches and stores them; and every statement form the
 // operator can write reads back whole.
+#include <QApplication>
+#include <QFile>
 #include <QLabel>
+#include <QTableView>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
 #include "comm/TfmEdi.h"
 #include "comm/exchangetest.h"
+#include "business/business.h"
+#include "reports/printing.h"
+#include "statements/statementwindows.h"
 #include "mailboxtest.h"
 #include "statements/statementforms.h"
 #include "statements/statementgenerator.h"
@@ -86,6 +92,38 @@ TEST_F(StatementRoadTest, TheOperatorDeliversOnceADayAndReceiveStoresBoth) {
   EXPECT_EQ(scalar("SELECT DISTINCT BankNo FROM RecvSub").toString(), QStringLiteral("123-456789-01-234"));
   EXPECT_EQ(count("Note"), 1);
   EXPECT_GT(count("NoteSub"), 0);
+
+  // The windows show them, and they print to PDF and to the text export.
+  for (const char* business : {"collection", "note"}) {
+    SCOPED_TRACE(business);
+    ASSERT_TRUE(dm_->ReopenAllTables());
+    std::unique_ptr<StatementWindow> w;
+    if (QLatin1String(business) == QLatin1String("note")) w = std::make_unique<TfmNote>(*dm_);
+    else w = std::make_unique<TfmRecv>(*dm_);
+    w->show();
+    QApplication::processEvents();
+    EXPECT_EQ(w->grid()->model()->rowCount(), 1);
+    int lines = -1;
+    SetModalRunner([&](QWidget& window) {
+      lines = static_cast<StatementLinesWindow&>(window).grid()->model()->rowCount();
+    });
+    w->BtnDetailClick();
+    SetModalRunner(nullptr);
+    EXPECT_EQ(lines, count(QLatin1String(business) == QLatin1String("note") ? "NoteSub" : "RecvSub"));
+    for (const int kind : {int(FilePdf), int(FileText)}) {
+      TFBPrintOption file;
+      file.toPrinter = false;
+      file.fileKind = kind;
+      file.fileName = home() + QLatin1String(business) + (kind == FilePdf ? QStringLiteral(".pdf") : QStringLiteral(".txt"));
+      ASSERT_TRUE(PrintCurrentBatch(*dm_, *BusinessByKey(QLatin1String(business)), file, {}))
+          << prompter_.lastText().toStdString();
+      QFile f(file.fileName);
+      ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+      const QByteArray bytes = f.readAll();
+      if (kind == FilePdf) EXPECT_TRUE(bytes.startsWith("%PDF"));
+      else EXPECT_EQ(bytes.count("\r\n"), lines + 1);
+    }
+  }
 
   // The next day brings the next statements.
   EXPECT_EQ(vanop::DeliverStatements(mailbox(), dm_->databasePath(), today()).written.size(), 2);
