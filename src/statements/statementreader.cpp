@@ -84,10 +84,10 @@ class Fields : public ResultFields {
  public:
   using ResultFields::ResultFields;
 
-  qint64 figure(const char* key) const {
-    const QByteArray b = bytes(key);
+  qint64 figure(const char* key) const { return figure(key, bytes(key)); }
+  qint64 figure(const char* key, const QByteArray& b) const {
     if (blank(b)) return 0;
-    if (auto n = parsed_.number(key)) return *n;
+    if (IsDigits(b.trimmed())) return b.trimmed().toLongLong();
     refuseField(key, QStringLiteral("숫자가 아닙니다"));
   }
   // A count the statement cannot do without.
@@ -96,8 +96,7 @@ class Fields : public ResultFields {
     refuseField(key, QStringLiteral("숫자가 아닙니다"));
   }
   // None for blanks or zeros: no date given.
-  std::optional<QDate> date(const char* key, bool eight) const {
-    const QByteArray b = bytes(key);
+  std::optional<QDate> date(const char* key, const QByteArray& b, bool eight) const {
     if (blank(b) || zeros(b)) return std::nullopt;
     QDate d;
     if (IsDigits(b)) {
@@ -113,8 +112,7 @@ class Fields : public ResultFields {
   }
   // Month and day of the statement's period: a December movement in a
   // statement closed in January is of the year before.
-  std::optional<QDate> monthDay(const char* key, const QDate& periodEnd) const {
-    const QByteArray b = bytes(key);
+  std::optional<QDate> monthDay(const char* key, const QByteArray& b, const QDate& periodEnd) const {
     if (blank(b) || zeros(b)) return std::nullopt;
     if (IsDigits(b) && b.size() == 4) {
       const int m = b.left(2).toInt(), d = b.mid(2, 2).toInt();
@@ -125,8 +123,7 @@ class Fields : public ResultFields {
     }
     refuseField(key, QStringLiteral("날짜가 아닙니다"));
   }
-  std::optional<QTime> time(const char* key) const {
-    const QByteArray b = bytes(key);
+  std::optional<QTime> time(const char* key, const QByteArray& b) const {
     if (blank(b)) return std::nullopt;
     QTime t;
     if (IsDigits(b) && b.size() == 6) t = QTime(b.left(2).toInt(), b.mid(2, 2).toInt(), b.mid(4, 2).toInt());
@@ -134,7 +131,7 @@ class Fields : public ResultFields {
     return t;
   }
   // Names come with the shift bytes of the host's Korean runs around them.
-  QString name(const char* key) const { return Text(StripShiftCodes(bytes(key))).trimmed(); }
+  static QString name(const QByteArray& b) { return Text(StripShiftCodes(b)).trimmed(); }
 };
 
 bool isColumnKey(const LayoutField& f) {
@@ -142,41 +139,91 @@ bool isColumnKey(const LayoutField& f) {
          f.key[0] >= 'A' && f.key[0] <= 'Z';
 }
 
-// Column values of one record by the layout; a null QVariant is "no value".
-void readColumns(const Fields& r, const RecordLayout& layout, const QDate& periodEnd, QVariantHash& out) {
+enum class Conv { Date8, Date6, MonthDay, Time, Figure, Text };
+
+// Where a column's value stands in a record and how it reads.
+struct Slot {
+  const LayoutField* field;
+  int column;  // index in the column list; -1 for a header or trailer column by name
+  QString name;
+  Conv conv;
+};
+
+std::vector<Slot> slotsOf(const RecordLayout& layout, const QStringList* columns) {
+  std::vector<Slot> out;
   for (const LayoutField& f : layout.fields) {
     if (!isColumnKey(f)) continue;
-    const QString column = QString::fromLatin1(f.key);
-    QVariant v;
-    if (f.notation == Notation::Date8 || f.notation == Notation::Date6) {
-      if (auto d = r.date(f.key, f.notation == Notation::Date8)) v = dateText(*d);
-      else v = QVariant(QMetaType::fromType<QString>());
-    } else if (f.notation == Notation::N && column == QLatin1String("WTime")) {
-      if (auto t = r.time(f.key)) v = t->toString(QStringLiteral("HH:mm:ss"));
-      else v = QVariant(QMetaType::fromType<QString>());
-    } else if (f.notation == Notation::N && column == QLatin1String("ExDate")) {
-      if (auto d = r.monthDay(f.key, periodEnd)) v = dateText(*d);
-      else v = QVariant(QMetaType::fromType<QString>());
-    } else if (f.notation == Notation::N) {
-      v = r.figure(f.key);
-    } else {
-      v = r.name(f.key);
-    }
-    out.insert(column, v);
+    const QString name = QString::fromLatin1(f.key);
+    Conv conv = Conv::Text;
+    if (f.notation == Notation::Date8) conv = Conv::Date8;
+    else if (f.notation == Notation::Date6) conv = Conv::Date6;
+    else if (f.notation == Notation::N && name == QLatin1String("WTime")) conv = Conv::Time;
+    else if (f.notation == Notation::N && name == QLatin1String("ExDate")) conv = Conv::MonthDay;
+    else if (f.notation == Notation::N) conv = Conv::Figure;
+    out.push_back({&f, columns ? int(columns->indexOf(name)) : -1, name, conv});
   }
+  return out;
 }
+
+QVariant convert(const Fields& r, const QByteArray& record, const Slot& s, const QDate& periodEnd) {
+  const LayoutField& f = *s.field;
+  const QByteArray b = record.mid(f.pos - 1, f.len);
+  const QVariant none(QMetaType::fromType<QString>());
+  switch (s.conv) {
+    case Conv::Date8:
+    case Conv::Date6: {
+      const auto d = r.date(f.key, b, s.conv == Conv::Date8);
+      return d ? QVariant(dateText(*d)) : none;
+    }
+    case Conv::MonthDay: {
+      const auto d = r.monthDay(f.key, b, periodEnd);
+      return d ? QVariant(dateText(*d)) : none;
+    }
+    case Conv::Time: {
+      const auto t = r.time(f.key, b);
+      return t ? QVariant(t->toString(QStringLiteral("HH:mm:ss"))) : none;
+    }
+    case Conv::Figure:
+      return r.figure(f.key, b);
+    case Conv::Text:
+      return Fields::name(b);
+  }
+  return none;
+}
+
+// Header and trailer columns by name.
+void readColumns(const Fields& r, const NumberedRecord& rec, const RecordLayout& layout, QVariantHash& out) {
+  for (const Slot& s : slotsOf(layout, nullptr)) out.insert(s.name, convert(r, rec.bytes, s, {}));
+}
+
+using Line = std::vector<QVariant>;  // by the line columns of the kind
 
 struct Statement {
   int record = 0;  // the header's record
   QVariantHash head;
-  std::vector<QVariantHash> lines;
+  QDate periodEnd;  // the day four-digit movement dates count back from
+  std::vector<Line> lines;
   qint64 reportCount = 0;
 };
+
+// Places of the line columns the readers look at.
+namespace recvline {
+enum { BankID = 0, BankNo = 1, ExDate = 2, CodeJ = 3, ExWon = 5, ExJanWon = 6 };
+}
+namespace noteline {
+enum { BankID = 0, BankNo = 1, ExDate = 2, NoteNo = 3 };
+}
 
 class Reader {
  public:
   Reader(const StatementForm& form, RecvContext& ctx, const RecvFile& file)
-      : f_(form), ctx_(ctx), file_(file), db_(ctx.dm.db()) {}
+      : f_(form), ctx_(ctx), file_(file), db_(ctx.dm.db()),
+        columns_(form.notes ? noteLineColumns() : recvLineColumns()),
+        lineSlots_(slotsOf(form.line, &columns_)),
+        secondSlots_(slotsOf(form.second, &columns_)) {
+    const LayoutField* sign = form.line.find("sign");
+    signPos_ = sign ? sign->pos - 1 : -1;
+  }
 
   void run() {
     const std::vector<Statement> statements = parse(ReadResultFile(file_));
@@ -237,7 +284,7 @@ class Reader {
     for (const QString& c : f_.notes ? noteHeadColumns() : recvHeadColumns())
       s.head.insert(c, isFigure(c) ? QVariant(qint64(0)) : QVariant(QMetaType::fromType<QString>()));
     const Fields r(f_.header, rec);
-    readColumns(r, f_.header, {}, s.head);
+    readColumns(r, rec, f_.header, s.head);
     if (f_.totals == StatementTotals::Notes05) {
       s.head.insert(QStringLiteral("WeDate"), s.head.value(QStringLiteral("WsDate")));
       s.head.insert(QStringLiteral("CodeA"), QStringLiteral("G"));
@@ -248,6 +295,7 @@ class Reader {
     lastBalance_ = -1;
     balanceSum_ = 0;
     lastAccount_.reset();
+    s.periodEnd = periodEnd(s);
     return s;
   }
 
@@ -272,24 +320,23 @@ class Reader {
   }
 
   void movement(Statement& s, const NumberedRecord& rec) {
+    using namespace recvline;
     const Fields r(f_.line, rec);
-    QVariantHash line;
-    readColumns(r, f_.line, periodEnd(s), line);
-    const QString bank = f_.lineOwnBank ? line.value(QStringLiteral("BankID")).toString()
-                                        : s.head.value(QStringLiteral("BankID")).toString();
-    line.insert(QStringLiteral("BankID"), bank);
-    line.insert(QStringLiteral("BankNo"), account(bank, line.value(QStringLiteral("BankNo")).toString()));
-    if (f_.line.find("sign") && r.bytes("sign") == "-")
-      line.insert(QStringLiteral("ExJanWon"), -line.value(QStringLiteral("ExJanWon")).toLongLong());
-    const qint64 balance = line.value(QStringLiteral("ExJanWon")).toLongLong();
+    Line line(columns_.size());
+    for (const Slot& slot : lineSlots_) line[slot.column] = convert(r, rec.bytes, slot, s.periodEnd);
+    const QString bank = f_.lineOwnBank ? line[BankID].toString() : s.head.value(QStringLiteral("BankID")).toString();
+    line[BankID] = bank;
+    line[BankNo] = account(bank, line[BankNo].toString());
+    if (signPos_ >= 0 && rec.bytes.at(signPos_) == '-') line[ExJanWon] = -line[ExJanWon].toLongLong();
+    const qint64 balance = line[ExJanWon].toLongLong();
     if (f_.totals == StatementTotals::Bank27) {
-      if (line.value(QStringLiteral("CodeJ")).toString() == QLatin1String("11")) {
+      if (line[CodeJ].toString() == QLatin1String("11")) {
         ++credited_;
-        creditedWon_ += line.value(QStringLiteral("ExWon")).toLongLong();
+        creditedWon_ += line[ExWon].toLongLong();
       }
       lastBalance_ = balance;
     } else if (f_.totals == StatementTotals::Bank81) {
-      const QString acct = line.value(QStringLiteral("BankNo")).toString();
+      const QString acct = line[BankNo].toString();
       if (lastAccount_ && *lastAccount_ != acct) balanceSum_ += lastBalance_;
       lastAccount_ = acct;
       lastBalance_ = balance;
@@ -298,24 +345,24 @@ class Reader {
   }
 
   void note(Statement& s, const NumberedRecord& first, const NumberedRecord& second) {
-    QVariantHash line;
-    readColumns(Fields(f_.line, first), f_.line, {}, line);
-    readColumns(Fields(f_.second, second), f_.second, {}, line);
+    using namespace noteline;
+    Line line(columns_.size());
+    for (int k = 0; k < columns_.size(); ++k)
+      line[k] = columns_[k].endsWith(QLatin1String("Won")) ? QVariant(qint64(0)) : QVariant(QMetaType::fromType<QString>());
+    const Fields r1(f_.line, first), r2(f_.second, second);
+    for (const Slot& slot : lineSlots_) line[slot.column] = convert(r1, first.bytes, slot, s.periodEnd);
+    for (const Slot& slot : secondSlots_) line[slot.column] = convert(r2, second.bytes, slot, s.periodEnd);
     const QString bank = s.head.value(QStringLiteral("BankID")).toString();
-    line.insert(QStringLiteral("BankID"), bank);
-    line.insert(QStringLiteral("BankNo"), account(bank, line.value(QStringLiteral("BankNo")).toString()));
-    if (f_.totals == StatementTotals::Notes05) line.insert(QStringLiteral("ExDate"), s.head.value(QStringLiteral("WsDate")));
-    for (const QString& c : noteLineColumns())
-      if (!line.contains(c))
-        line.insert(c, isFigure(c) && c.endsWith(QLatin1String("Won")) ? QVariant(qint64(0))
-                                                                       : QVariant(QMetaType::fromType<QString>()));
+    line[BankID] = bank;
+    line[BankNo] = account(bank, line[BankNo].toString());
+    if (f_.totals == StatementTotals::Notes05) line[ExDate] = s.head.value(QStringLiteral("WsDate"));
     s.lines.push_back(std::move(line));
   }
 
   void trailer(Statement& s, const NumberedRecord& rec) {
     const Fields r(f_.trailer, rec);
     QVariantHash& h = s.head;
-    readColumns(r, f_.trailer, {}, h);
+    readColumns(r, rec, f_.trailer, h);
     auto set = [&](const char* c, qint64 v) { h.insert(QString::fromLatin1(c), v); };
     auto get = [&](const char* c) { return h.value(QString::fromLatin1(c)).toLongLong(); };
     const qint64 records = f_.trailer.find("records") ? r.required("records") : 0;
@@ -387,6 +434,16 @@ class Reader {
     for (const QString& c : columns) s += valueText(row.value(c)) + QLatin1Char('\x1f');
     return s;
   }
+  static QString rowText(const Line& row) {
+    QString s;
+    for (const QVariant& v : row) s += valueText(v) + QLatin1Char('\x1f');
+    return s;
+  }
+
+  static QString noteKey(const Line& row) {
+    return valueText(row[noteline::BankNo]) + QLatin1Char('\x1f') + valueText(row[noteline::ExDate]) +
+           QLatin1Char('\x1f') + valueText(row[noteline::NoteNo]);
+  }
 
   qint64 nextId(const QString& table) {
     QSqlQuery q = ExecSql(db_, QStringLiteral("SELECT Max(ID) FROM %1").arg(table));
@@ -426,9 +483,9 @@ class Reader {
           same = false;
           break;
         }
-        QVariantHash row;
-        for (int k = 0; k < cols.size(); ++k) row.insert(cols[k], l.value(k));
-        same = rowText(row, cols) == rowText(s.lines[i], cols);
+        Line row(cols.size());
+        for (int k = 0; k < cols.size(); ++k) row[k] = l.value(k);
+        same = rowText(row) == rowText(s.lines[i]);
         ++i;
       }
       if (same && i == s.lines.size()) return id;
@@ -452,11 +509,11 @@ class Reader {
     SqlStatement ins(db_, QStringLiteral("INSERT INTO RecvSub (RecvID, ID, %1) VALUES (?, ?%2)")
                               .arg(lc.join(QStringLiteral(", ")), QStringLiteral(", ?").repeated(lc.size())));
     qint64 n = 0;
-    for (const QVariantHash& line : s.lines) {
+    for (const Line& line : s.lines) {
       ins.reset(false);
       ins.bindInt(0, id);
       ins.bindInt(1, ++n);
-      for (int k = 0; k < lc.size(); ++k) ins.bind(k + 2, line.value(lc[k]));
+      for (int k = 0; k < lc.size(); ++k) ins.bind(k + 2, line[k]);
       ins.step();
     }
   }
@@ -508,37 +565,47 @@ class Reader {
 
     const QStringList& lc = noteLineColumns();
     const QString list = lc.join(QStringLiteral(", "));
-    SqlStatement find(db_, QStringLiteral("SELECT ID, %1 FROM NoteSub WHERE NoteID = ? AND BankNo IS ? AND "
-                                          "ExDate IS ? AND NoteNo IS ? ORDER BY ID LIMIT 1")
-                               .arg(list));
+    // The statement's notes once, by account, date and number: a note that
+    // comes again is found without a look-up per note.
+    struct Stored {
+      qint64 id;
+      Line line;
+    };
+    QHash<QString, Stored> stored;
+    {
+      SqlStatement all(db_, QStringLiteral("SELECT ID, %1 FROM NoteSub WHERE NoteID = ? ORDER BY ID").arg(list));
+      all.bindInt(0, id);
+      while (all.step()) {
+        Line row(lc.size());
+        for (int k = 0; k < lc.size(); ++k) row[k] = all.value(k + 1);
+        const QString key = noteKey(row);
+        if (!stored.contains(key)) stored.insert(key, {all.intValue(0), std::move(row)});
+      }
+    }
     QStringList sets;
     for (const QString& c : lc) sets << c + QStringLiteral(" = ?");
     SqlStatement update(db_, QStringLiteral("UPDATE NoteSub SET %1 WHERE NoteID = ? AND ID = ?")
                                  .arg(sets.join(QStringLiteral(", "))));
     SqlStatement insert(db_, QStringLiteral("INSERT INTO NoteSub (NoteID, ID, %1) VALUES (?, ?%2)")
                                  .arg(list, QStringLiteral(", ?").repeated(lc.size())));
-    for (const QVariantHash& line : s.lines) {
-      find.reset();
-      find.bindInt(0, id);
-      find.bind(1, line.value(QStringLiteral("BankNo")));
-      find.bind(2, line.value(QStringLiteral("ExDate")));
-      find.bind(3, line.value(QStringLiteral("NoteNo")));
-      if (find.step()) {
-        const qint64 noteId = find.intValue(0);
-        QVariantHash stored;
-        for (int k = 0; k < lc.size(); ++k) stored.insert(lc[k], find.value(k + 1));
-        if (rowText(stored, lc) == rowText(line, lc)) continue;
+    for (const Line& line : s.lines) {
+      const QString key = noteKey(line);
+      auto it = stored.find(key);
+      if (it != stored.end()) {
+        if (rowText(it->line) == rowText(line)) continue;
         update.reset();
-        for (int k = 0; k < lc.size(); ++k) update.bind(k, line.value(lc[k]));
+        for (int k = 0; k < lc.size(); ++k) update.bind(k, line[k]);
         update.bindInt(int(lc.size()), id);
-        update.bindInt(int(lc.size()) + 1, noteId);
+        update.bindInt(int(lc.size()) + 1, it->id);
         update.step();
+        it->line = line;
       } else {
         insert.reset();
         insert.bindInt(0, id);
         insert.bindInt(1, ++counter);
-        for (int k = 0; k < lc.size(); ++k) insert.bind(k + 2, line.value(lc[k]));
+        for (int k = 0; k < lc.size(); ++k) insert.bind(k + 2, line[k]);
         insert.step();
+        stored.insert(key, {counter, line});
       }
       changed = true;
     }
@@ -550,6 +617,9 @@ class Reader {
   const RecvFile& file_;
   QSqlDatabase db_;
   QHash<QString, QString> hyphenated_;
+  const QStringList& columns_;
+  const std::vector<Slot> lineSlots_, secondSlots_;
+  int signPos_ = -1;
   qint64 credited_ = 0, creditedWon_ = 0, lastBalance_ = -1, balanceSum_ = 0;
   std::optional<QString> lastAccount_;
 };
