@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QFont>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QRadioButton>
@@ -275,6 +276,45 @@ TEST_F(StatementWindowTest, TheNotesWindowShowsItsStatementNotesAndFigures) {
   w.BtnDetailClick();
   EXPECT_EQ(seen, (QStringList{"1/500,000 원", "1/500,000 원", "2/", "5/", "NOTE12345678", "발행회사",
                                scalar("SELECT Name FROM BankCode WHERE ID = '88'").toString(), "₩500,000"}));
+}
+
+// Pictures of the four windows holding statements, for a person to look at:
+// run only with SCREENSHOT_DIR set.
+TEST_F(StatementWindowTest, Screenshots) {
+  const QString dir = qEnvironmentVariable("SCREENSHOT_DIR");
+  if (dir.isEmpty()) GTEST_SKIP() << "SCREENSHOT_DIR not set";
+  QApplication::setFont(QFont(QStringLiteral("NanumGothic"), 9));
+  sql("UPDATE RecvSub SET LocalBank = '0012', CodeK = '01', InNo = '100231', TaWon = 0");
+  sql("INSERT INTO Note (ID, CodeA, CorCode, BankID, WDate, WsDate, WeDate, RecNo, RcvNo, RcvWon, OKNo, OKWon, CanNo, "
+      "BanNo, BunNo, JunNo) VALUES (1, 'A', 'COR01', '03', '2026-12-14', '2026-12-13', '2026-12-13', 3, 3, 4500000, "
+      "1, 1000000, 0, 0, 0, 0), (2, 'A', 'COR01', '88', '2026-12-14', '2026-12-01', '2026-12-13', 1, 1, 700000, 0, 0, "
+      "0, 0, 0, 0)");
+  const char* issuers[] = {"대한상사", "우리물산", "한빛산업"};
+  for (int i = 1; i <= 3; ++i)
+    sql("INSERT INTO NoteSub (NoteID, ID, BankID, BankNo, ExDate, NoteNo, PenWon, NoteWon, GgDate, NoteJong, CodeL, "
+        "ChDate, ChNo, CodeM, GBankID, GLBank, BalName, SuName, SuCode1, GupCode, SsWon) VALUES (1, ?, '03', "
+        "'123-456789-01-234', '2026-12-13', ?, ?, ?, '2027-02-15', '01', '01', '2026-12-13', ?, '1', '88', '본점', ?, "
+        "'오르반', 'S1', '0012', 500)",
+        {i, QStringLiteral("AB%1").arg(123400 + i), i * 1000000 + 500000, i * 1000000 + 500000,
+         QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')), QString::fromUtf8(issuers[i - 1])});
+  reload();
+  auto shoot = [&](QWidget& w, const char* file) {
+    w.resize(1100, 560);
+    w.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(w.grab().save(dir + QLatin1Char('/') + QLatin1String(file)));
+  };
+  ASSERT_TRUE(dm_->tblRecv().locate({QStringLiteral("ID")}, {2}));
+  {
+    auto w = open();
+    SetModalRunner([&](QWidget& window) { shoot(window, "statements_recvsub.png"); });
+    w->BtnDetailClick();
+    shoot(*w, "statements_recv.png");
+  }
+  TfmNote w(*dm_);
+  SetModalRunner([&](QWidget& window) { shoot(window, "statements_notesub.png"); });
+  w.BtnDetailClick();
+  shoot(w, "statements_note.png");
 }
 
 }  // namespace
