@@ -20,6 +20,7 @@
 #include "reports/reportpreview.h"
 #include "reports/reporttest.h"
 #include "statements/statementwindows.h"
+#include "widgets/businesswindows.h"
 
 using namespace orvan;
 using orvan::test::ReportTest;
@@ -276,6 +277,25 @@ TEST_F(StatementWindowTest, TheNotesWindowShowsItsStatementNotesAndFigures) {
   w.BtnDetailClick();
   EXPECT_EQ(seen, (QStringList{"1/500,000 원", "1/500,000 원", "2/", "5/", "NOTE12345678", "발행회사",
                                scalar("SELECT Name FROM BankCode WHERE ID = '88'").toString(), "₩500,000"}));
+}
+
+// The main window opens the windows of the menu entries "집급내역" and
+// "받을어음" by the keys the entries name.
+TEST_F(StatementWindowTest, TheMenuEntriesOpenTheStatementWindows) {
+  for (const char* key : {"collection", "note"}) {
+    SCOPED_TRACE(key);
+    const BusinessDescriptor* d = BusinessByKey(QLatin1String(key));
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->entries.size(), 1u);
+    const BusinessWindowFactory make = BusinessWindowFactoryOf(d->entries.front().window);
+    ASSERT_TRUE(make);
+    std::unique_ptr<QWidget> w(make(dm_.get(), nullptr));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->objectName(), QLatin1String(key) == QLatin1String("note") ? QStringLiteral("TfmNote")
+                                                                          : QStringLiteral("TfmRecv"));
+    EXPECT_EQ(w->windowTitle(), QLatin1String(key) == QLatin1String("note") ? QStringLiteral("받을어음 내역")
+                                                                           : QStringLiteral("집금 내역"));
+  }
 }
 
 // Pictures of the four windows holding statements, for a person to look at:
