@@ -314,6 +314,10 @@ StatementWindow::StatementWindow(TFbDM& dm, const StatementView& view, QWidget* 
   connect(grid_, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& p) { popup_->popup(grid_->viewport()->mapToGlobal(p)); });
   follow(grid_, model_, headers_, this, {});
+  // Statements received while the window is open enable what they allow.
+  connect(&headers_, &DbTable::wasReset, this, [this] { followEmpty(); });
+  connect(&headers_, &DbTable::rowInserted, this, [this] { followEmpty(); });
+  connect(&headers_, &DbTable::rowRemoved, this, [this] { followEmpty(); });
   followEmpty();
 }
 

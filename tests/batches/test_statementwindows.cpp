@@ -114,6 +114,12 @@ TEST_F(StatementWindowTest, DeletingTwoSelectedStatementsTakesTheirLinesAndLeave
   for (const char* b : {"BtnDetail", "BtnFind", "BtnResult", "BtnPrint", "BtnDelete"})
     EXPECT_FALSE(w->commands()->button(QString::fromLatin1(b))->isEnabled()) << b;
   EXPECT_TRUE(w->commands()->button(QStringLiteral("BtnExit"))->isEnabled());
+
+  // A statement received while the window is open enables them again.
+  statement(4, "03", "2026-12-14", 0, 0);
+  w->headers().refresh();
+  for (const char* b : {"BtnDetail", "BtnFind", "BtnResult", "BtnPrint", "BtnDelete"})
+    EXPECT_TRUE(w->commands()->button(QString::fromLatin1(b))->isEnabled()) << b;
 }
 
 TEST_F(StatementWindowTest, ResultViewShowsTheFiguresAsReceived) {
