@@ -130,7 +130,7 @@ QByteArray notes(const StatementForm& f, const StatementRequest& r) {
                    {QStringLiteral("PenWon"), amount},
                    {QStringLiteral("NoteWon"), amount},
                    {QStringLiteral("GgDate"), day.addDays(30 + int(rng.bounded(90)))},
-                   {QStringLiteral("NoteJong"), QStringLiteral("01")},
+                   {QStringLiteral("NoteJong"), widthOf(f.line, "NoteJong") == 1 ? QStringLiteral("1") : QStringLiteral("01")},
                    {QStringLiteral("CodeL"), isPaid ? QStringLiteral("02") : QStringLiteral("01")},
                    {QStringLiteral("ChDate"), day},
                    {QStringLiteral("ChNo"), QStringLiteral("%1").arg(i + 1, 6, 10, QLatin1Char('0'))},

@@ -19,6 +19,16 @@ ColumnSpec column(const char* title, const char* field, double weight, bool righ
   return {QString::fromUtf8(title), QString::fromLatin1(field), weight, right, {}};
 }
 
+// Titles of the code names the export writes; the table's columns have
+// their own headings.
+QString titleOf(const char* field) {
+  static const QMap<QString, QString> titles = {
+      {QStringLiteral("JName"), QStringLiteral("거래")},         {QStringLiteral("KName"), QStringLiteral("거래자금구분")},
+      {QStringLiteral("LName"), QStringLiteral("처리구분")},     {QStringLiteral("MName"), QStringLiteral("추심구분")},
+      {QStringLiteral("GBankName"), QStringLiteral("지급은행명")}};
+  return titles.value(QString::fromLatin1(field));
+}
+
 struct Figure {
   const char* label;
   const char* count;
@@ -73,7 +83,7 @@ BatchPrint collection() {
   p.business = QStringLiteral("collection");
   for (const char* name : {"ExDate", "BankID", "BankName", "BankNo", "JName", "DName", "KName", "ExName", "ExWon",
                            "ExJanWon", "LocalBank", "InNo", "InName", "TaWon"})
-    p.exportFields << ExportField{QString::fromLatin1(name)};
+    p.exportFields << ExportField{QString::fromLatin1(name), 0, titleOf(name)};
   p.fullReport = [] {
     report::FullFormSpec s;
     s.name = QStringLiteral("TfmRecvReport");
@@ -109,7 +119,7 @@ BatchPrint note() {
   for (const char* name : {"ExDate", "BankID", "BankName", "BankNo", "NoteNo", "PenWon", "NoteWon", "GgDate",
                            "NoteJong", "LName", "ChDate", "ChNo", "MName", "GBankID", "GBankName", "GLBank", "BalName",
                            "SuName", "SuCode1", "SuCode2", "SuCode3", "SuCode4", "GupCode", "SsWon"})
-    p.exportFields << ExportField{QString::fromLatin1(name)};
+    p.exportFields << ExportField{QString::fromLatin1(name), 0, titleOf(name)};
   p.fullReport = [] {
     report::FullFormSpec s;
     s.name = QStringLiteral("TfmNoteReport");

@@ -12,6 +12,7 @@
 #include "comm/TfmEdi.h"
 #include "comm/exchangetest.h"
 #include "business/business.h"
+#include "platform/cp949.h"
 #include "reports/printing.h"
 #include "statements/statementwindows.h"
 #include "mailboxtest.h"
@@ -120,8 +121,24 @@ TEST_F(StatementRoadTest, TheOperatorDeliversOnceADayAndReceiveStoresBoth) {
       QFile f(file.fileName);
       ASSERT_TRUE(f.open(QIODevice::ReadOnly));
       const QByteArray bytes = f.readAll();
-      if (kind == FilePdf) EXPECT_TRUE(bytes.startsWith("%PDF"));
-      else EXPECT_EQ(bytes.count("\r\n"), lines + 1);
+      if (kind == FilePdf) {
+        EXPECT_TRUE(bytes.startsWith("%PDF"));
+        continue;
+      }
+      EXPECT_EQ(bytes.count("\r\n"), lines + 1);
+      // Every field is titled, the code names too, in the export's order.
+      QStringList titles = cp949::decode(bytes.left(bytes.indexOf("\r\n"))).split(QLatin1Char(';'));
+      for (QString& t : titles) t = t.trimmed();
+      EXPECT_FALSE(titles.contains(QString())) << titles.join(QLatin1Char(';')).toStdString();
+      const QStringList named = QLatin1String(business) == QLatin1String("note")
+                                    ? QStringList{QStringLiteral("처리구분"), QStringLiteral("추심구분"),
+                                                  QStringLiteral("지급은행명")}
+                                    : QStringList{QStringLiteral("거래"), QStringLiteral("거래자금구분")};
+      int last = -1;
+      for (const QString& n : named) {
+        EXPECT_GT(titles.indexOf(n), last) << n.toStdString();
+        last = titles.indexOf(n);
+      }
     }
   }
 
