@@ -368,7 +368,11 @@ class Reader {
     const qint64 records = f_.trailer.find("records") ? r.required("records") : 0;
     switch (f_.totals) {
       case StatementTotals::Plain100:
+        // The trailer states no total of the movements: the list shows the
+        // movements and what went in and out.
         set("RecNo", records - 2);
+        set("RcvNo", records - 2);
+        set("RcvWon", get("InWon") + get("OutWon"));
         s.reportCount = records - 2;
         break;
       case StatementTotals::Default80:
@@ -384,6 +388,7 @@ class Reader {
       case StatementTotals::Bank21:
         set("RecNo", records - 2);
         set("RcvNo", records - 2);
+        set("RcvWon", get("InWon") + get("OutWon"));
         s.reportCount = records - 2;
         break;
       case StatementTotals::Bank27:
