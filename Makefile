@@ -25,12 +25,13 @@ build: configure
 	cmake --build $(BUILD)
 
 # The local VAN operator answers every fund-transfer and CMS request send while
-# the program runs. When the evidence configuration (conf/wyznet.conf) points
+# the program runs, and delivers a day's collection and notes statements to
+# the institutions registered for them. When the evidence configuration (conf/wyznet.conf) points
 # at an evidence server on this machine, the local one runs beside it, trusted
 # through conf/evidence-ca.pem; otherwise evidence goes to the embedded store.
 STAGE = $(BUILD)/Orvan
 run: build
-	@$(STAGE)/vanoperator --watch 2 & op=$$!; ev=; \
+	@$(STAGE)/vanoperator --statements --watch 2 & op=$$!; ev=; \
 	port=$$(sed -n 's#^url=https://\(127\.0\.0\.1\|localhost\):\([0-9]*\)/.*#\2#p' $(STAGE)/conf/wyznet.conf 2>/dev/null); \
 	if [ -n "$$port" ]; then \
 	  mkdir -p $(STAGE)/EvidenceServer; \

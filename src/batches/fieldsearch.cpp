@@ -42,6 +42,17 @@ FieldSearchDialog::FieldSearchDialog(TFbDM& dm, DbTable& table, const QString& p
         g->addWidget(e, row, 1, 1, 3);
         break;
       }
+      case Bank: {
+        auto* banks = new QComboBox(this);
+        banks->setObjectName(QStringLiteral("cb") + c.column);
+        banks->addItem(QString());
+        QSqlQuery q(dm.db());
+        if (q.exec(QStringLiteral("SELECT Name, ID FROM BankCode ORDER BY ID")))
+          while (q.next()) banks->addItem(q.value(0).toString(), q.value(1).toString().trimmed());
+        banks_.insert(c.column, banks);
+        g->addWidget(banks, row, 1, 1, 3);
+        break;
+      }
       case Dates: {
         auto* from = new DateBox(this);
         auto* to = new DateBox(this);
@@ -73,6 +84,15 @@ bool FieldSearchDialog::find(int from, bool fromStart) {
         const QString want = texts_.value(c.column)->text().trimmed();
         conditions.push_back([col, want](const DbTable& t, int r) {
           return want.isEmpty() || t.valueAt(r, col).toString().trimmed().contains(want);
+        });
+        break;
+      }
+      case Bank: {
+        const int col = table_.col(c.column);
+        QComboBox* box = banks_.value(c.column);
+        const QString want = box->currentIndex() > 0 ? box->currentData().toString() : QString();
+        conditions.push_back([col, want](const DbTable& t, int r) {
+          return want.isEmpty() || t.valueAt(r, col).toString().trimmed() == want;
         });
         break;
       }

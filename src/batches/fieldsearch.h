@@ -25,6 +25,7 @@ class FieldSearchDialog : public QDialog {
     Institution,  // KiGwanID equal, chosen among the institutions of the work kind
     Contains,     // the trimmed column value contains the trimmed text
     Dates,        // from-to, both inclusive, either may be empty
+    Bank,         // the column equals the code of the bank chosen by name
   };
   struct Criterion {
     QString caption;
@@ -39,6 +40,7 @@ class FieldSearchDialog : public QDialog {
   QComboBox* kiGwanBox() const { return kigwan_; }  // null without one
   QLineEdit* textBox(const QString& column) const { return texts_.value(column); }
   DateBox* dateBox(const QString& column, bool to) const { return dates_.value(column + (to ? u'>' : u'<')); }
+  QComboBox* bankBox(const QString& column) const { return banks_.value(column); }
 
  private:
   bool find(int from, bool fromStart);
@@ -48,6 +50,7 @@ class FieldSearchDialog : public QDialog {
   QComboBox* kigwan_ = nullptr;
   QMap<QString, QLineEdit*> texts_;
   QMap<QString, DateBox*> dates_;
+  QMap<QString, QComboBox*> banks_;
 };
 
 }  // namespace orvan

@@ -134,20 +134,20 @@ const char* kCmsSubCols =
     "AutoDate:t2=자동이체일,ChyCode:t6=처리점코드,TrsDate:d=신청일자,CodeG:t4,CodeH:t4,Jumin:t24=주민등록번호,"
     "ExName:t14=예금주명,State:s,GuBunJa:t16=구분자,RecvDate:d=수신일자,NapbuNo:t24=납부자번호,EtcD:t19,EtcD80:t2";
 const char* kRecvCols =
-    "ID:i!,CodeA:t4,CorCode:t10,BankID:t2,TrsDate:d,WSDate:d,WEDate:d,WTime:d,ReTrs:t1,VANCODE:t7,RecNo:c,RcvNo:c,"
+    "ID:i!,CodeA:t4,CorCode:t10,BankID:t2,TrsDate:d,WSDate:d,WEDate:d,WTime:t8,ReTrs:t1,VANCODE:t7,RecNo:c,RcvNo:c,"
     "RcvWon:m,InNo:c,InWon:m,OkInNo:c,OkInWon:m,JanWon:m,OutNo:c,OutWon:m,InXNo:c,InXWon:m,OutXNo:c,OutXWon:m,"
     "EtcH:t46,EtcE:t10,EtcH80:t32";
 const char* kRecvSubCols =
     "RecvID:i,ID:i!,BankID:t2=은행코드,BankNo:t20=계좌번호,ExDate:d=거래일자,ExName:t8=거래인,CodeJ:t4,CodeD:t4,"
-    "ExWon:m=거래금액,ExJanWon:m=거래후잔액,LocalBank:t6=거래지점,CodeK:t4,InNo:t18=입금인번호,InName:t10=입금인,"
+    "ExWon:m=거래금액,ExJanWon:m=거래후잔액,LocalBank:t6=거래지점,CodeK:t4,InNo:t18=입금인번호,InName:t20=입금인,"
     "TaWon:m=타점금액합계,EtcD:t2";
 const char* kNoteCols =
     "ID:i!,CodeA:t4,CorCode:t10,BankID:t2,WDate:d,WsDate:d,WeDate:d,VANCODE:t7,RecNo:c,RcvNo:c,RcvWon:m,OKNo:c,"
     "OKWon:m,CanNo:c,BanNo:c,BunNo:c,JunNo:c,EtcH:t53,EtcE:t34,EtcH80:t39,EtcE80:t14";
 const char* kNoteSubCols =
-    "NoteID:i,ID:i!,BankID:t2=은행코드,BankNo:t20=계좌번호,ExDate:d=거래일자,NoteNo:t8=어음번호,PenWon:m=등록금액,"
+    "NoteID:i,ID:i!,BankID:t2=은행코드,BankNo:t20=계좌번호,ExDate:d=거래일자,NoteNo:t12=어음번호,PenWon:m=등록금액,"
     "NoteWon:m=어음금액,GgDate:d=지급일자,NoteJong:t2=어음종류,CodeL:t4,ChDate:d=처리일자,ChNo:t6=처리통번,CodeM:t4,"
-    "GBankID:t2=지급은행,GLBank:t8=지급점명,BalName:t14=발행인명,SuName:t14=수취인명,SuCode1:t8=수취인코드1,"
+    "GBankID:t2=지급은행,GLBank:t10=지급점명,BalName:t14=발행인명,SuName:t14=수취인명,SuCode1:t8=수취인코드1,"
     "SuCode2:t8=수취인코드2,SuCode3:t8=수취인코드3,SuCode4:t8=수취인코드4,GupCode:t6=취급점코드,SsWon:m=추심수수료,"
     "EtcF:t14,EtcL:t15,EtcL80:t1";
 const char* kTradeCols =

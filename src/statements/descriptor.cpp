@@ -2,6 +2,7 @@
 // receivable, fetched only; nothing of them is sent.
 #include "business/business.h"
 #include "forms/forms.h"
+#include "statements/statementforms.h"
 
 namespace orvan {
 namespace {
@@ -29,7 +30,7 @@ BusinessDescriptor notes() {
 }
 
 // How the statement files are told apart, per bank and by the first line's
-// length; none is read yet, so such files are kept.
+// length, and the reader of each.
 void registerForms() {
   struct Row {
     const char* name;
@@ -58,6 +59,10 @@ void registerForms() {
     f.order = order += 10;
     f.when.banks = row.banks;
     f.when.firstLineLength = row.firstLineLength;
+    if (const StatementForm* form = StatementFormByName(f.name)) {
+      f.records = StatementRecords(*form);
+      f.reader = StatementReader(*form);
+    }
     RegisterReceivedForm(std::move(f));
   }
 }

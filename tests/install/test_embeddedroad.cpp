@@ -280,5 +280,65 @@ TEST_F(EmbeddedRoadTest, AScheduledExchangeNeverOverlapsAnother) {
   EXPECT_EQ(states(), (QList<int>{2, 2, 2}));
 }
 
+// Statements take the headless road too: the operator delivers a day's
+// collection and notes statements to the institutions registered for them,
+// `orvanctl receive` stores them, and they print to PDF, to the text export
+// and to a workbook.
+TEST_F(EmbeddedRoadTest, StatementsAreDeliveredReceivedPrintedAndExported) {
+  ASSERT_EQ(run(QStringLiteral("vanoperator"), {}).rc, 0);
+  ASSERT_EQ(run(QStringLiteral("orvanctl"), {QStringLiteral("init")}).rc, 0);
+  sql(QStringLiteral("INSERT INTO KiGwan (Part, KiGwanID, KiGwanName, BankID, CorCode, RecvName, SendName) VALUES "
+                     "('3', 1, '본사 집금', '26', 'COR01', 'RC0001', 'SC0001'), "
+                     "('4', 1, '본사 어음', '05', 'COR01', 'RN0001', 'SN0001')"));
+  Ran op = run(QStringLiteral("vanoperator"), {QStringLiteral("--statements")});
+  ASSERT_EQ(op.rc, 0) << op.err.toStdString();
+  EXPECT_TRUE(op.out.contains(QStringLiteral("RC0001, RN0001"))) << op.out.toStdString();
+
+  Ran r = run(QStringLiteral("orvanctl"), {QStringLiteral("receive")});
+  ASSERT_EQ(r.rc, 0) << r.out.toStdString() << r.err.toStdString();
+  const QStringList stored = column(QStringLiteral(
+      "SELECT (SELECT count(*) FROM Recv) || ':' || (SELECT count(*) FROM RecvSub) || ':' || (SELECT RecNo FROM Recv) "
+      "UNION ALL SELECT (SELECT count(*) FROM Note) || ':' || (SELECT count(*) FROM NoteSub) || ':' || "
+      "(SELECT RecNo FROM Note)"));
+  ASSERT_EQ(stored.size(), 2);
+  for (const QString& s : stored) {
+    const QStringList parts = s.split(QLatin1Char(':'));
+    EXPECT_EQ(parts.value(0), QStringLiteral("1")) << s.toStdString();
+    EXPECT_EQ(parts.value(1), parts.value(2)) << s.toStdString();
+    EXPECT_GT(parts.value(1).toInt(), 0) << s.toStdString();
+  }
+
+  // Delivered once a day: a second look brings nothing new.
+  op = run(QStringLiteral("vanoperator"), {QStringLiteral("--statements")});
+  EXPECT_FALSE(op.out.contains(QStringLiteral("RC0001"))) << op.out.toStdString();
+
+  for (const char* business : {"collection", "note"}) {
+    SCOPED_TRACE(business);
+    const QString pdf = home() + QLatin1String(business) + QStringLiteral(".pdf");
+    const QString text = home() + QLatin1String(business) + QStringLiteral(".txt");
+    const QString xlsx = home() + QLatin1String(business) + QStringLiteral(".xlsx");
+    r = run(QStringLiteral("orvanctl"), {QStringLiteral("print"), QStringLiteral("--business"), QLatin1String(business),
+                                         QStringLiteral("--batch"), QStringLiteral("1"), QStringLiteral("--pdf"), pdf});
+    EXPECT_EQ(r.rc, 0) << r.err.toStdString();
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.read(4) == "%PDF");
+    r = run(QStringLiteral("orvanctl"), {QStringLiteral("print"), QStringLiteral("--business"), QLatin1String(business),
+                                         QStringLiteral("--batch"), QStringLiteral("1"), QStringLiteral("--text"), text});
+    EXPECT_EQ(r.rc, 0) << r.err.toStdString();
+    QFile t(text);
+    ASSERT_TRUE(t.open(QIODevice::ReadOnly));
+    // The titles and one line per movement or note.
+    const QString lines = column(QStringLiteral("SELECT count(*) FROM %1Sub").arg(
+                                     QLatin1String(business) == QLatin1String("note") ? "Note" : "Recv"))
+                              .value(0);
+    EXPECT_EQ(t.readAll().count("\r\n"), lines.toInt() + 1);
+    r = run(QStringLiteral("orvanctl"), {QStringLiteral("export"), QStringLiteral("--business"), QLatin1String(business),
+                                         QStringLiteral("--batch"), QStringLiteral("1"), xlsx});
+    EXPECT_EQ(r.rc, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("lines %1\n").arg(lines)) << r.out.toStdString();
+  }
+}
+
 }  // namespace
 }  // namespace orvan::test

@@ -255,7 +255,11 @@ TEST_F(BackupTest, ThreeVolumesAreWrittenAcrossMediaAndJoinedBackAskingForEachNe
   const QString drive = folder(QStringLiteral("a"));
   QString why;
   const QString probeArchive = home() + QStringLiteral("probe.zip");
-  const QString snap = home() + QStringLiteral("snap.db");
+  // Under the database's own name: the archive names its entry, and a probe
+  // whose name is a byte shorter can leave the backup's last bytes to a
+  // fourth medium.
+  QDir().mkpath(home() + QStringLiteral("probe"));
+  const QString snap = home() + QStringLiteral("probe/Orvan.db");
   ASSERT_TRUE(SnapshotDatabase(dataDir() + QStringLiteral("Orvan.db"), snap, &why));
   ASSERT_TRUE(WriteDatabaseArchive({snap}, probeArchive, &why));
   const qint64 size = QFileInfo(probeArchive).size();

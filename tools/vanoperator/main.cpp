@@ -1,10 +1,12 @@
-// vanoperator [--login ID] [--refuse N[:CODE]]... [--trade-transfers] [--watch SECONDS]
+// vanoperator [--login ID] [--refuse N[:CODE]]... [--trade-transfers] [--statements] [--watch SECONDS]
 // Answers what the application folder's user sent into the embedded mailbox.
 // Line N of every block is refused with CODE (default 0001); trade blocks
 // are also answered with transfers and repayments when asked; without
 // --watch it answers once and ends, with --watch it looks again every
 // SECONDS until it is stopped. The login ID defaults to the one of the
 // communication settings (on a fresh folder, the embedded mailbox's default).
+// With --statements it also delivers, once a day, yesterday's collection
+// statement or notes statement to every institution registered for them.
 #include <QCoreApplication>
 #include <QTextStream>
 #include <QThread>
@@ -12,6 +14,7 @@
 #include "common/paths.h"
 #include "comm/ediconfig.h"
 #include "platform/appdir.h"
+#include "platform/clock.h"
 #include "vanoperator.h"
 
 using namespace orvan;
@@ -24,6 +27,7 @@ int main(int argc, char** argv) {
   vanop::AnswerOptions options;
   QString login;
   int watch = 0;
+  bool statements = false;
   for (int i = 0; i < args.size(); ++i) {
     const QString& a = args[i];
     const bool hasValue = i + 1 < args.size();
@@ -40,10 +44,12 @@ int main(int argc, char** argv) {
       options.refusals.insert(n, parts.size() > 1 ? parts[1] : QStringLiteral("0001"));
     } else if (a == QLatin1String("--trade-transfers")) {
       options.tradeTransfers = true;
+    } else if (a == QLatin1String("--statements")) {
+      statements = true;
     } else if (a == QLatin1String("--watch") && hasValue) {
       watch = args[++i].toInt();
     } else {
-      err << "usage: vanoperator [--login ID] [--refuse N[:CODE]]... [--trade-transfers] [--watch SECONDS]\n";
+      err << "usage: vanoperator [--login ID] [--refuse N[:CODE]]... [--trade-transfers] [--statements] [--watch SECONDS]\n";
       return 2;
     }
   }
@@ -72,6 +78,13 @@ int main(int argc, char** argv) {
     const vanop::MailboxRun run =
         vanop::AnswerMailbox(vanop::MailboxLoginDir(paths().applicationDir, id), options, namer, consentNamer);
     for (const QString& p : run.problems) err << "vanoperator: " << p << '\n';
+    if (statements) {
+      const vanop::StatementDelivery d = vanop::DeliverStatements(vanop::MailboxLoginDir(paths().applicationDir, id),
+                                                                  paths().dataDir + QStringLiteral("Orvan.db"),
+                                                                  Today().addDays(-1));
+      for (const QString& p : d.problems) err << "vanoperator: " << p << '\n';
+      if (!d.written.isEmpty()) out << "delivered statements: " << d.written.join(QLatin1String(", ")) << '\n';
+    }
     if (run.exchanges > 0)
       out << "answered " << run.blocks << " block(s) of " << run.exchanges
           << " exchange(s): " << run.written.join(QLatin1String(", ")) << '\n';

@@ -22,6 +22,7 @@
 #include "send/nehead.h"
 #include "trade/tradeanswer.h"
 #include "trade/tradeforms.h"
+#include "statements/statementgenerator.h"
 
 namespace orvan::vanop {
 
@@ -363,6 +364,72 @@ QString MailboxLoginDir(const QString& applicationDir, const QString& loginId) {
     if (QDir::isRelativePath(root)) root = app + root;
   }
   return WithSeparator(root) + loginId.trimmed() + QLatin1Char('/');
+}
+
+StatementDelivery DeliverStatements(const QString& loginDir, const QString& databasePath, const QDate& day,
+                                    int lines) {
+  StatementDelivery out;
+  struct Row {
+    QString part, bank, corCode, account, recvName;
+    int id = 0;
+  };
+  std::vector<Row> rows;
+  const QString connection = QStringLiteral("vanoperator-") + QUuid::createUuid().toString(QUuid::Id128);
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+    db.setDatabaseName(databasePath);
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    if (db.open()) {
+      QSqlQuery q(db);
+      if (q.exec(QStringLiteral("SELECT Part, BankID, CorCode, BankNo, RecvName, KiGwanID FROM KiGwan "
+                                "WHERE Part IN ('3', '4') ORDER BY Part, KiGwanID")))
+        while (q.next())
+          rows.push_back({q.value(0).toString().trimmed(), q.value(1).toString().trimmed(),
+                          q.value(2).toString().trimmed(), q.value(3).toString().remove(QLatin1Char('-')).trimmed(),
+                          q.value(4).toString().trimmed(), q.value(5).toInt()});
+    }
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(connection);
+
+  const QString root = WithSeparator(loginDir);
+  const QString journal = root + QStringLiteral(".statements");
+  QByteArray delivered;
+  {
+    QFile f(journal);
+    if (f.open(QIODevice::ReadOnly)) delivered = f.readAll();
+  }
+  const QByteArray today = day.toString(QStringLiteral("yyyyMMdd")).toLatin1();
+  for (const Row& r : rows) {
+    if (r.recvName.isEmpty()) continue;
+    const QByteArray mark = today + ' ' + r.recvName.toUpper().toLatin1() + '\n';
+    if (delivered.contains(mark)) continue;
+    RecvFile file{root + r.recvName, r.recvName, r.part, r.bank, 0, {}};
+    RecvProbe probe(nullptr, file);
+    probe.assumeFirstLineLength(78);
+    const ReceivedForm* form = ReceivedFormFor(r.part == QLatin1String("3") ? QStringLiteral("collection")
+                                                                           : QStringLiteral("note"),
+                                               probe);
+    const StatementForm* sf = form ? StatementFormByName(form->name) : nullptr;
+    if (!sf) {
+      out.problems << QStringLiteral("%1: 은행 %2의 내역 양식이 없습니다").arg(r.recvName, r.bank);
+      continue;
+    }
+    StatementRequest req{r.corCode, r.bank, r.account, day, sf->notes ? qMax(1, lines / 5) : lines,
+                         quint32(day.toJulianDay()) * 31u + quint32(r.id)};
+    QString why;
+    if (!writeInbox(root + QStringLiteral("inbox/") + r.recvName, GenerateStatement(*sf, req), &why)) {
+      out.problems << QStringLiteral("%1: %2").arg(r.recvName, why);
+      continue;
+    }
+    delivered += mark;
+    out.written << r.recvName;
+  }
+  if (!out.written.isEmpty()) {
+    QString why;
+    if (!orvan::WriteFileAtomically(journal, delivered, &why)) out.problems << why;
+  }
+  return out;
 }
 
 }  // namespace orvan::vanop

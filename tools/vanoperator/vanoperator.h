@@ -8,6 +8,7 @@
 // answer is written in that form's records, as the program's readers read
 // them.
 #include <QByteArray>
+#include <QDate>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -87,5 +88,17 @@ MailboxRun AnswerMailbox(const QString& loginDir, const AnswerOptions& options, 
 void MarkWatching(const QString& loginDir, int intervalSeconds);
 
 QString MailboxLoginDir(const QString& applicationDir, const QString& loginId);
+
+// The banks' statements for the institutions of collection statements and
+// notes receivable registered in the program's database: one file a day
+// each, of the movements (or notes) of `day`, under the institution's
+// receive name and in the form its bank sends. What was delivered is noted
+// in the login's folder, so a watching operator delivers each once a day.
+struct StatementDelivery {
+  QStringList written;  // inbox file names
+  QStringList problems;
+};
+StatementDelivery DeliverStatements(const QString& loginDir, const QString& databasePath, const QDate& day,
+                                    int lines = 20);
 
 }  // namespace orvan::vanop
