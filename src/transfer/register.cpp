@@ -2,6 +2,8 @@
 // form reads the bank's answer, and how a received result file is told
 // apart. Registered once here; send preparation, receive dispatch and the
 // local VAN operator read them from the form registry.
+#include <algorithm>
+
 #include "forms/forms.h"
 #include "transfer/transferforms.h"
 #include "transfer/transferresults.h"
@@ -24,6 +26,7 @@ SendBatchWriter writerOf(const QString& form) {
     t.lines = batch.lines;
     t.bank = batch.bank;
     t.loginId = prep.loginId();
+    t.joheungNumber = flags().joheungNumber;
     t.codeDNames = SendCodeNames(prep.dm().db(), valueOf(batch.master, QStringLiteral("BankID")).toString().trimmed(),
                                  QStringLiteral("D"));
     TransferBlockInfo info;
@@ -32,19 +35,25 @@ SendBatchWriter writerOf(const QString& form) {
     out.count = info.count;
     out.hasCollectionTransfer = info.hasCollectionTransfer;
     out.sendVersion = info.sendVersion.trimmed().toInt();
+    out.linesWritten = std::move(info.writtenLines);
+    out.leftOut = info.leftOut;
     return true;
   };
 }
 
 FormRecords sendRecords(const QString& form) {
   FormRecords r;
-  const TransferLayouts& l = LayoutsOf(form);
-  if (!l.start) return r;
-  r.length = l.start->length;
-  r.start = {l.start};
-  // The layout without a condition is the usual one.
-  for (auto it = l.data.rbegin(); it != l.data.rend(); ++it) r.data.push_back(it->layout);
-  r.end = {l.end};
+  auto add = [](std::vector<const RecordLayout*>& into, const RecordLayout* l) {
+    if (std::find(into.begin(), into.end(), l) == into.end()) into.push_back(l);
+  };
+  for (const QString& sub : TransferSubForms(form)) {
+    const TransferLayouts& l = LayoutsOf(sub);
+    r.length = l.start->length;
+    add(r.start, l.start);
+    // The layout without a condition is the usual one.
+    for (auto it = l.data.rbegin(); it != l.data.rend(); ++it) add(r.data, it->layout);
+    add(r.end, l.end);
+  }
   return r;
 }
 
