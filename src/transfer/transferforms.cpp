@@ -370,7 +370,7 @@ const RecordLayout& bank21CStart() {
                                   {2, 1, N::Literal, "Y"},
                                   {3, 2, N::Literal, "C2"},
                                   {5, 8, N::A, "CorCode"},
-                                  {13, 2, N::Literal, "21"},
+                                  {13, 2, N::N, "BankID"},  // always 21
                                   {15, 8, N::Date8, "TrsDate"},
                                   {23, 8, N::Date8, "TrsEndDate"},
                                   {31, 15, N::A, "BankNo"},

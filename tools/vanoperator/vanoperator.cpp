@@ -107,7 +107,14 @@ bool writeInbox(const QString& path, const QByteArray& data, QString* why) {
 bool AnswerSendBlock(const QByteArray& records, const AnswerOptions& options, AnsweredBlock& out, QString* why) {
   QString reason;
   const QList<QByteArray> recs = splitRecords(records);
-  if (!recs.isEmpty() && recs.first().startsWith("11")) {
+  // A send form that opens its block with another record than S.
+  const SentBlockForm sentForm = recs.isEmpty() ? SentBlockForm{} : SendFormOfBlock(recs.first());
+  const bool transferBlock = sentForm.recognised && sentForm.form->business == QLatin1String("transfer");
+  if (transferBlock && !sentForm.form->unanswered.isEmpty()) {
+    if (why) *why = QStringLiteral("은행 %1의 %2").arg(sentForm.bankId, sentForm.form->unanswered);
+    return false;
+  }
+  if (!recs.isEmpty() && recs.first().startsWith("11") && !transferBlock) {
     // A trade-information block: its records are not of the S/D/E kind.
     TradeAnswer trade;
     if (!AnswerTradeBlock(recs, options.refusals, options.tradeTransfers, trade, why)) return false;
