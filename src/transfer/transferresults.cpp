@@ -174,6 +174,117 @@ const TransferResultLayouts& bank21() {
   return l;
 }
 
+// Bank 07 answers in its own 178-byte records: the amount processed where
+// the send file has zeros, the flag and code after it.
+const TransferResultLayouts& bank07() {
+  static const RecordLayout header("bank 07 result header", 178,
+                                   {
+                                       {1, 1, N::Literal, "S"},
+                                       {2, 1, N::A, "WorkKind"},
+                                       {3, 1, N::A, "CodeA"},
+                                       {4, 10, N::A, "CorCode"},
+                                       {14, 3, N::N, "BankID"},
+                                       {17, 8, N::Date8, "TrsDate"},
+                                       {25, 8, N::Date8, "TrsEndDate"},
+                                       {33, 16, N::A, "BankNo"},
+                                       {49, 23, N::A, "Pass"},
+                                       {72, 3, N::A, "TrsNo"},
+                                       {75, 1, N::A, "CodeB"},
+                                       {76, 16, N::Blanks},
+                                       {92, 6, N::A, "VANCODE"},
+                                       {98, 1, N::Blanks},
+                                       {99, 2, N::N, "KiGwanID"},
+                                       {101, 5, N::N, "ID"},
+                                       {106, 73, N::Blanks},
+                                   });
+  static const RecordLayout line("bank 07 result line", 178,
+                                 {
+                                     {1, 1, N::Literal, "D"},
+                                     {2, 7, N::N, "Seq"},
+                                     {9, 3, N::N, "BankID"},
+                                     {12, 16, N::A, "BankNo"},
+                                     {28, 1, N::A, "CodeD"},
+                                     {29, 15, N::N, "TrsWon"},
+                                     {44, 15, N::N, "Processed"},
+                                     {59, 1, N::A, "CodeG"},
+                                     {60, 4, N::A, "CodeH"},
+                                     {64, 16, N::A, "Ninja"},
+                                     {80, 26, N::Blanks},
+                                     {106, 24, N::A, "Payer"},
+                                     {130, 49, N::A, "EtcD"},
+                                 });
+  static const RecordLayout trailer("bank 07 result trailer", 178,
+                                    {
+                                        {1, 1, N::Literal, "E"},
+                                        {2, 9, N::N, "CountPlus2"},
+                                        {11, 9, N::N, "Count"},
+                                        {20, 17, N::N, "Total"},
+                                        {37, 9, N::N, "OkCnt"},
+                                        {46, 17, N::N, "OkWon"},
+                                        {63, 9, N::N, "FailCnt"},
+                                        {72, 17, N::N, "FailWon"},
+                                        {89, 90, N::Blanks},
+                                    });
+  static const TransferResultLayouts l{178, &header, &line, nullptr, &trailer, nullptr};
+  return l;
+}
+
+// Bank 45 answers in 100-byte records whose header and trailer stand where
+// the 80-byte ones do.
+const TransferResultLayouts& savings45() {
+  static const RecordLayout header("bank 45 result header", 98,
+                                   {
+                                       {1, 1, N::Literal, "S"},
+                                       {2, 1, N::A, "WorkKind"},
+                                       {3, 1, N::A, "CodeA"},
+                                       {4, 10, N::A, "CorCode"},
+                                       {14, 2, N::N, "BankID"},
+                                       {16, 6, N::Date6, "TrsDate"},
+                                       {22, 6, N::Date6, "TrsEndDate"},
+                                       {28, 15, N::A, "BankNo"},
+                                       {43, 8, N::A, "Pass"},
+                                       {51, 1, N::A, "TrsNo"},
+                                       {52, 1, N::A, "CodeB"},
+                                       {53, 1, N::A, "ReTrs"},
+                                       {54, 4, N::A, "LocalBank"},
+                                       {58, 6, N::A, "VANCODE"},
+                                       {64, 2, N::N, "KiGwanID"},
+                                       {66, 5, N::N, "ID"},
+                                       {71, 28, N::Blanks},
+                                   });
+  static const RecordLayout line("bank 45 result line", 98,
+                                 {
+                                     {1, 1, N::Literal, "D"},
+                                     {2, 2, N::N, "BankID"},
+                                     {4, 15, N::A, "BankNo"},
+                                     {19, 2, N::A, "CodeD"},
+                                     {21, 11, N::N, "TrsWon"},
+                                     {32, 2, N::A, "TrsDate"},
+                                     {34, 1, N::A, "CodeG"},
+                                     {35, 4, N::A, "CodeH"},
+                                     {39, 10, N::N, "MiWon"},
+                                     {49, 3, N::Blanks},
+                                     {52, 11, N::N, "ID"},
+                                     {63, 14, N::A, "Ninja"},
+                                     {77, 2, N::Blanks},
+                                     {79, 20, N::A, "NapbuNo"},
+                                 });
+  static const RecordLayout trailer("bank 45 result trailer", 98,
+                                    {
+                                        {1, 1, N::Literal, "E"},
+                                        {2, 7, N::N, "CountPlus2"},
+                                        {9, 7, N::N, "Count"},
+                                        {16, 13, N::N, "Total"},
+                                        {29, 7, N::N, "OkCnt"},
+                                        {36, 13, N::N, "OkWon"},
+                                        {49, 7, N::N, "FailCnt"},
+                                        {56, 13, N::N, "FailWon"},
+                                        {69, 30, N::Blanks},
+                                    });
+  static const TransferResultLayouts l{98, &header, &line, nullptr, &trailer, nullptr};
+  return l;
+}
+
 enum class LineSearch { IdThenContent, ContentOnly, IdOrCreate };
 
 struct Header {
@@ -253,6 +364,12 @@ struct ResultForm {
   // A line number the batch sent from here does not have refuses the file:
   // the bank answers the lines it was sent, by the numbers they went with.
   bool onlySentNumbers = false;
+  bool bankInThreeDigits = false;  // bank 07: the bank code's last two characters
+  bool processedAmount = false;    // bank 07: MiWon is the amount less the amount processed
+  // Bank 07: the payer field holds the line number, unless the bank's send
+  // version puts the payer number there; a line is taken by number only
+  // when its account and amount agree as well.
+  bool payerIsLineId = false;
 };
 
 const ResultForm kResultForms[] = {
@@ -276,6 +393,20 @@ const ResultForm kResultForms[] = {
     {.name = &kFormBank21, .layouts = bank21, .groupedHeaders = true, .payerAsIdNumber = true},
     {.name = &kFormBank04, .layouts = bank04, .codeDAfterZero = true, .splitFailures = true},
     {.name = &kFormBank05, .layouts = bank05, .salaryMarksCodeA = true},
+    {.name = &kFormBank07,
+     .layouts = bank07,
+     .idsMayBeMissing = true,
+     .search = LineSearch::IdThenContent,
+     .recvDateOnUpdate = true,
+     .bankInThreeDigits = true,
+     .processedAmount = true,
+     .payerIsLineId = true},
+    {.name = &kFormSavings100,
+     .layouts = savings45,
+     .idsMayBeMissing = true,
+     .search = LineSearch::IdThenContent,
+     .recvDateOnUpdate = true,
+     .lineNumber = LineNumber::KeyOrMinus1},
 };
 
 const ResultForm* resultForm(const QString& name) {
@@ -295,8 +426,11 @@ ResultForm groupedRules(const ResultForm& form) {
 
 class Parser {
  public:
-  Parser(const ResultForm& form, const QString& loginId)
-      : form_(form), layouts_(form.layouts()), bk02405_(loginId == QLatin1String("BK02405")) {}
+  Parser(const ResultForm& form, const QString& loginId, int sendVersion)
+      : form_(form),
+        layouts_(form.layouts()),
+        bk02405_(loginId == QLatin1String("BK02405")),
+        sendVersion_(sendVersion) {}
 
  private:
   QStringList skipped_;
@@ -369,6 +503,7 @@ class Parser {
     if (form_.salaryMarksCodeA && f.trimmed("Salary") == QLatin1String("SALARY")) h.codeA = QStringLiteral("F");
     h.corCode = f.trimmed("CorCode");
     h.bankId = f.text("BankID");
+    if (form_.bankInThreeDigits) h.bankId = h.bankId.right(2);
     h.bankNo = f.trimmed("BankNo");
     h.endDate = f.date("TrsEndDate");
     // The match date is the transfer date unless the bank left it zero.
@@ -395,11 +530,12 @@ class Parser {
     if ((form_.loginLine && bk02405_) || h.grouped) layout = layouts_.lineAlt;
     Fields f(*layout, rec, n);
     l.bankId = f.text("BankID");
+    if (form_.bankInThreeDigits) l.bankId = l.bankId.right(2);
     l.bankNo = f.trimmed("BankNo");
     l.trsWon = f.amount("TrsWon");
     l.codeG = f.text("CodeG");
     l.codeH = f.text("CodeH");
-    l.miWon = f.amount("MiWon");
+    l.miWon = form_.processedAmount ? l.trsWon - f.amount("Processed") : f.amount("MiWon");
     // Whatever the layout carries; the conversions that differ follow.
     auto take = [&f](const char* key, QString& out, bool trim) {
       if (f.has(key)) out = trim ? f.trimmed(key) : f.text(key);
@@ -418,6 +554,7 @@ class Parser {
       case LineNumber::KeyOrMinus1: l.id = f.keyOrMinus1("ID"); break;
       case LineNumber::None: break;
     }
+    if (form_.payerIsLineId && sendVersion_ != 1) l.id = f.keyOrMinus1("Payer");
     if (form_.codeDAfterZero) l.codeD = QStringLiteral("0") + f.text("CodeD04");
     if (h.grouped) {
       l.jumin = ResultIdNumber(l.jumin);
@@ -459,6 +596,7 @@ class Parser {
   const ResultForm& form_;
   const TransferResultLayouts& layouts_;
   bool bk02405_;
+  int sendVersion_;
 };
 
 QString dateText(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString(); }
@@ -617,7 +755,7 @@ class Applier {
   int findLine(const ResultForm& rules, const Line& l) {
     if (rules.search != LineSearch::ContentOnly && l.id >= 0) {
       auto it = lines_.byId.constFind(l.id);
-      if (it != lines_.byId.constEnd()) return it.value();
+      if (it != lines_.byId.constEnd() && (!rules.payerIsLineId || hasContent(it.value(), l))) return it.value();
     }
     if (rules.search == LineSearch::IdOrCreate) return -1;
     int found = -1;
@@ -627,6 +765,12 @@ class Applier {
       return true;
     });
     return found;
+  }
+
+  bool hasContent(int index, const Line& l) const {
+    bool same = false;
+    lines_.forEachOfContent(contentKey(l.bankId, l.bankNo, l.trsWon), [&](int i) { return same = i == index; });
+    return same;
   }
 
   bool answeredBefore(const Line& l) const {
@@ -722,7 +866,7 @@ void readResult(const ResultForm& form, RecvContext& ctx, const RecvFile& file) 
   const BusinessDescriptor* business = BusinessByKey(QStringLiteral("transfer"));
   if (!business) refuse(QStringLiteral("자금이체 업무가 등록되어 있지 않습니다"));
   const QByteArray data = ReadResultFile(file);
-  Parser parser(form, ctx.loginId);
+  Parser parser(form, ctx.loginId, file.sendVersion);
   std::vector<Block> blocks = parser.parse(data);
   Applier(form, *business, ctx, file).apply(blocks);
   for (const QString& s : parser.skipped()) ctx.notes << file.name + QStringLiteral(": ") + s;

@@ -190,8 +190,12 @@ TEST(FormRegistry, TheLocalOperatorAnswersEveryWrittenFormOrSaysWhyNot) {
       continue;
     }
     EXPECT_NE(answer->records.data.front()->find("CodeG"), nullptr);
-    if (f.business == QLatin1String("transfer"))
-      for (const char* key : {"MiWon", "TrsWon"}) EXPECT_NE(answer->records.data.front()->find(key), nullptr) << key;
+    if (f.business == QLatin1String("transfer")) {
+      const RecordLayout& line = *answer->records.data.front();
+      EXPECT_NE(line.find("TrsWon"), nullptr);
+      // Some banks give the amount processed instead of the amount left.
+      EXPECT_TRUE(line.find("MiWon") || line.find("Processed"));
+    }
     for (const char* key : {"KiGwanID", "ID"}) EXPECT_NE(answer->records.start.front()->find(key), nullptr) << key;
     // And tells the form from its start record.
     EXPECT_NE(f.records.start.front()->find("BankID"), nullptr);

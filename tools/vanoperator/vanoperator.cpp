@@ -171,6 +171,7 @@ bool AnswerSendBlock(const QByteArray& records, const AnswerOptions& options, An
     place(rec, lineLayout, "CodeG", refused ? "N" : "Y");
     place(rec, lineLayout, "CodeH", refused ? cp949::encode(refusal.value()) : QByteArray("0000"));
     place(rec, lineLayout, "MiWon", QByteArray::number(refused ? won : 0));
+    place(rec, lineLayout, "Processed", QByteArray::number(refused ? 0 : won));
     ++out.lines;
     out.total += won;
     if (refused) {
