@@ -80,14 +80,14 @@ void registerForms() {
       {kFormSavings100, {QStringLiteral("45")}, true, 98, kFormSavings100, nullptr},
       {kFormGeneral100, {}, true, 98, kFormGeneral100, nullptr},
       {kFormBank20, {QStringLiteral("20"), QStringLiteral("22"), QStringLiteral("24")}, false, 78, kFormBank20, nullptr},
-      {kFormBank21, {QStringLiteral("21")}, false, 78, kFormBank21, "자금이체 양식은 답하지 않습니다"},
+      {kFormBank21, {QStringLiteral("21")}, false, 78, kFormBank21, nullptr},
       {kFormBank04, {QStringLiteral("04")}, false, 78, kFormBank04, nullptr},
       {kFormBank05, {QStringLiteral("05")}, false, 78, kFormBank05, nullptr},
       // Bank 81 answers in the general 80-byte form.
       {kFormBank81, {QStringLiteral("81")}, false, 78, kFormGeneral80, nullptr},
-      {kFormBank03, {QStringLiteral("03")}, false, 78, kFormBank03, "자금이체 양식은 답하지 않습니다"},
+      {kFormBank03, {QStringLiteral("03")}, false, 78, kFormBank03, nullptr},
       {kFormBank07, {QStringLiteral("07")}, false, 178, kFormBank07, nullptr},
-      {kFormNacf, {QStringLiteral("11"), QStringLiteral("12")}, false, 198, kFormNacf, "자금이체 양식은 답하지 않습니다"},
+      {kFormNacf, {QStringLiteral("11"), QStringLiteral("12")}, false, 198, kFormNacf, nullptr},
       {kFormGeneral80, {}, false, 78, kFormGeneral80, nullptr},
   };
   int order = 0;

@@ -144,7 +144,7 @@ const TransferResultLayouts& bank21() {
   static const RecordLayout grouped("bank 21 grouped result header", 78,
                                     {
                                         {1, 1, N::Literal, "S"},
-                                        {2, 1, N::A, "Grouped"},
+                                        {2, 1, N::Literal, "Y"},
                                         {3, 2, N::Blanks},
                                         {5, 8, N::A, "CorCode"},
                                         {13, 2, N::N, "BankID"},
@@ -1134,6 +1134,12 @@ FormRecords TransferResultRecords(const QString& name) {
   for (const RecordLayout* r : {l.line, l.lineAlt})
     if (r) out.data.push_back(r);
   out.end.push_back(l.trailer);
+  if (form->families03)
+    for (const TransferResultLayouts* f : {&bank03Family1(), &bank03Family3()}) {
+      out.start.push_back(f->header);
+      out.data.push_back(f->line);
+      out.end.push_back(f->trailer);
+    }
   return out;
 }
 

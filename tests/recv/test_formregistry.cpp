@@ -8,6 +8,7 @@
 #include "business/business.h"
 #include "db/schema.h"
 #include "forms/forms.h"
+#include "transfer/transferforms.h"
 
 using namespace orvan;
 
@@ -183,8 +184,8 @@ TEST(FormRegistry, TheLocalOperatorAnswersEveryWrittenFormOrSaysWhyNot) {
     bool coded = false;
     for (const RecordLayout* l : answer->records.data) coded = coded || l->find("CodeH");
     EXPECT_TRUE(coded) << "no record of the answer carries the bank's code";
-    if (f.business == QLatin1String("trade")) {
-      // Trade blocks name their institution by company code, not by number.
+    if (f.business == QLatin1String("trade") || f.name == kFormNacf) {
+      // Trade and NACF blocks name their institution by company code, not by number.
       EXPECT_NE(answer->records.start.front()->find("CorCode"), nullptr);
       EXPECT_NE(f.records.start.front()->find("BankID"), nullptr);
       continue;

@@ -21,6 +21,7 @@
 #include "business/business.h"
 #include "send/nehead.h"
 #include "trade/tradeanswer.h"
+#include "transfer/bankanswer.h"
 #include "trade/tradeforms.h"
 
 namespace orvan::vanop {
@@ -127,6 +128,23 @@ bool AnswerSendBlock(const QByteArray& records, const AnswerOptions& options, An
     out.total = trade.total;
     out.refusedWon = trade.refusedWon;
     out.result = std::move(trade.result);
+    return true;
+  }
+  if (transferBlock && AnswersTransferBankForm(sentForm.form->name)) {
+    TransferBankAnswer bank;
+    if (!AnswerTransferBankBlock(sentForm.form->name, recs, options.refusals, bank, why)) return false;
+    out.bankId = sentForm.bankId;
+    out.part = PartOf(sentForm.form->business);
+    out.sentForm = sentForm.form->name;
+    out.answerForm = bank.answerForm;
+    out.kigwanId = bank.kigwanId;
+    out.corCode = bank.corCode;
+    out.batchId = bank.batchId;
+    out.lines = bank.lines;
+    out.refused = bank.refused;
+    out.total = bank.total;
+    out.refusedWon = bank.refusedWon;
+    out.result = std::move(bank.result);
     return true;
   }
   if (recs.size() < 2 || !recs.first().startsWith('S') || !recs.last().startsWith('E')) {
