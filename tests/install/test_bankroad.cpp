@@ -72,5 +72,38 @@ const BankRoad kRoads[] = {
 INSTANTIATE_TEST_SUITE_P(Banks, BankRoadTest, ::testing::ValuesIn(kRoads),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The names of a waiting batch's payees are asked for before it goes out:
+// the confirmed line is sent and answered, the refused one is never sent.
+TEST_F(RoadTest, NameInquiryAnsweredThenTheBatchSent) {
+  ASSERT_EQ(run(QStringLiteral("vanoperator"), {}).rc, 0);
+  ASSERT_EQ(run(QStringLiteral("orvanctl"), {QStringLiteral("init")}).rc, 0);
+  sql(QStringLiteral("INSERT INTO KiGwan (Part, KiGwanID, KiGwanName, BankID, CorCode, RecvName, SendName) "
+                     "VALUES ('1', 1, '본사 급여', '20', 'CORP01', 'FR0001', 'FB0001')"));
+  sql(QStringLiteral("INSERT INTO Trans (ID, KiGwanID, CodeA, CorCode, BankID, Pass, TrsDate, TrsEndDate, BankNo, "
+                     "TrsNo, CodeB, ReTrs, VANCODE, State, SendName, BCode) VALUES (1, 1, 'B', 'CORP01', '20', "
+                     "'pw12', '2026-12-14', '2026-12-14', '123-45-678901', '1', '2', '1', 'VELTA', 1, 'FB0001', 'B1')"));
+  sql(QStringLiteral("INSERT INTO TranSub (TransID, ID, BankId, BankNo, TrsWon, State, CodeD, TrsDate) VALUES "
+                     "(1, 1, '04', '110-222-3331', 1000, 1, '40', '14'), (1, 2, '04', '110-222-3332', 2000, 1, '40', '14')"));
+  auto states = [&] {
+    return column(QStringLiteral("SELECT State || coalesce(Confirm, '') FROM Trans UNION ALL SELECT State || "
+                                 "coalesce(CodeG, '') || coalesce(trim(ExName), '') FROM (SELECT * FROM TranSub ORDER BY ID)"));
+  };
+
+  Ran op = run(QStringLiteral("vanoperator"),
+               {QStringLiteral("--names"), QStringLiteral("1"), QStringLiteral("--refuse"), QStringLiteral("2:0012")});
+  ASSERT_EQ(op.rc, 0) << op.err.toStdString();
+  Ran r = run(QStringLiteral("orvanctl"), {QStringLiteral("receive")});
+  ASSERT_EQ(r.rc, 0) << r.out.toStdString() << r.err.toStdString();
+  EXPECT_EQ(states(), (QStringList{"11", "1예금주1", "0N"})) << r.out.toStdString();
+
+  r = run(QStringLiteral("orvanctl"), {QStringLiteral("send")});
+  ASSERT_EQ(r.rc, 0) << r.out.toStdString() << r.err.toStdString();
+  op = run(QStringLiteral("vanoperator"), {});
+  ASSERT_EQ(op.rc, 0) << op.err.toStdString();
+  r = run(QStringLiteral("orvanctl"), {QStringLiteral("receive")});
+  ASSERT_EQ(r.rc, 0) << r.out.toStdString() << r.err.toStdString();
+  EXPECT_EQ(states(), (QStringList{"31", "3Y예금주1", "0N"})) << r.out.toStdString();
+}
+
 }  // namespace
 }  // namespace orvan::test

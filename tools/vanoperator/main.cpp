@@ -1,5 +1,7 @@
-// vanoperator [--login ID] [--refuse N[:CODE]]... [--trade-transfers] [--watch SECONDS]
+// vanoperator [--login ID] [--refuse N[:CODE]]... [--trade-transfers] [--watch SECONDS] [--names BATCH]
 // Answers what the application folder's user sent into the embedded mailbox.
+// With --names it answers instead a name inquiry about the waiting
+// fund-transfer batch BATCH (FB790 in the inbox; refused lines by place).
 // Line N of every block is refused with CODE (default 0001); trade blocks
 // are also answered with transfers and repayments when asked; without
 // --watch it answers once and ends, with --watch it looks again every
@@ -24,6 +26,7 @@ int main(int argc, char** argv) {
   vanop::AnswerOptions options;
   QString login;
   int watch = 0;
+  qint64 names = -1;
   for (int i = 0; i < args.size(); ++i) {
     const QString& a = args[i];
     const bool hasValue = i + 1 < args.size();
@@ -42,8 +45,11 @@ int main(int argc, char** argv) {
       options.tradeTransfers = true;
     } else if (a == QLatin1String("--watch") && hasValue) {
       watch = args[++i].toInt();
+    } else if (a == QLatin1String("--names") && hasValue) {
+      names = args[++i].toLongLong();
     } else {
-      err << "usage: vanoperator [--login ID] [--refuse N[:CODE]]... [--trade-transfers] [--watch SECONDS]\n";
+      err << "usage: vanoperator [--login ID] [--refuse N[:CODE]]... [--trade-transfers] [--watch SECONDS] "
+             "[--names BATCH]\n";
       return 2;
     }
   }
@@ -57,6 +63,18 @@ int main(int argc, char** argv) {
   const vanop::ResultNamer namer = vanop::NamerFromDatabase(paths().dataDir + QStringLiteral("Orvan.db"));
   const vanop::ConsentNamer consentNamer =
       vanop::ConsentNamerFromDatabase(paths().dataDir + QStringLiteral("Orvan.db"));
+  if (names >= 0) {
+    const QString id = login.isEmpty() ? ReadEdiLoginID().trimmed() : login;
+    QString why;
+    if (id.isEmpty() || !vanop::PutNameInquiry(vanop::MailboxLoginDir(paths().applicationDir, id),
+                                               paths().dataDir + QStringLiteral("Orvan.db"), names, options.refusals,
+                                               &why)) {
+      err << "vanoperator: " << (id.isEmpty() ? QStringLiteral("no login ID") : why) << '\n';
+      return 1;
+    }
+    out << "answered the name inquiry of batch " << names << ": FB790\n";
+    return 0;
+  }
   bool told = false;
   for (;;) {
     // The login may be set in the program while the operator watches.
