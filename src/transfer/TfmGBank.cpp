@@ -1,5 +1,6 @@
 #include "transfer/TfmGBank.h"
 
+#include <QAction>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,8 +48,9 @@ TfmGBank::TfmGBank(TFbDM& dm, QWidget* parent)
                  {QStringLiteral("TxTotWon"), QStringLiteral("TxTotWon")}};
   build(grid);
   // Groups are templates: nothing of them is printed or answered.
-  for (const char* b : {"BtnPrint"})
-    if (QToolButton* button = commands()->button(QString::fromLatin1(b))) button->hide();
+  if (QToolButton* print = commands()->button(QStringLiteral("BtnPrint")))
+    for (QAction* a : commands()->actions())
+      if (commands()->widgetForAction(a) == print) a->setVisible(false);
 }
 
 void TfmGBank::buildHeader(QGridLayout& g, QWidget& box) {

@@ -914,14 +914,14 @@ QByteArray check81Text(qint64 value) {
 
 // The sub-forms, known only to this file: the registry names the bank's
 // form and the writer chooses among its sub-forms batch by batch.
-// Literals rather than QString objects: the registry reads them while the
-// program's static objects are still being made.
-#define kForm21A QStringLiteral("transfer.bank21.a")
-#define kForm21B QStringLiteral("transfer.bank21.b")
-#define kForm21C QStringLiteral("transfer.bank21.c")
-#define kForm03A QStringLiteral("transfer.bank03.a")
-#define kForm03B QStringLiteral("transfer.bank03.b")
-#define kForm03Other QStringLiteral("transfer.bank03.other")
+// Made on first use: the registry reads them while the program's static
+// objects are still being made.
+const QString& kForm21A() { static const QString s = QStringLiteral("transfer.bank21.a"); return s; }
+const QString& kForm21B() { static const QString s = QStringLiteral("transfer.bank21.b"); return s; }
+const QString& kForm21C() { static const QString s = QStringLiteral("transfer.bank21.c"); return s; }
+const QString& kForm03A() { static const QString s = QStringLiteral("transfer.bank03.a"); return s; }
+const QString& kForm03B() { static const QString s = QStringLiteral("transfer.bank03.b"); return s; }
+const QString& kForm03Other() { static const QString s = QStringLiteral("transfer.bank03.other"); return s; }
 
 // The codes of the bank 21 payment form, in the order of its blocks.
 constexpr std::array<QLatin1StringView, 4> kCodes21C{QLatin1StringView("01"), QLatin1StringView("02"),
@@ -939,17 +939,17 @@ QString form21Of(const TransferBatch& b, const std::vector<int>& ready) {
     if (ok) code = n;
   }
   const QString codeA = str(b.master, "CodeA").trimmed();
-  if (code >= 30) return kForm21A;
-  if (codeA == QLatin1String("C")) return kForm21C;
-  if (codeA == QLatin1String("B")) return kForm21B;
+  if (code >= 30) return kForm21A();
+  if (codeA == QLatin1String("C")) return kForm21C();
+  if (codeA == QLatin1String("B")) return kForm21B();
   return {};
 }
 
 QString form03Of(const TransferBatch& b) {
   const QString codeA = str(b.master, "CodeA").trimmed();
-  if (codeA == QLatin1String("A")) return kForm03A;
-  if (codeA == QLatin1String("B")) return kForm03B;
-  return kForm03Other;
+  if (codeA == QLatin1String("A")) return kForm03A();
+  if (codeA == QLatin1String("B")) return kForm03B();
+  return kForm03Other();
 }
 
 // The bank 03 check code: the last four digits of a text added into it
@@ -1141,12 +1141,12 @@ const TransferLayouts& LayoutsOf(const QString& form) {
       {kFormBank04, {&bank04Start(), {{kCodeD0J, &bank04Data0J()}, {"", &bank04Data()}}, &bank04End()}},
       {kFormBank05, {&bank05Start(), {{"", &bank05Data()}}, &general80End()}},
       {kFormBank81, {&bank81Start(), {{"", &bank81Data()}}, &bank81End(), C::PasswordTotal}},
-      {kForm21A, {&bank21AStart(), {{"", &bank21AData()}}, &general80End(), C::None, H::Always}},
-      {kForm21B, {&bank21BStart(), {{"", &bank21BData()}}, &general80End(), C::None, H::Always}},
-      {kForm21C, {&bank21CStart(), {{"", &bank21CData()}}, &bank21CEnd(), C::None, H::Never}},
-      {kForm03A, {&bank03AStart(), {{"", &bank03AData()}}, &bank03AEnd(), C::Bank03FoldAmounts}},
-      {kForm03B, {&general80Start(), {{"", &bank03BData()}}, &bank03BEnd(), C::Bank03FoldAmounts, H::Always}},
-      {kForm03Other, {&bank03OtherStart(), {{"", &bank03OtherData()}}, &bank03OtherEnd(), C::Bank03FoldDate}},
+      {kForm21A(), {&bank21AStart(), {{"", &bank21AData()}}, &general80End(), C::None, H::Always}},
+      {kForm21B(), {&bank21BStart(), {{"", &bank21BData()}}, &general80End(), C::None, H::Always}},
+      {kForm21C(), {&bank21CStart(), {{"", &bank21CData()}}, &bank21CEnd(), C::None, H::Never}},
+      {kForm03A(), {&bank03AStart(), {{"", &bank03AData()}}, &bank03AEnd(), C::Bank03FoldAmounts}},
+      {kForm03B(), {&general80Start(), {{"", &bank03BData()}}, &bank03BEnd(), C::Bank03FoldAmounts, H::Always}},
+      {kForm03Other(), {&bank03OtherStart(), {{"", &bank03OtherData()}}, &bank03OtherEnd(), C::Bank03FoldDate}},
       {kFormBank07, {&bank07Start(), {{"", &bank07Data()}}, &bank07End()}},
       {kFormNacf, {&nacfStart(), {{"", &nacfData()}}, &nacfEnd(), C::NacfDigits, H::Never}},
   };
@@ -1156,8 +1156,8 @@ const TransferLayouts& LayoutsOf(const QString& form) {
 }
 
 QStringList TransferSubForms(const QString& form) {
-  if (form == kFormBank21) return {kForm21B, kForm21A, kForm21C};
-  if (form == kFormBank03) return {kForm03B, kForm03A, kForm03Other};
+  if (form == kFormBank21) return {kForm21B(), kForm21A(), kForm21C()};
+  if (form == kFormBank03) return {kForm03B(), kForm03A(), kForm03Other()};
   if (!LayoutsOf(form).start) return {};
   return {form};
 }
@@ -1232,7 +1232,7 @@ bool WriteTransferBlockAs(const QString& form, const TransferBatch& batch, QByte
   BlockResult r;
   QByteArray blocks;
   QString leftOut;
-  if (sub == kForm21C) {
+  if (sub == kForm21C()) {
     std::vector<int> outside;
     for (int i : ready)
       if (!isCode21C(lineCodeD(batch.lines[i]))) outside.push_back(i);

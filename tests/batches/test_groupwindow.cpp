@@ -2,6 +2,7 @@
 // new name, their lines checked, and a batch built from a new group in the
 // transfer window.
 #include <QApplication>
+#include <QFont>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTableView>
@@ -192,6 +193,35 @@ TEST_F(GroupWindowTest, TheTransferWindowBuildsABatchFromANewGroup) {
   EXPECT_EQ(scalar(QStringLiteral("SELECT TrsWon FROM TranSub")).toLongLong(), 7000);
   // The group keeps its line.
   EXPECT_EQ(count(QStringLiteral("GBankSub")), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Pictures of the group windows for a person to look at: run only with
+// SCREENSHOT_DIR set.
+TEST_F(GroupWindowTest, Screenshots) {
+  const QString dir = qEnvironmentVariable("SCREENSHOT_DIR");
+  if (dir.isEmpty()) GTEST_SKIP() << "SCREENSHOT_DIR not set";
+  QApplication::setFont(QFont(QStringLiteral("NanumGothic"), 9));
+  sql(QStringLiteral("INSERT INTO GBank (ID, GName, KiGwanID, CodeA, CodeB, BankID, BankNo, State, TxTotCnt, TxTotWon) "
+                     "VALUES (1000001, '12월 급여', 1, 'C', '1', '05', '123-456789-012', 1, 2, 4650000), "
+                     "(1000002, '상여금', 1, 'A', '1', '05', '123-456789-012', 0, 1, 500000)"));
+  sql(QStringLiteral("INSERT INTO GBankSub (TransID, ID, BankId, BankNo, ExName, Jumin, TrsWon, State, CodeD, TrsDate) "
+                     "VALUES (1000001, 1, '04', '123-45-6789-012', '홍길동', '800101', 1250000, 1, '04', '25'), "
+                     "(1000001, 2, '88', '123-45-678901', '김철수', '', 3400000, 1, '04', '25')"));
+  reload();
+  auto w = open();
+  w->resize(1000, 460);
+  QApplication::processEvents();
+  EXPECT_TRUE(w->grab().save(dir + QStringLiteral("/group_batches.png")));
+  ASSERT_TRUE(dm_->tblGBank().locate({QStringLiteral("ID")}, {1000001}));
+  TfmGBankSub s(*dm_);
+  s.resize(1000, 460);
+  s.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(s.grab().save(dir + QStringLiteral("/group_lines.png")));
 }
 
 }  // namespace
