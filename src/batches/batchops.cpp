@@ -246,7 +246,7 @@ CopyOutcome BatchOperations::copy(int batchId, bool failedOnly) {
       QSqlQuery q = ExecSql(db(), sql + QStringLiteral(" ORDER BY ID"), {batchId});
       while (q.next()) sources.push_back(q.record());
     }
-    out.newId = dm_.NextKey(business_.keySequence);
+    out.newId = rules_.newKey ? rules_.newKey(dm_) : dm_.NextKey(business_.keySequence);
     QStringList columns{QStringLiteral("ID")};
     QVariantList values{out.newId};
     auto set = [&](const QString& column, const QVariant& v) {

@@ -108,6 +108,10 @@ struct BatchRules {
   QList<LineFigure> lineFigures;
   QList<BatchFigure> batchFigures;
 
+  // The key of a new batch or copy; unset: the next key of the business's
+  // key sequence.
+  std::function<int(TFbDM&)> newKey;
+
   // The columns the batch takes from its institution on every save.
   QStringList institutionColumns;
   // The line columns the lines window's copy of a line takes over.

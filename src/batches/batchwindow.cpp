@@ -348,7 +348,8 @@ void BatchWindow::BtnInsertClick() {
   bankChanged(lastBank_);
   try {
     batches_.append();
-    batches_.setValue(QStringLiteral("ID"), dm_.NextKey(ops_.business().keySequence));
+    batches_.setValue(QStringLiteral("ID"), ops_.rules().newKey ? ops_.rules().newKey(dm_)
+                                                                 : dm_.NextKey(ops_.business().keySequence));
     batches_.setValue(QStringLiteral("KiGwanID"), kigwan);
     batches_.setValue(QStringLiteral("State"), -1);
     newBatchDefaults(batches_);
@@ -479,7 +480,7 @@ void BatchWindow::BtnDeleteClick() {
 void BatchWindow::copy(bool failedOnly) {
   if (!on("BtnCopy") || batches_.recNo() < 0) return;
   enableBulk(false);
-  ops_.copy(batches_.toInt(QStringLiteral("ID")), failedOnly);
+  copyBatch(batches_.toInt(QStringLiteral("ID")), failedOnly);
   enableBulk(true);
   grid_->clearSelection();
   setBrowse();

@@ -101,6 +101,9 @@ class BatchWindow : public TfmFB_Enter {
   virtual std::unique_ptr<QWidget> linesWindow() = 0;
   virtual std::unique_ptr<QDialog> searchDialog() = 0;
   virtual std::unique_ptr<QDialog> resultView() = 0;
+  // The copy of a batch ("복 사"); a business whose copies take more than
+  // the rules say (a new name) does its own.
+  virtual void copyBatch(int batchId, bool failedOnly) { ops_.copy(batchId, failedOnly); }
   // The options dialog, then the business's report previewed or its lines
   // written to a text file; a business without a print does nothing.
   virtual void print();

@@ -101,18 +101,23 @@ SentBlockForm SendFormOfBlock(const QByteArray& startRecord) {
   SentBlockForm out;
   for (const SendForm& f : sendForms()) {
     if (f.records.start.empty() || f.recordLength != startRecord.size()) continue;
-    const RecordLayout& start = *f.records.start.front();
-    const ParsedRecord rec(start, startRecord);
-    if (!start.find("BankID") || !rec.literalsMatch()) continue;
-    // The form the block's bank would take had the program written it
-    // under this form's switches.
-    SendBankRow row{rec.trimmed("BankID"), {}};
-    for (const QString& column : f.when.bankFlags) row.bank.insert(column, true);
-    StartupFlags switches;
-    for (IniSwitch s : f.when.switches) switches.*s = true;
-    const SendForm* chosen = SendFormFor(f.business, row, switches);
-    if (chosen == &f) return {&f, row.bankId, true};
-    if (!out.form && chosen) out = {chosen, row.bankId, false};
+    // A form whose batches take one of several sub-forms has a start
+    // layout for each.
+    for (const RecordLayout* start : f.records.start) {
+      const ParsedRecord rec(*start, startRecord);
+      if (!start->find("BankID") || !rec.literalsMatch()) continue;
+      // The form the block's bank would take had the program written it
+      // under this form's switches. Some forms give the bank in three digits.
+      QString bankId = rec.trimmed("BankID");
+      if (bankId.size() == 3 && bankId.startsWith(QLatin1Char('0'))) bankId = bankId.mid(1);
+      SendBankRow row{bankId, {}};
+      for (const QString& column : f.when.bankFlags) row.bank.insert(column, true);
+      StartupFlags switches;
+      for (IniSwitch s : f.when.switches) switches.*s = true;
+      const SendForm* chosen = SendFormFor(f.business, row, switches);
+      if (chosen == &f) return {&f, row.bankId, true};
+      if (!out.form && chosen) out = {chosen, row.bankId, false};
+    }
   }
   return out;
 }

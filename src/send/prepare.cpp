@@ -332,6 +332,9 @@ bool TSendPreparation::runBusiness(const SendBusiness& b, bool& countedBankBatch
     if (out.sendVersion) SendVersion = *out.sendVersion;
     if (out.hasCollectionTransfer) HasCollectionTransfer = true;
     report_.ShowRecvInfo({name, sendName, out.kind, out.count});
+    if (!out.leftOut.isEmpty() && out.linesWritten)
+      ReportUnsent({b.name, b.masterTable, id, name, sendName, count - static_cast<int>(out.linesWritten->size()),
+                    out.leftOut});
     StepProgress();
   }
   return true;

@@ -41,6 +41,9 @@ struct WrittenBlock {
   // The lines that went into the block, by their place in SendBatchRows::lines;
   // unset: every line. Lines left out stay waiting (State 1) after the send.
   std::optional<std::vector<int>> linesWritten;
+  // Why ready lines were left out of a block that was written; reported as
+  // a not-sent row of those lines. Empty: none were left out.
+  QString leftOut;
 };
 
 class TSendPreparation;

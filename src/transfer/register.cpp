@@ -2,6 +2,8 @@
 // form reads the bank's answer, and how a received result file is told
 // apart. Registered once here; send preparation, receive dispatch and the
 // local VAN operator read them from the form registry.
+#include <algorithm>
+
 #include "forms/forms.h"
 #include "transfer/transferforms.h"
 #include "transfer/transferresults.h"
@@ -24,6 +26,7 @@ SendBatchWriter writerOf(const QString& form) {
     t.lines = batch.lines;
     t.bank = batch.bank;
     t.loginId = prep.loginId();
+    t.joheungNumber = flags().joheungNumber;
     t.codeDNames = SendCodeNames(prep.dm().db(), valueOf(batch.master, QStringLiteral("BankID")).toString().trimmed(),
                                  QStringLiteral("D"));
     TransferBlockInfo info;
@@ -32,19 +35,25 @@ SendBatchWriter writerOf(const QString& form) {
     out.count = info.count;
     out.hasCollectionTransfer = info.hasCollectionTransfer;
     out.sendVersion = info.sendVersion.trimmed().toInt();
+    out.linesWritten = std::move(info.writtenLines);
+    out.leftOut = info.leftOut;
     return true;
   };
 }
 
 FormRecords sendRecords(const QString& form) {
   FormRecords r;
-  const TransferLayouts& l = LayoutsOf(form);
-  if (!l.start) return r;
-  r.length = l.start->length;
-  r.start = {l.start};
-  // The layout without a condition is the usual one.
-  for (auto it = l.data.rbegin(); it != l.data.rend(); ++it) r.data.push_back(it->layout);
-  r.end = {l.end};
+  auto add = [](std::vector<const RecordLayout*>& into, const RecordLayout* l) {
+    if (std::find(into.begin(), into.end(), l) == into.end()) into.push_back(l);
+  };
+  for (const QString& sub : TransferSubForms(form)) {
+    const TransferLayouts& l = LayoutsOf(sub);
+    r.length = l.start->length;
+    add(r.start, l.start);
+    // The layout without a condition is the usual one.
+    for (auto it = l.data.rbegin(); it != l.data.rend(); ++it) add(r.data, it->layout);
+    add(r.end, l.end);
+  }
   return r;
 }
 
@@ -68,17 +77,17 @@ struct ReceiveRow {
 
 void registerForms() {
   const SendRow sends[] = {
-      {kFormSavings100, {QStringLiteral("45")}, true, 98, kFormSavings100, "100바이트 저축은행 양식은 답하지 않습니다"},
+      {kFormSavings100, {QStringLiteral("45")}, true, 98, kFormSavings100, nullptr},
       {kFormGeneral100, {}, true, 98, kFormGeneral100, nullptr},
       {kFormBank20, {QStringLiteral("20"), QStringLiteral("22"), QStringLiteral("24")}, false, 78, kFormBank20, nullptr},
-      {kFormBank21, {QStringLiteral("21")}, false, 78, kFormBank21, "자금이체 양식은 답하지 않습니다"},
+      {kFormBank21, {QStringLiteral("21")}, false, 78, kFormBank21, nullptr},
       {kFormBank04, {QStringLiteral("04")}, false, 78, kFormBank04, nullptr},
       {kFormBank05, {QStringLiteral("05")}, false, 78, kFormBank05, nullptr},
       // Bank 81 answers in the general 80-byte form.
       {kFormBank81, {QStringLiteral("81")}, false, 78, kFormGeneral80, nullptr},
-      {kFormBank03, {QStringLiteral("03")}, false, 78, kFormBank03, "자금이체 양식은 답하지 않습니다"},
-      {kFormBank07, {QStringLiteral("07")}, false, 178, kFormBank07, "자금이체 양식은 답하지 않습니다"},
-      {kFormNacf, {QStringLiteral("11"), QStringLiteral("12")}, false, 198, kFormNacf, "자금이체 양식은 답하지 않습니다"},
+      {kFormBank03, {QStringLiteral("03")}, false, 78, kFormBank03, nullptr},
+      {kFormBank07, {QStringLiteral("07")}, false, 178, kFormBank07, nullptr},
+      {kFormNacf, {QStringLiteral("11"), QStringLiteral("12")}, false, 198, kFormNacf, nullptr},
       {kFormGeneral80, {}, false, 78, kFormGeneral80, nullptr},
   };
   int order = 0;

@@ -7,6 +7,7 @@
 
 #include "common/fixedwidth.h"
 #include "forms/forms.h"
+#include "platform/cp949.h"
 #include "send/nehead.h"
 
 namespace orvan {
@@ -309,6 +310,340 @@ const RecordLayout& bank81End() {
   return l;
 }
 
+// Bank 21 forms. 21-A and 21-B share their records but for a few fields.
+const RecordLayout& bank21AStart() {
+  static const RecordLayout l("bank 21 form A start", 78,
+                              {
+                                  {1, 1, N::Literal, "S"},
+                                  {2, 2, N::A, "WorkType21A"},
+                                  {4, 10, N::A, "CorCode"},
+                                  {14, 2, N::N, "BankID"},
+                                  {16, 6, N::Date6, "TrsDate"},
+                                  {22, 6, N::Date6, "TrsEndDate"},
+                                  {28, 15, N::A, "BankNo"},
+                                  {43, 2, N::Number, "KiGwanID", "기관번호"},
+                                  {45, 6, N::Number, "ID", "의뢰번호"},
+                                  {51, 1, N::Literal, "0"},
+                                  {52, 1, N::A, "CodeB"},
+                                  {53, 1, N::A, "ReTrs"},
+                                  {54, 4, N::N, "LocalBank"},
+                                  {58, 6, N::Literal, "JH"},
+                                  {64, 8, N::A, "CorCode"},
+                                  {72, 7, N::A, "ShortRecvName"},
+                              });
+  return l;
+}
+
+const RecordLayout& bank21AData() {
+  static const RecordLayout l("bank 21 form A data", 78,
+                              {
+                                  {1, 1, N::Literal, "D"},
+                                  {2, 2, N::N, "BankID"},
+                                  {4, 15, N::A, "BankNo"},
+                                  {19, 2, N::N, "CodeD"},
+                                  {21, 11, N::Number, "TrsWon", "이체금액"},
+                                  {32, 2, N::N, "TrsDate"},
+                                  {34, 1, N::Blanks},
+                                  {35, 14, N::Zeros},
+                                  {49, 24, N::A, "NapbuNoTrimmed"},
+                                  {73, 4, N::A, "Ninja"},
+                                  {77, 2, N::A, "EtcD"},
+                              });
+  return l;
+}
+
+const RecordLayout& bank21BStart() {
+  static const RecordLayout l = bank21AStart().derive(
+      "bank 21 form B start", {{2, 2, N::Literal, "B2"}, {51, 1, N::A, "TrsNo"}, {64, 8, N::A, "LoginID"}});
+  return l;
+}
+
+const RecordLayout& bank21BData() {
+  static const RecordLayout l = bank21AData().derive("bank 21 form B data", {{49, 24, N::A, "PayerPlain"}});
+  return l;
+}
+
+const RecordLayout& bank21CStart() {
+  static const RecordLayout l("bank 21 form C start", 78,
+                              {
+                                  {1, 1, N::Literal, "S"},
+                                  {2, 1, N::Literal, "Y"},
+                                  {3, 2, N::Literal, "C2"},
+                                  {5, 8, N::A, "CorCode"},
+                                  {13, 2, N::N, "BankID"},  // always 21
+                                  {15, 8, N::Date8, "TrsDate"},
+                                  {23, 8, N::Date8, "TrsEndDate"},
+                                  {31, 15, N::A, "BankNo"},
+                                  {46, 1, N::A, "CodeB"},
+                                  {47, 1, N::A, "GroupCode"},
+                                  {48, 1, N::A, "DateKind"},
+                                  {49, 1, N::A, "JuminGroup"},
+                                  {50, 6, N::Literal, "JH"},
+                                  {56, 8, N::A, "LoginID"},
+                                  {64, 7, N::A, "ShortRecvName"},
+                                  {71, 2, N::Number, "KiGwanID", "기관번호"},
+                                  {73, 6, N::Number, "ID", "의뢰번호"},
+                              });
+  return l;
+}
+
+const RecordLayout& bank21CData() {
+  static const RecordLayout l("bank 21 form C data", 78,
+                              {
+                                  {1, 1, N::Literal, "D"},
+                                  {2, 2, N::N, "BankID"},
+                                  {4, 15, N::A, "BankNo"},
+                                  {19, 11, N::Number, "TrsWon", "이체금액"},
+                                  {30, 1, N::Blanks},
+                                  {31, 15, N::Zeros},
+                                  {46, 12, N::A, "NinjaUpper"},
+                                  {58, 16, N::A, "Jumin21C"},
+                                  {74, 5, N::Number, "ID", "거래인번호"},
+                              });
+  return l;
+}
+
+const RecordLayout& bank21CEnd() {
+  static const RecordLayout l =
+      general80End().derive("bank 21 form C end", {{69, 10, N::Blanks}});
+  return l;
+}
+
+// Bank 03: three sub-forms by the batch's kind, each ending in the running
+// check code.
+const RecordLayout& bank03AStart() {
+  static const RecordLayout l("bank 03 kind A start", 78,
+                              {
+                                  {1, 2, N::Literal, "11"},
+                                  {3, 2, N::N, "BankID"},
+                                  {5, 2, N::Literal, "82"},
+                                  {7, 6, N::Date6, "TrsEndDate"},
+                                  {13, 6, N::Blanks},
+                                  {19, 14, N::A, "BankNo"},
+                                  {33, 1, N::Blanks},
+                                  {34, 7, N::A, "CorCode"},
+                                  {41, 10, N::Blanks},
+                                  {51, 2, N::Number, "KiGwanID", "기관번호"},
+                                  {53, 5, N::Number, "ID", "의뢰번호"},
+                                  {58, 21, N::Blanks},
+                              });
+  return l;
+}
+
+const RecordLayout& bank03AData() {
+  static const RecordLayout l("bank 03 kind A data", 78,
+                              {
+                                  {1, 2, N::Literal, "22"},
+                                  {3, 2, N::N, "BankID"},
+                                  {5, 2, N::Literal, "82"},
+                                  {7, 6, N::Number, "LineNo", "일련번호"},
+                                  {13, 14, N::A, "BankNo"},
+                                  {27, 11, N::Number, "TrsWon", "이체금액"},
+                                  {38, 10, N::A, "ExName"},
+                                  {48, 29, N::Blanks},
+                                  {77, 1, N::Literal, "0"},
+                                  {78, 1, N::Blanks},
+                              });
+  return l;
+}
+
+const RecordLayout& bank03AEnd() {
+  static const RecordLayout l("bank 03 kind A end", 78,
+                              {
+                                  {1, 2, N::Literal, "33"},
+                                  {3, 2, N::N, "BankID"},
+                                  {5, 2, N::Literal, "82"},
+                                  {7, 7, N::Number, "Count", "이체 건수"},
+                                  {14, 13, N::Number, "Total", "이체 합계금액"},
+                                  {27, 40, N::Zeros},
+                                  {67, 6, N::Blanks},
+                                  {73, 4, N::A, "Check03"},
+                                  {77, 2, N::Blanks},
+                              });
+  return l;
+}
+
+const RecordLayout& bank03BData() {
+  static const RecordLayout l = general80Data().derive(
+      "bank 03 kind B data", {{34, 15, N::Blanks}, {49, 24, N::A, "PayerPlain"}});
+  return l;
+}
+
+const RecordLayout& bank03BEnd() {
+  static const RecordLayout l = general80End().derive("bank 03 kind B end", {{69, 8, N::AR, "Check03"}});
+  return l;
+}
+
+const RecordLayout& bank03OtherStart() {
+  static const RecordLayout l("bank 03 other kinds start", 78,
+                              {
+                                  {1, 1, N::Literal, "A"},
+                                  {2, 5, N::Zeros},
+                                  {7, 2, N::N, "BankID"},
+                                  {9, 8, N::N, "CorCode"},
+                                  {17, 2, N::Literal, "21"},
+                                  {19, 8, N::Date8, "TrsEndDate"},
+                                  {27, 8, N::Date8, "TrsDate"},
+                                  {35, 20, N::Blanks},
+                                  {55, 14, N::A, "BankNo"},
+                                  {69, 2, N::Number, "KiGwanID", "기관번호"},
+                                  {71, 5, N::Number, "ID", "의뢰번호"},
+                                  {76, 3, N::Blanks},
+                              });
+  return l;
+}
+
+const RecordLayout& bank03OtherData() {
+  static const RecordLayout l("bank 03 other kinds data", 78,
+                              {
+                                  {1, 1, N::Literal, "D"},
+                                  {2, 5, N::Number, "LineNo", "일련번호"},
+                                  {7, 2, N::N, "BankID"},
+                                  {9, 14, N::A, "BankNo"},
+                                  {23, 11, N::Number, "TrsWon", "이체금액"},
+                                  {34, 10, N::A, "ExName"},
+                                  {44, 17, N::Blanks},
+                                  {61, 5, N::Zeros},
+                                  {66, 13, N::Blanks},
+                              });
+  return l;
+}
+
+const RecordLayout& bank03OtherEnd() {
+  static const RecordLayout l("bank 03 other kinds end", 78,
+                              {
+                                  {1, 1, N::Literal, "T"},
+                                  {2, 5, N::Literal, "99999"},
+                                  {7, 5, N::Number, "Count", "이체 건수"},
+                                  {12, 13, N::Number, "Total", "이체 합계금액"},
+                                  {25, 49, N::Zeros},
+                                  {74, 4, N::A, "Check03"},
+                                  {78, 1, N::Blanks},
+                              });
+  return l;
+}
+
+const RecordLayout& bank07Start() {
+  static const RecordLayout l("bank 07 start", 178,
+                              {
+                                  {1, 1, N::Literal, "S"},
+                                  {2, 2, N::A, "WorkType"},
+                                  {4, 10, N::A, "CorCode"},
+                                  {14, 3, N::N, "BankID"},
+                                  {17, 8, N::Date8, "TrsDate"},
+                                  {25, 8, N::Date8, "TrsEndDate"},
+                                  {33, 16, N::A, "BankNo"},
+                                  {49, 23, N::A, "Pass"},
+                                  {72, 3, N::Literal, "000"},
+                                  {75, 1, N::A, "CodeB"},
+                                  {76, 16, N::Blanks},
+                                  {92, 6, N::A, "VANCODE"},
+                                  {98, 1, N::Blanks},
+                                  {99, 2, N::Number, "KiGwanID", "기관번호"},
+                                  {101, 5, N::Number, "ID", "의뢰번호"},
+                                  {106, 73, N::Blanks},
+                              });
+  return l;
+}
+
+const RecordLayout& bank07Data() {
+  static const RecordLayout l("bank 07 data", 178,
+                              {
+                                  {1, 1, N::Literal, "D"},
+                                  {2, 7, N::Number, "LineNo", "일련번호"},
+                                  {9, 3, N::N, "BankID"},
+                                  {12, 16, N::A, "BankNo"},
+                                  {28, 1, N::A, "CodeD01"},
+                                  {29, 15, N::Number, "TrsWon", "이체금액"},
+                                  {44, 15, N::Zeros},
+                                  {59, 5, N::Blanks},
+                                  {64, 16, N::A, "Ninja"},
+                                  {80, 1, N::A, "ChkJuminYN"},
+                                  {81, 13, N::A, "Jumin"},
+                                  {94, 12, N::Blanks},
+                                  {106, 24, N::A, "Payer07"},
+                                  {130, 49, N::Blanks},
+                              });
+  return l;
+}
+
+const RecordLayout& bank07End() {
+  static const RecordLayout l("bank 07 end", 178,
+                              {
+                                  {1, 1, N::Literal, "E"},
+                                  {2, 9, N::Number, "CountPlus2", "레코드 수"},
+                                  {11, 9, N::Number, "Count", "이체 건수"},
+                                  {20, 17, N::Number, "Total", "이체 합계금액"},
+                                  {37, 52, N::Zeros},
+                                  {89, 8, N::A, "BackCode"},
+                                  {97, 82, N::A, "EtcE"},
+                              });
+  return l;
+}
+
+const RecordLayout& nacfStart() {
+  static const RecordLayout l("NACF start", 198,
+                              {
+                                  {1, 1, N::Literal, "S"},
+                                  {2, 3, N::Literal, "999"},
+                                  {5, 3, N::N, "BankID"},
+                                  {8, 1, N::Literal, "1"},
+                                  {9, 10, N::A, "CorCode"},
+                                  {19, 3, N::A, "NacfKind"},
+                                  {22, 8, N::Date8, "TrsEndDate"},
+                                  {30, 8, N::Date8, "TrsDate"},
+                                  {38, 4, N::Literal, "1111"},
+                                  {42, 16, N::A, "BankNo"},
+                                  {58, 5, N::Blanks},
+                                  {63, 10, N::A, "CorCode"},
+                                  {73, 5, N::A, "ID"},
+                                  {78, 121, N::Blanks},
+                              });
+  return l;
+}
+
+const RecordLayout& nacfData() {
+  static const RecordLayout l("NACF data", 198,
+                              {
+                                  {1, 1, N::Literal, "D"},
+                                  {2, 7, N::Number, "LineNo", "일련번호"},
+                                  {9, 10, N::A, "BatchCorCode"},
+                                  {19, 1, N::Literal, "1"},
+                                  {20, 1, N::A, "NacfLineKind"},
+                                  {21, 3, N::A, "CodeDNacf"},
+                                  {24, 3, N::N, "BankID"},
+                                  {27, 16, N::A, "BankNo"},
+                                  {43, 13, N::Number, "TrsWon", "이체금액"},
+                                  {56, 13, N::Zeros},
+                                  {69, 12, N::A, "Ninja"},
+                                  {81, 14, N::A, "JuminNacf"},
+                                  {95, 20, N::A, "NapbuNo"},
+                                  {115, 35, N::Blanks},
+                                  {150, 4, N::N, "LineCheck"},
+                                  {154, 45, N::Blanks},
+                              });
+  return l;
+}
+
+const RecordLayout& nacfEnd() {
+  static const RecordLayout l("NACF end", 198,
+                              {
+                                  {1, 1, N::Literal, "E"},
+                                  {2, 7, N::Number, "CountPlus2", "레코드 수"},
+                                  {9, 7, N::Number, "Count", "이체 건수"},
+                                  {16, 15, N::Number, "Total", "이체 합계금액"},
+                                  {31, 7, N::Number, "Count11", "은행 11 건수"},
+                                  {38, 15, N::Number, "Won11", "은행 11 금액"},
+                                  {53, 7, N::Number, "Count12", "은행 12 건수"},
+                                  {60, 15, N::Number, "Won12", "은행 12 금액"},
+                                  {75, 7, N::Number, "CountOther", "타행 건수"},
+                                  {82, 15, N::Number, "WonOther", "타행 금액"},
+                                  {97, 4, N::NL, "FileCheck"},
+                                  {101, 98, N::Blanks},
+                              });
+  return l;
+}
+
 // ---------------------------------------------------------------------------
 
 // Batch- and line-level conditions that pick a data layout.
@@ -347,19 +682,27 @@ struct BatchContext {
   bool salaryRule = false;  // CodeA "F" at bank 05
   bool sendVersion1 = false;
   bool chkJumin = false;
+  bool juminCheck = false;  // the NACF bank's own switch
+  bool codeAB = false;
   bool loginBK02405 = false;
+  QByteArray corCode;
   // Texts only some forms write, made only for those.
   bool fullWidthNinja = false;
   bool hostNinja = false;
 };
 
+// "FR021" -> "021": the receive name's short form of the bank 21 forms.
+QString shortRecvName(const QString& recvName) { return recvName.size() == 5 ? recvName.mid(2, 3) : recvName; }
+
 QVariantHash startValues(const TransferBatch& b, const BatchContext& c) {
   const QVariantHash& m = b.master;
   const QString codeA = str(m, "CodeA");
   const QString first = codeA.isEmpty() ? QStringLiteral(" ") : codeA.left(1);
+  const QDate from = DateOf(col(m, "TrsDate")), to = DateOf(col(m, "TrsEndDate"));
   return {
       {QStringLiteral("WorkType"), QString(first + QLatin1Char('2'))},
       {QStringLiteral("WorkTypeC"), QString((c.salaryRule ? QStringLiteral("C") : first) + QLatin1Char('2'))},
+      {QStringLiteral("WorkType21A"), codeA.trimmed() == QLatin1String("C") ? QStringLiteral("C2") : QStringLiteral("B2")},
       {QStringLiteral("CorCode"), col(m, "CorCode")},
       {QStringLiteral("BankID"), c.bankId},
       {QStringLiteral("TrsDate"), col(m, "TrsDate")},
@@ -374,18 +717,26 @@ QVariantHash startValues(const TransferBatch& b, const BatchContext& c) {
       {QStringLiteral("KiGwanID"), col(m, "KiGwanID")},
       {QStringLiteral("ID"), col(m, "ID")},
       {QStringLiteral("EtcHOrSalary"), c.salaryRule ? QVariant(QStringLiteral("SALARY")) : col(m, "EtcH")},
+      {QStringLiteral("LoginID"), b.loginId},
+      {QStringLiteral("ShortRecvName"), shortRecvName(str(m, "RecvName"))},
+      {QStringLiteral("DateKind"), from != to ? QStringLiteral("4") : QStringLiteral("1")},
+      {QStringLiteral("NacfKind"), c.codeAB ? QStringLiteral("221") : QStringLiteral("111")},
+      {QStringLiteral("GroupCode"), QString()},
+      {QStringLiteral("JuminGroup"), QStringLiteral("N")},
   };
 }
 
 // The columns of a line the forms read, found in each of many lines by one walk.
 enum LineColumn { kLineCodeD, kLineNinja, kLineJumin, kLineNapbuNo, kLineTrsDate, kLineBankId, kLineBankNo,
-                  kLineTrsWon, kLineId, kLineEtcD };
+                  kLineTrsWon, kLineId, kLineEtcD, kLineExName };
 
 // The values a data record can take, in the order of lineKeys().
 enum LineValue { kValBankID, kValBankNo, kValCodeD, kValCodeD04, kValCode20, kValName20, kValTrsWon, kValTrsDate,
                  kValNinja, kValNinjaFullWidth, kValNinjaHost, kValJuminMark, kValJumin, kValNapbuNo,
                  kValNapbuNoTrimmed, kValPayerTrimmed, kValPayerPlain, kValId, kValEtcD, kValLoginBK02405,
-                 kValCodeD0J, kValBank23, kLineValueCount };
+                 kValCodeD0J, kValBank23, kValNinjaUpper, kValJumin21C, kValCodeD01, kValChkJuminYN, kValPayer07,
+                 kValBatchCorCode, kValNacfLineKind, kValCodeDNacf, kValJuminNacf, kValExName, kValLineNo,
+                 kValLineCheck, kLineValueCount };
 using LineValues = std::array<QVariant, kLineValueCount>;
 
 const KeyedValues& lineKeys() {
@@ -397,8 +748,31 @@ const KeyedValues& lineKeys() {
                                  QStringLiteral("NapbuNoTrimmed"), QStringLiteral("PayerTrimmed"),
                                  QStringLiteral("PayerPlain"), QStringLiteral("ID"), QStringLiteral("EtcD"),
                                  QString::fromLatin1(kLoginBK02405), QString::fromLatin1(kCodeD0J),
-                                 QString::fromLatin1(kBank23)});
+                                 QString::fromLatin1(kBank23), QStringLiteral("NinjaUpper"),
+                                 QStringLiteral("Jumin21C"), QStringLiteral("CodeD01"), QStringLiteral("ChkJuminYN"),
+                                 QStringLiteral("Payer07"), QStringLiteral("BatchCorCode"),
+                                 QStringLiteral("NacfLineKind"), QStringLiteral("CodeDNacf"),
+                                 QStringLiteral("JuminNacf"), QStringLiteral("ExName"), QStringLiteral("LineNo"),
+                                 QStringLiteral("LineCheck")});
   return keys;
+}
+
+// ASCII letters in capitals; a trail byte of a double-byte character may
+// look like a letter and is left alone.
+QByteArray asciiUpper(const QByteArray& text) {
+  QString t = cp949::decode(text);
+  for (QChar& ch : t)
+    if (ch >= QLatin1Char('a') && ch <= QLatin1Char('z')) ch = QChar(ch.unicode() - 'a' + 'A');
+  return cp949::encode(t);
+}
+
+// The resident number field of the bank 21 payment form: "C" and a
+// 13-character number, otherwise "R" and the first ten characters.
+QByteArray jumin21C(const QByteArray& stored) {
+  const QByteArray t = stored.trimmed();
+  if (t.isEmpty()) return {};
+  const QByteArray plain = StripChar(t, '-');
+  return plain.size() == 13 ? "C" + plain : "R" + plain.left(10);
 }
 
 // Held by position, not in a hash: a batch may have a hundred thousand lines.
@@ -406,7 +780,7 @@ LineValues lineValues(const TransferBatch& b, const BatchContext& c, const QVari
   thread_local HashSlots columns = [] {
     HashSlots h({QStringLiteral("CodeD"), QStringLiteral("Ninja"), QStringLiteral("Jumin"), QStringLiteral("NapbuNo"),
                  QStringLiteral("TrsDate"), QStringLiteral("BankId"), QStringLiteral("BankNo"),
-                 QStringLiteral("TrsWon"), QStringLiteral("ID"), QStringLiteral("EtcD")});
+                 QStringLiteral("TrsWon"), QStringLiteral("ID"), QStringLiteral("EtcD"), QStringLiteral("ExName")});
     h.setCaseInsensitive(true);
     return h;
   }();
@@ -414,7 +788,8 @@ LineValues lineValues(const TransferBatch& b, const BatchContext& c, const QVari
   columns.read(line, v);
   const QString codeD = v[kLineCodeD]->toString().trimmed();
   const QByteArray ninja = BytesOf(*v[kLineNinja]);
-  const QByteArray jumin = StripChar(BytesOf(*v[kLineJumin]), '-');
+  const QByteArray juminStored = BytesOf(*v[kLineJumin]);
+  const QByteArray jumin = StripChar(juminStored, '-');
   const QByteArray napbu = BytesOf(*v[kLineNapbuNo]);
   const QByteArray napbuPlain = StripChar(napbu, '-');
 
@@ -428,6 +803,10 @@ LineValues lineValues(const TransferBatch& b, const BatchContext& c, const QVari
   const QVariant& day = *v[kLineTrsDate];
   const QByteArray dayText =
       day.typeId() == QMetaType::QDate ? QByteArray::number(day.toDate().day()) : BytesOf(day).trimmed();
+
+  // Bank 07: the payer number, or without one the resident number.
+  QByteArray payer07 = c.sendVersion1 ? napbu.trimmed() : napbuPlain.trimmed();
+  if (!c.sendVersion1 && payer07.isEmpty()) payer07 = jumin.trimmed();
 
   const QByteArray codeDBytes = BytesOf(codeD);
   return LineValues{
@@ -453,6 +832,18 @@ LineValues lineValues(const TransferBatch& b, const BatchContext& c, const QVari
       c.loginBK02405,
       codeD.toUpper() == QLatin1String("0J"),
       c.bankId == QLatin1String("23"),
+      asciiUpper(FitText(ninja, 12, true)),
+      jumin21C(juminStored),
+      codeD == QLatin1String("01") ? QStringLiteral("1") : QStringLiteral("0"),
+      c.chkJumin ? QStringLiteral("Y") : QStringLiteral("N"),
+      FitText(payer07, 20, true).trimmed(),
+      c.corCode,
+      c.codeAB ? QStringLiteral("2") : QStringLiteral("1"),
+      codeD.isEmpty() ? QByteArray("999") : codeDBytes,
+      c.juminCheck ? QByteArray("1" + PadText(jumin, 13, true)) : QByteArray("0" + QByteArray(13, ' ')),
+      *v[kLineExName],
+      QVariant(),
+      QVariant(),
   };
 }
 
@@ -475,24 +866,25 @@ const RecordLayout& dataLayoutFor(const TransferLayouts& layouts, const std::vec
   return *layouts.data.back().layout;
 }
 
-QList<QVariantHash> readyLines(const QList<QVariantHash>& lines) {
+// The places in `lines` of the ready lines, in line ID order.
+std::vector<int> readyLines(const QList<QVariantHash>& lines) {
   // Each line's ID is read once: a batch holds up to a hundred thousand lines.
-  std::vector<std::pair<qint64, const QVariantHash*>> ready;
+  std::vector<std::pair<qint64, int>> ready;
   ready.reserve(lines.size());
   HashSlots columns({QStringLiteral("State"), QStringLiteral("ID")});
   columns.setCaseInsensitive(true);
   std::vector<const QVariant*> v;
-  for (const QVariantHash& l : lines) {
-    columns.read(l, v);
+  for (int i = 0; i < lines.size(); ++i) {
+    columns.read(lines[i], v);
     const QVariant& state = *v[0];
     if (!state.isNull() && NumberOf(state).value_or(-99) != 1) continue;
-    ready.emplace_back(NumberOf(*v[1]).value_or(0), &l);
+    ready.emplace_back(NumberOf(*v[1]).value_or(0), i);
   }
   auto byId = [](const auto& a, const auto& b) { return a.first < b.first; };
   if (!std::is_sorted(ready.begin(), ready.end(), byId)) std::stable_sort(ready.begin(), ready.end(), byId);
-  QList<QVariantHash> out;
-  out.reserve(static_cast<qsizetype>(ready.size()));
-  for (const auto& r : ready) out.append(*r.second);
+  std::vector<int> out;
+  out.reserve(ready.size());
+  for (const auto& r : ready) out.push_back(r.second);
   return out;
 }
 
@@ -520,10 +912,226 @@ QByteArray check81Text(qint64 value) {
   return t.size() > 4 ? t.right(4) : PadZero(t, 4, false);
 }
 
+// The sub-forms, known only to this file: the registry names the bank's
+// form and the writer chooses among its sub-forms batch by batch.
+// Made on first use: the registry reads them while the program's static
+// objects are still being made.
+const QString& kForm21A() { static const QString s = QStringLiteral("transfer.bank21.a"); return s; }
+const QString& kForm21B() { static const QString s = QStringLiteral("transfer.bank21.b"); return s; }
+const QString& kForm21C() { static const QString s = QStringLiteral("transfer.bank21.c"); return s; }
+const QString& kForm03A() { static const QString s = QStringLiteral("transfer.bank03.a"); return s; }
+const QString& kForm03B() { static const QString s = QStringLiteral("transfer.bank03.b"); return s; }
+const QString& kForm03Other() { static const QString s = QStringLiteral("transfer.bank03.other"); return s; }
+
+// The codes of the bank 21 payment form, in the order of its blocks.
+constexpr std::array<QLatin1StringView, 4> kCodes21C{QLatin1StringView("01"), QLatin1StringView("02"),
+                                                     QLatin1StringView("03"), QLatin1StringView("06")};
+
+QString lineCodeD(const QVariantHash& line) { return str(line, "CodeD").trimmed(); }
+bool isCode21C(const QString& code) { return std::find(kCodes21C.begin(), kCodes21C.end(), code) != kCodes21C.end(); }
+
+// The sub-form of a bank 21 batch; empty when the batch fits none.
+QString form21Of(const TransferBatch& b, const std::vector<int>& ready) {
+  qint64 code = -1;
+  if (!ready.empty()) {
+    bool ok = false;
+    const qint64 n = lineCodeD(b.lines[ready.front()]).toLongLong(&ok);
+    if (ok) code = n;
+  }
+  const QString codeA = str(b.master, "CodeA").trimmed();
+  if (code >= 30) return kForm21A();
+  if (codeA == QLatin1String("C")) return kForm21C();
+  if (codeA == QLatin1String("B")) return kForm21B();
+  return {};
+}
+
+QString form03Of(const TransferBatch& b) {
+  const QString codeA = str(b.master, "CodeA").trimmed();
+  if (codeA == QLatin1String("A")) return kForm03A();
+  if (codeA == QLatin1String("B")) return kForm03B();
+  return kForm03Other();
+}
+
+// The bank 03 check code: the last four digits of a text added into it
+// digit by digit, each without carry.
+void foldInto(std::array<int, 4>& code, const QByteArray& text) {
+  for (int k = 1; k <= 4; ++k) {
+    const int at = static_cast<int>(text.size()) - k;
+    const char ch = at >= 0 ? text[at] : '0';
+    const int digit = ch >= '0' && ch <= '9' ? ch - '0' : 0;
+    code[size_t(4 - k)] = (code[size_t(4 - k)] + digit) % 10;
+  }
+}
+
+QByteArray codeText(const std::array<int, 4>& code) {
+  QByteArray t;
+  for (int d : code) t.append(char('0' + d));
+  return t;
+}
+
+// The first four decimals of (v mod m) / m.
+QByteArray fourDigits(qint64 v, qint64 m) {
+  v %= m;
+  if (v < 0) v += m;
+  QByteArray out;
+  for (int i = 0; i < 4; ++i) {
+    v *= 10;
+    out.append(char('0' + v / m));
+    v %= m;
+  }
+  return out;
+}
+
+int digitValue(const QByteArray& text) {
+  const QByteArray t = text.trimmed();
+  const char ch = t.isEmpty() ? '0' : t.back();
+  return ch >= '0' && ch <= '9' ? ch - '0' : 0;
+}
+
+// One block: NEHEAD, start, the given lines, end. Appends to `out` only when
+// the whole block could be written.
+struct BlockResult {
+  int count = 0;
+  qint64 total = 0;
+  std::vector<int> written;
+};
+
+bool writeBlock(const TransferLayouts& layouts, const TransferBatch& batch, const BatchContext& c,
+                const std::vector<int>& lines, const QVariantHash& startExtras, QByteArray& out, BlockResult& r,
+                QString* error) {
+  const QVariantHash& m = batch.master;
+  FormatFault fault;
+  QByteArray body;
+  QVariantHash start = startValues(batch, c);
+  for (auto it = startExtras.constBegin(); it != startExtras.constEnd(); ++it) start.insert(it.key(), it.value());
+  if (!FormatRecord(*layouts.start, start, body, &fault)) return refuse(error, faultMessage(batch, nullptr, fault));
+  body.append("\r\n");
+
+  using Check = TransferLayouts::Check;
+  int n = 0;
+  qint64 total = 0;
+  qint64 check20A = 0, check20B = 0, check81S = 0;
+  std::array<int, 4> code03{8, 9, 0, 1};
+  const QDate endDate = DateOf(col(m, "TrsEndDate"));
+  const qint64 endDay = endDate.isValid() ? endDate.day() : 0;
+  qint64 nacfR = 0;
+  qint64 bankCount[3] = {0, 0, 0}, bankWon[3] = {0, 0, 0};  // 11, 12, others
+  const std::vector<int> conditions = conditionSlots(layouts);
+  std::vector<int> written;
+  for (int i : lines) {
+    const QVariantHash& line = batch.lines[i];
+    LineValues values = lineValues(batch, c, line);
+    // Formatting refuses an amount that is not a whole number; until then it counts as 0.
+    const qint64 won = NumberOf(values[kValTrsWon]).value_or(0);
+    values[kValLineNo] = n + 1;
+    if (layouts.check == Check::NacfDigits) {
+      const QString bank = values[kValBankID].toString();
+      if (IsNacf(bank)) {
+        const int a = digitValue(values[kValBankNo].toByteArray());
+        nacfR += a;
+        values[kValLineCheck] = fourDigits(endDay + a + won, 1111);
+      } else {
+        nacfR += NumberOf(bank).value_or(0);
+        values[kValLineCheck] = fourDigits(endDay + won, 1111);
+      }
+      const int slot = bank == QLatin1String("11") ? 0 : bank == QLatin1String("12") ? 1 : 2;
+      ++bankCount[slot];
+      bankWon[slot] += won;
+    }
+    QByteArray rec;
+    if (!FormatRecord(dataLayoutFor(layouts, conditions, values), lineKeys(), values.data(), rec, &fault))
+      return refuse(error, faultMessage(batch, &line, fault));
+    ++n;
+    total += won;
+    if (layouts.check == Check::DigitSums) {
+      check20A += DigitSum(PadZero(values[kValBankNo].toByteArray(), 15, true));
+      check20B += DigitSum(PadZero(QByteArray::number(won), 11, false));
+    }
+    if (layouts.check == Check::PasswordTotal) check81S += DigitSum(rec.mid(3, 7)) * won / 100;
+    if (layouts.check == Check::Bank03FoldAmounts) foldInto(code03, QByteArray::number(won));
+    body.append(rec).append("\r\n");
+    written.push_back(i);
+  }
+
+  QVariantHash end{
+      {QStringLiteral("CountPlus2"), n + 2},    {QStringLiteral("Count"), n},
+      {QStringLiteral("Total"), total},         {QStringLiteral("BackCode"), col(m, "BackCode")},
+      {QStringLiteral("EtcE"), col(m, "EtcE")},   {QStringLiteral("BankID"), c.bankId},
+  };
+  if (layouts.check == Check::DigitSums) {
+    // The bank's check divides by the digit sum of the amounts, so a batch
+    // without any amount has no check value to give.
+    if (check20B == 0)
+      return refuse(error,
+                    QStringLiteral("%1에 금액이 있는 거래인이 없어 은행 검증값을 만들 수 없습니다. 이 의뢰는 송신 "
+                                   "파일에 쓰지 않았습니다.")
+                        .arg(batchName(batch)));
+    end.insert(QStringLiteral("Check20"), check20Text(check20A, check20B));
+  }
+  if (layouts.check == Check::PasswordTotal) {
+    const qint64 mmdd = endDate.isValid() ? endDate.month() * 100 + endDate.day() : 0;
+    end.insert(QStringLiteral("Check81"), check81Text(mmdd + 5829 + n + total - check81S));
+  }
+  if (layouts.check == Check::Bank03FoldAmounts || layouts.check == Check::Bank03FoldDate) {
+    foldInto(code03, endDate.isValid() ? endDate.toString(QStringLiteral("MMdd")).toLatin1() : QByteArray("0000"));
+    end.insert(QStringLiteral("Check03"), codeText(code03));
+  }
+  if (layouts.check == Check::NacfDigits) {
+    end.insert(QStringLiteral("Count11"), bankCount[0]);
+    end.insert(QStringLiteral("Won11"), bankWon[0]);
+    end.insert(QStringLiteral("Count12"), bankCount[1]);
+    end.insert(QStringLiteral("Won12"), bankWon[1]);
+    end.insert(QStringLiteral("CountOther"), bankCount[2]);
+    end.insert(QStringLiteral("WonOther"), bankWon[2]);
+    end.insert(QStringLiteral("FileCheck"), fourDigits(nacfR + n + total, n + 1111));
+  }
+  if (!FormatRecord(*layouts.end, end, body, &fault)) return refuse(error, faultMessage(batch, nullptr, fault));
+  body.append("\r\n");
+
+  QByteArray block;
+  if (!AppendNeHead(block, batch.loginId, str(m, "SendName"), str(m, "BCode"),
+                    NeHeadBlockLength(layouts.start->length, n + 2), &fault))
+    return refuse(error, faultMessage(batch, nullptr, fault));
+  block.append(body);
+  out.append(block);
+  r.count += n;
+  r.total += total;
+  r.written.insert(r.written.end(), written.begin(), written.end());
+  return true;
+}
+
+// The groups of the bank 21 payment form, each written as a block of its
+// own: by code, and with JoheungNumber first the lines with a resident
+// number, then those without.
+struct Group21C {
+  std::vector<int> lines;
+  QString code;
+  bool withJumin = false;
+};
+
+std::vector<Group21C> groups21C(const TransferBatch& b, const std::vector<int>& ready, bool joheungNumber) {
+  std::vector<Group21C> groups;
+  const std::vector<bool> passes = joheungNumber ? std::vector<bool>{true, false} : std::vector<bool>{false};
+  for (bool withJumin : passes)
+    for (const QLatin1StringView& code : kCodes21C) {
+      Group21C g;
+      g.code = code;
+      g.withJumin = withJumin;
+      for (int i : ready) {
+        if (lineCodeD(b.lines[i]) != code) continue;
+        if (joheungNumber && str(b.lines[i], "Jumin").trimmed().isEmpty() == withJumin) continue;
+        g.lines.push_back(i);
+      }
+      if (!g.lines.empty()) groups.push_back(std::move(g));
+    }
+  return groups;
+}
+
 }  // namespace
 
 const TransferLayouts& LayoutsOf(const QString& form) {
   using C = TransferLayouts::Check;
+  using H = TransferLayouts::Collection;
   static const QHash<QString, TransferLayouts> written = {
       {kFormGeneral100, {&general100Start(), {{"", &general100Data()}}, &general100End()}},
       {kFormSavings100, {&savings100Start(), {{"", &savings100Data()}}, &savings100End()}},
@@ -533,26 +1141,46 @@ const TransferLayouts& LayoutsOf(const QString& form) {
       {kFormBank04, {&bank04Start(), {{kCodeD0J, &bank04Data0J()}, {"", &bank04Data()}}, &bank04End()}},
       {kFormBank05, {&bank05Start(), {{"", &bank05Data()}}, &general80End()}},
       {kFormBank81, {&bank81Start(), {{"", &bank81Data()}}, &bank81End(), C::PasswordTotal}},
+      {kForm21A(), {&bank21AStart(), {{"", &bank21AData()}}, &general80End(), C::None, H::Always}},
+      {kForm21B(), {&bank21BStart(), {{"", &bank21BData()}}, &general80End(), C::None, H::Always}},
+      {kForm21C(), {&bank21CStart(), {{"", &bank21CData()}}, &bank21CEnd(), C::None, H::Never}},
+      {kForm03A(), {&bank03AStart(), {{"", &bank03AData()}}, &bank03AEnd(), C::Bank03FoldAmounts}},
+      {kForm03B(), {&general80Start(), {{"", &bank03BData()}}, &bank03BEnd(), C::Bank03FoldAmounts, H::Always}},
+      {kForm03Other(), {&bank03OtherStart(), {{"", &bank03OtherData()}}, &bank03OtherEnd(), C::Bank03FoldDate}},
+      {kFormBank07, {&bank07Start(), {{"", &bank07Data()}}, &bank07End()}},
+      {kFormNacf, {&nacfStart(), {{"", &nacfData()}}, &nacfEnd(), C::NacfDigits, H::Never}},
   };
   static const TransferLayouts none{};
   auto it = written.constFind(form);
   return it == written.constEnd() ? none : it.value();
 }
 
+QStringList TransferSubForms(const QString& form) {
+  if (form == kFormBank21) return {kForm21B(), kForm21A(), kForm21C()};
+  if (form == kFormBank03) return {kForm03B(), kForm03A(), kForm03Other()};
+  if (!LayoutsOf(form).start) return {};
+  return {form};
+}
+
 const QStringList& WrittenTransferForms() {
-  static const QStringList names{kFormGeneral100, kFormSavings100, kFormGeneral80, kFormBank20,
-                                 kFormBank04,     kFormBank05,     kFormBank81};
+  static const QStringList names{kFormGeneral100, kFormSavings100, kFormGeneral80, kFormBank20, kFormBank04,
+                                 kFormBank05,     kFormBank81,     kFormBank21,    kFormBank03, kFormBank07,
+                                 kFormNacf};
   return names;
 }
 
 std::vector<const RecordLayout*> AllTransferLayouts() {
   std::vector<const RecordLayout*> all;
-  for (const QString& name : WrittenTransferForms()) {
-    const TransferLayouts& l = LayoutsOf(name);
-    for (const RecordLayout* r : {l.start, l.end})
-      if (std::find(all.begin(), all.end(), r) == all.end()) all.push_back(r);
-    for (const TransferDataLayout& d : l.data) all.push_back(d.layout);
-  }
+  auto add = [&all](const RecordLayout* r) {
+    if (std::find(all.begin(), all.end(), r) == all.end()) all.push_back(r);
+  };
+  for (const QString& name : WrittenTransferForms())
+    for (const QString& sub : TransferSubForms(name)) {
+      const TransferLayouts& l = LayoutsOf(sub);
+      add(l.start);
+      add(l.end);
+      for (const TransferDataLayout& d : l.data) add(d.layout);
+    }
   return all;
 }
 
@@ -571,9 +1199,24 @@ bool WriteTransferBlockAs(const QString& form, const TransferBatch& batch, QByte
   const QString sendVersion = str(batch.bank, "SENDVERSION").trimmed();
   c.sendVersion1 = sendVersion == QLatin1String("1");
   c.chkJumin = col(batch.bank, "ChkJumin").toBool();
+  c.juminCheck = col(batch.bank, "JUMINCHECK").toBool();
+  c.codeAB = str(m, "CodeA").trimmed() == QLatin1String("B");
   c.loginBK02405 = batch.loginId == QLatin1String("BK02405");
+  c.corCode = bytes(m, "CorCode");
 
-  const TransferLayouts& layouts = LayoutsOf(form);
+  const std::vector<int> ready = readyLines(batch.lines);
+  QString sub = form;
+  if (form == kFormBank21) {
+    sub = form21Of(batch, ready);
+    if (sub.isEmpty())
+      return refuse(error, QStringLiteral("%1: 은행 21의 자금이체는 지급 구분(CodeA) \"B\"나 \"C\"이거나 첫 "
+                                          "거래인의 자금구분코드가 30 이상이어야 합니다. 이 의뢰는 송신 파일에 "
+                                          "쓰지 않았습니다.")
+                               .arg(batchName(batch)));
+  } else if (form == kFormBank03) {
+    sub = form03Of(batch);
+  }
+  const TransferLayouts& layouts = LayoutsOf(sub);
   if (!layouts.start)
     return refuse(error,
                   QStringLiteral("%1: 은행 %2의 자금이체 송신 양식은 아직 지원하지 않습니다. 이 의뢰는 송신 파일에 "
@@ -586,69 +1229,41 @@ bool WriteTransferBlockAs(const QString& form, const TransferBatch& batch, QByte
   c.fullWidthNinja = dataUses("NinjaFullWidth");
   c.hostNinja = dataUses("NinjaHost");
 
-  FormatFault fault;
-  QByteArray body;
-  if (!FormatRecord(*layouts.start, startValues(batch, c), body, &fault))
-    return refuse(error, faultMessage(batch, nullptr, fault));
-  body.append("\r\n");
-
-  int n = 0;
-  qint64 total = 0;
-  qint64 check20A = 0, check20B = 0, check81S = 0;
-  const std::vector<int> conditions = conditionSlots(layouts);
-  for (const QVariantHash& line : readyLines(batch.lines)) {
-    const LineValues values = lineValues(batch, c, line);
-    QByteArray rec;
-    if (!FormatRecord(dataLayoutFor(layouts, conditions, values), lineKeys(), values.data(), rec, &fault))
-      return refuse(error, faultMessage(batch, &line, fault));
-    // Formatting has accepted the amount as a whole number of its field's size.
-    const qint64 won = NumberOf(values[kValTrsWon]).value_or(0);
-    ++n;
-    total += won;
-    if (layouts.check == TransferLayouts::Check::DigitSums) {
-      check20A += DigitSum(PadZero(values[kValBankNo].toByteArray(), 15, true));
-      check20B += DigitSum(PadZero(QByteArray::number(won), 11, false));
+  BlockResult r;
+  QByteArray blocks;
+  QString leftOut;
+  if (sub == kForm21C()) {
+    std::vector<int> outside;
+    for (int i : ready)
+      if (!isCode21C(lineCodeD(batch.lines[i]))) outside.push_back(i);
+    if (batch.joheungNumber && !outside.empty())
+      return refuse(error, batchName(batch) + QStringLiteral(": 작성한 데이타 중에 자금구분코드가 \"01,02,03,06\" 가 "
+                                                             "아닌\r잘못된 코드가 들어 있습니다. 확인하신후 다시 "
+                                                             "송신하세요"));
+    for (const Group21C& g : groups21C(batch, ready, batch.joheungNumber)) {
+      const QString code = g.code.size() > 1 ? g.code.mid(1, 1) : g.code;
+      const QVariantHash extras{{QStringLiteral("GroupCode"), code},
+                                {QStringLiteral("JuminGroup"), g.withJumin ? QStringLiteral("Y") : QStringLiteral("N")}};
+      if (!writeBlock(layouts, batch, c, g.lines, extras, blocks, r, error)) return false;
     }
-    if (layouts.check == TransferLayouts::Check::PasswordTotal) check81S += DigitSum(rec.mid(3, 7)) * won / 100;
-    body.append(rec).append("\r\n");
+    if (!outside.empty())
+      leftOut = QStringLiteral("%1: 자금구분코드가 \"01,02,03,06\"이 아닌 거래인 %2건은 송신 파일에 쓰지 않았습니다.")
+                    .arg(batchName(batch))
+                    .arg(outside.size());
+  } else if (!writeBlock(layouts, batch, c, ready, {}, blocks, r, error)) {
+    return false;
   }
-
-  QVariantHash end{
-      {QStringLiteral("CountPlus2"), n + 2},    {QStringLiteral("Count"), n},
-      {QStringLiteral("Total"), total},         {QStringLiteral("BackCode"), col(m, "BackCode")},
-      {QStringLiteral("EtcE"), col(m, "EtcE")},
-  };
-  if (layouts.check == TransferLayouts::Check::DigitSums) {
-    // The bank's check divides by the digit sum of the amounts, so a batch
-    // without any amount has no check value to give.
-    if (check20B == 0)
-      return refuse(error,
-                    QStringLiteral("%1에 금액이 있는 거래인이 없어 은행 검증값을 만들 수 없습니다. 이 의뢰는 송신 "
-                                   "파일에 쓰지 않았습니다.")
-                        .arg(batchName(batch)));
-    end.insert(QStringLiteral("Check20"), check20Text(check20A, check20B));
-  }
-  if (layouts.check == TransferLayouts::Check::PasswordTotal) {
-    const QDate endDate = DateOf(col(m, "TrsEndDate"));
-    const qint64 mmdd = endDate.isValid() ? endDate.month() * 100 + endDate.day() : 0;
-    end.insert(QStringLiteral("Check81"), check81Text(mmdd + 5829 + n + total - check81S));
-  }
-  if (!FormatRecord(*layouts.end, end, body, &fault)) return refuse(error, faultMessage(batch, nullptr, fault));
-  body.append("\r\n");
-
-  QByteArray block;
-  if (!AppendNeHead(block, batch.loginId, str(m, "SendName"), str(m, "BCode"),
-                    NeHeadBlockLength(layouts.start->length, n + 2), &fault))
-    return refuse(error, faultMessage(batch, nullptr, fault));
-  block.append(body);
-  out.append(block);
+  out.append(blocks);
 
   if (info) {
     info->form = form;
-    info->count = n;
-    info->total = total;
-    info->hasCollectionTransfer = str(m, "CodeA").trimmed() == QLatin1String("B");
+    info->count = r.count;
+    info->total = r.total;
+    using H = TransferLayouts::Collection;
+    info->hasCollectionTransfer = layouts.collection == H::Always || (layouts.collection == H::ByCodeA && c.codeAB);
     info->sendVersion = sendVersion;
+    info->writtenLines = std::move(r.written);
+    info->leftOut = leftOut;
   }
   if (error) error->clear();
   return true;

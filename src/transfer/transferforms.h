@@ -44,14 +44,24 @@ struct TransferLayouts {
     None,
     DigitSums,      // bank 20: digit sums of the accounts modulo those of the amounts
     PasswordTotal,  // bank 81: end date, fixed password, count and total less the accounts' share
+    Bank03FoldAmounts,  // bank 03: a code of four digits with every amount and the end date added in
+    Bank03FoldDate,     // bank 03: the same code with only the end date added in
+    NacfDigits,         // NACF: check digits on every line and over the file, counts by bank
   };
+  // Whether writing the batch tells the send window that a collection
+  // transfer went out.
+  enum class Collection { ByCodeA, Always, Never };
   const RecordLayout* start = nullptr;
   std::vector<TransferDataLayout> data;
   const RecordLayout* end = nullptr;
   Check check = Check::None;
+  Collection collection = Collection::ByCodeA;
 };
 // Empty (null start) for a form the program does not write.
 const TransferLayouts& LayoutsOf(const QString& form);
+// The layout sets a form writes: the form itself, or for the banks whose
+// form depends on the batch (21, 03) each of its sub-forms, the usual first.
+QStringList TransferSubForms(const QString& form);
 // The forms the program writes, by name.
 const QStringList& WrittenTransferForms();
 // Every description above, for the tiling check.
@@ -66,6 +76,7 @@ struct TransferBatch {
   QVariantHash bank;                   // the BankCode row of master BankID: Chk100, ChkJumin, SENDVERSION
   QString loginId;                     // LoginID of the communication settings
   QHash<QString, QString> codeDNames;  // FBCodes kind "D" names by ID, for the bank 20 form
+  bool joheungNumber = false;          // the ini switch JoheungNumber, for the bank 21 payment form
 };
 
 struct TransferBlockInfo {
@@ -74,10 +85,13 @@ struct TransferBlockInfo {
   qint64 total = 0;                    // their amounts
   bool hasCollectionTransfer = false;  // CodeA "B"
   QString sendVersion;                 // the bank's SENDVERSION, for the send window
+  std::vector<int> writtenLines;       // places in TransferBatch::lines of the lines written
+  QString leftOut;                     // why ready lines were left out of a written batch; empty: none were
 };
 
 // Appends the NEHEAD line and the S, D..., E records, each with CR LF, in
-// the form the form registry chooses for the batch's bank row. A batch that
+// the form the form registry chooses for the batch's bank row (the bank 21
+// payment form writes one such block per group of lines). A batch that
 // cannot be written correctly (a form not built, a number too large for its
 // field, no check value) leaves `out` unchanged, returns false and explains
 // why in Korean, naming the batch.

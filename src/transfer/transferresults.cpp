@@ -13,6 +13,7 @@
 #include "recv/receivedbatch.h"
 #include "recv/resultfile.h"
 #include "platform/cp949.h"
+#include "transfer/bankresults.h"
 #include "transfer/transferforms.h"
 
 namespace orvan {
@@ -143,7 +144,7 @@ const TransferResultLayouts& bank21() {
   static const RecordLayout grouped("bank 21 grouped result header", 78,
                                     {
                                         {1, 1, N::Literal, "S"},
-                                        {2, 1, N::A, "Grouped"},
+                                        {2, 1, N::Literal, "Y"},
                                         {3, 2, N::Blanks},
                                         {5, 8, N::A, "CorCode"},
                                         {13, 2, N::N, "BankID"},
@@ -174,7 +175,222 @@ const TransferResultLayouts& bank21() {
   return l;
 }
 
+// Bank 07 answers in its own 178-byte records: the amount processed where
+// the send file has zeros, the flag and code after it.
+const TransferResultLayouts& bank07() {
+  static const RecordLayout header("bank 07 result header", 178,
+                                   {
+                                       {1, 1, N::Literal, "S"},
+                                       {2, 1, N::A, "WorkKind"},
+                                       {3, 1, N::A, "CodeA"},
+                                       {4, 10, N::A, "CorCode"},
+                                       {14, 3, N::N, "BankID"},
+                                       {17, 8, N::Date8, "TrsDate"},
+                                       {25, 8, N::Date8, "TrsEndDate"},
+                                       {33, 16, N::A, "BankNo"},
+                                       {49, 23, N::A, "Pass"},
+                                       {72, 3, N::A, "TrsNo"},
+                                       {75, 1, N::A, "CodeB"},
+                                       {76, 16, N::Blanks},
+                                       {92, 6, N::A, "VANCODE"},
+                                       {98, 1, N::Blanks},
+                                       {99, 2, N::N, "KiGwanID"},
+                                       {101, 5, N::N, "ID"},
+                                       {106, 73, N::Blanks},
+                                   });
+  static const RecordLayout line("bank 07 result line", 178,
+                                 {
+                                     {1, 1, N::Literal, "D"},
+                                     {2, 7, N::N, "Seq"},
+                                     {9, 3, N::N, "BankID"},
+                                     {12, 16, N::A, "BankNo"},
+                                     {28, 1, N::A, "CodeD"},
+                                     {29, 15, N::N, "TrsWon"},
+                                     {44, 15, N::N, "Processed"},
+                                     {59, 1, N::A, "CodeG"},
+                                     {60, 4, N::A, "CodeH"},
+                                     {64, 16, N::A, "Ninja"},
+                                     {80, 26, N::Blanks},
+                                     {106, 24, N::A, "Payer"},
+                                     {130, 49, N::A, "EtcD"},
+                                 });
+  static const RecordLayout trailer("bank 07 result trailer", 178,
+                                    {
+                                        {1, 1, N::Literal, "E"},
+                                        {2, 9, N::N, "CountPlus2"},
+                                        {11, 9, N::N, "Count"},
+                                        {20, 17, N::N, "Total"},
+                                        {37, 9, N::N, "OkCnt"},
+                                        {46, 17, N::N, "OkWon"},
+                                        {63, 9, N::N, "FailCnt"},
+                                        {72, 17, N::N, "FailWon"},
+                                        {89, 90, N::Blanks},
+                                    });
+  static const TransferResultLayouts l{178, &header, &line, nullptr, &trailer, nullptr};
+  return l;
+}
+
+// Bank 45 answers in 100-byte records whose header and trailer stand where
+// the 80-byte ones do.
+const TransferResultLayouts& savings45() {
+  static const RecordLayout header("bank 45 result header", 98,
+                                   {
+                                       {1, 1, N::Literal, "S"},
+                                       {2, 1, N::A, "WorkKind"},
+                                       {3, 1, N::A, "CodeA"},
+                                       {4, 10, N::A, "CorCode"},
+                                       {14, 2, N::N, "BankID"},
+                                       {16, 6, N::Date6, "TrsDate"},
+                                       {22, 6, N::Date6, "TrsEndDate"},
+                                       {28, 15, N::A, "BankNo"},
+                                       {43, 8, N::A, "Pass"},
+                                       {51, 1, N::A, "TrsNo"},
+                                       {52, 1, N::A, "CodeB"},
+                                       {53, 1, N::A, "ReTrs"},
+                                       {54, 4, N::A, "LocalBank"},
+                                       {58, 6, N::A, "VANCODE"},
+                                       {64, 2, N::N, "KiGwanID"},
+                                       {66, 5, N::N, "ID"},
+                                       {71, 28, N::Blanks},
+                                   });
+  static const RecordLayout line("bank 45 result line", 98,
+                                 {
+                                     {1, 1, N::Literal, "D"},
+                                     {2, 2, N::N, "BankID"},
+                                     {4, 15, N::A, "BankNo"},
+                                     {19, 2, N::A, "CodeD"},
+                                     {21, 11, N::N, "TrsWon"},
+                                     {32, 2, N::A, "TrsDate"},
+                                     {34, 1, N::A, "CodeG"},
+                                     {35, 4, N::A, "CodeH"},
+                                     {39, 10, N::N, "MiWon"},
+                                     {49, 3, N::Blanks},
+                                     {52, 11, N::N, "ID"},
+                                     {63, 14, N::A, "Ninja"},
+                                     {77, 2, N::Blanks},
+                                     {79, 20, N::A, "NapbuNo"},
+                                 });
+  static const RecordLayout trailer("bank 45 result trailer", 98,
+                                    {
+                                        {1, 1, N::Literal, "E"},
+                                        {2, 7, N::N, "CountPlus2"},
+                                        {9, 7, N::N, "Count"},
+                                        {16, 13, N::N, "Total"},
+                                        {29, 7, N::N, "OkCnt"},
+                                        {36, 13, N::N, "OkWon"},
+                                        {49, 7, N::N, "FailCnt"},
+                                        {56, 13, N::N, "FailWon"},
+                                        {69, 30, N::Blanks},
+                                    });
+  static const TransferResultLayouts l{98, &header, &line, nullptr, &trailer, nullptr};
+  return l;
+}
+
+// Bank 03 answers in three record families that may share one file.
+// Family 2 is the 80-byte default with the payer field over the line number.
+const TransferResultLayouts& bank03Family2() {
+  static const RecordLayout line = default80Line().derive("bank 03 result line, family 2", {{49, 24, N::A, "Payer"}});
+  static const TransferResultLayouts l{78, default80().header, &line, nullptr, &default80Trailer(), nullptr};
+  return l;
+}
+
+const TransferResultLayouts& bank03Family1() {
+  static const RecordLayout header("bank 03 result header, family 1", 78,
+                                   {
+                                       {1, 1, N::Literal, "1"},
+                                       {2, 1, N::A, "Kind"},
+                                       {3, 2, N::N, "BankID"},
+                                       {5, 2, N::A, "Code"},
+                                       {7, 6, N::Date6, "TrsEndDate"},
+                                       {13, 6, N::Blanks},
+                                       {19, 14, N::A, "BankNo"},
+                                       {33, 1, N::Blanks},
+                                       {34, 7, N::A, "CorCode"},
+                                       {41, 10, N::Blanks},
+                                       {51, 2, N::N, "KiGwanID"},
+                                       {53, 5, N::N, "ID"},
+                                       {58, 21, N::Blanks},
+                                   });
+  static const RecordLayout line("bank 03 result line, family 1", 78,
+                                 {
+                                     {1, 1, N::Literal, "2"},
+                                     {2, 1, N::A, "Kind"},
+                                     {3, 2, N::N, "BankID"},
+                                     {5, 2, N::A, "Code"},
+                                     {7, 6, N::N, "Seq"},
+                                     {13, 14, N::A, "BankNo"},
+                                     {27, 11, N::N, "TrsWon"},
+                                     {38, 34, N::A, "Rest"},
+                                     {72, 1, N::A, "CodeG"},
+                                     {73, 4, N::A, "CodeH"},
+                                     {77, 2, N::Blanks},
+                                 });
+  static const RecordLayout trailer("bank 03 result trailer, family 1", 78,
+                                    {
+                                        {1, 1, N::Literal, "3"},
+                                        {2, 5, N::A, "Kind"},
+                                        {7, 7, N::N, "Count"},
+                                        {14, 13, N::N, "Total"},
+                                        {27, 7, N::N, "OkCnt"},
+                                        {34, 13, N::N, "OkWon"},
+                                        {47, 7, N::N, "FailCnt"},
+                                        {54, 13, N::N, "FailWon"},
+                                        {67, 12, N::A, "Rest"},
+                                    });
+  static const TransferResultLayouts l{78, &header, &line, nullptr, &trailer, nullptr};
+  return l;
+}
+
+const TransferResultLayouts& bank03Family3() {
+  static const RecordLayout header("bank 03 result header, family 3", 78,
+                                   {
+                                       {1, 1, N::Literal, "A"},
+                                       {2, 5, N::A, "Rest"},
+                                       {7, 2, N::N, "BankID"},
+                                       {9, 8, N::A, "CorCode"},
+                                       {17, 2, N::A, "Code"},
+                                       {19, 8, N::Date8, "TrsEndDate"},
+                                       {27, 8, N::Date8, "TrsDate"},
+                                       {35, 20, N::Blanks},
+                                       {55, 14, N::A, "BankNo"},
+                                       {69, 2, N::N, "KiGwanID"},
+                                       {71, 5, N::N, "ID"},
+                                       {76, 3, N::Blanks},
+                                   });
+  static const RecordLayout line("bank 03 result line, family 3", 78,
+                                 {
+                                     {1, 1, N::Literal, "D"},
+                                     {2, 5, N::N, "Seq"},
+                                     {7, 2, N::N, "BankID"},
+                                     {9, 14, N::A, "BankNo"},
+                                     {23, 11, N::N, "TrsWon"},
+                                     {34, 20, N::A, "Rest"},
+                                     {54, 1, N::A, "CodeG"},
+                                     {55, 4, N::A, "CodeH"},
+                                     {59, 2, N::Blanks},
+                                     {61, 5, N::N, "MiWon"},
+                                     {66, 13, N::Blanks},
+                                 });
+  static const RecordLayout trailer("bank 03 result trailer, family 3", 78,
+                                    {
+                                        {1, 1, N::Literal, "T"},
+                                        {2, 5, N::A, "Rest"},
+                                        {7, 5, N::N, "Count"},
+                                        {12, 13, N::N, "Total"},
+                                        {25, 13, N::A, "Gap"},
+                                        {38, 5, N::N, "OkCnt"},
+                                        {43, 13, N::N, "OkWon"},
+                                        {56, 5, N::N, "FailCnt"},
+                                        {61, 13, N::N, "FailWon"},
+                                        {74, 5, N::A, "Tail"},
+                                    });
+  static const TransferResultLayouts l{78, &header, &line, nullptr, &trailer, nullptr};
+  return l;
+}
+
 enum class LineSearch { IdThenContent, ContentOnly, IdOrCreate };
+
+struct ResultForm;
 
 struct Header {
   int record = 0;
@@ -184,6 +400,7 @@ struct Header {
   QDate matchDate, endDate;
   QString groupKind;
   QDate groupDate;
+  bool noEndDateMatch = false;
   QVariantHash fields;  // Trans columns of a batch created from the header
 };
 
@@ -204,6 +421,7 @@ struct Block {
   std::vector<Line> lines;
   Trailer t;
   bool closed = false;
+  const ResultForm* rules = nullptr;  // the block's own rules (bank 03 families); null: the form's
 };
 
 [[noreturn]] void refuse(const QString& reason) { throw RecvFileError(reason); }
@@ -253,6 +471,15 @@ struct ResultForm {
   // A line number the batch sent from here does not have refuses the file:
   // the bank answers the lines it was sent, by the numbers they went with.
   bool onlySentNumbers = false;
+  bool bankInThreeDigits = false;  // bank 07: the bank code's last two characters
+  bool processedAmount = false;    // bank 07: MiWon is the amount less the amount processed
+  // Bank 07: the payer field holds the line number, unless the bank's send
+  // version puts the payer number there; a line is taken by number only
+  // when its account and amount agree as well.
+  bool payerIsLineId = false;
+  bool noEndDateMatch = false;  // a header's content match does not try the end date
+  bool keepMiWon = false;       // an updated line keeps its amount left unprocessed
+  bool families03 = false;      // bank 03: three record families in one file
 };
 
 const ResultForm kResultForms[] = {
@@ -276,6 +503,25 @@ const ResultForm kResultForms[] = {
     {.name = &kFormBank21, .layouts = bank21, .groupedHeaders = true, .payerAsIdNumber = true},
     {.name = &kFormBank04, .layouts = bank04, .codeDAfterZero = true, .splitFailures = true},
     {.name = &kFormBank05, .layouts = bank05, .salaryMarksCodeA = true},
+    {.name = &kFormBank07,
+     .layouts = bank07,
+     .idsMayBeMissing = true,
+     .search = LineSearch::IdThenContent,
+     .recvDateOnUpdate = true,
+     .bankInThreeDigits = true,
+     .processedAmount = true,
+     .payerIsLineId = true},
+    {.name = &kFormBank03,
+     .layouts = bank03Family2,
+     .idsMayBeMissing = true,
+     .noEndDateMatch = true,
+     .families03 = true},
+    {.name = &kFormSavings100,
+     .layouts = savings45,
+     .idsMayBeMissing = true,
+     .search = LineSearch::IdThenContent,
+     .recvDateOnUpdate = true,
+     .lineNumber = LineNumber::KeyOrMinus1},
 };
 
 const ResultForm* resultForm(const QString& name) {
@@ -283,6 +529,14 @@ const ResultForm* resultForm(const QString& name) {
     if (*f.name == name) return &f;
   return nullptr;
 }
+
+// The bank 03 families: lines found by content; family 1 leaves the amount
+// unprocessed as it was, family 2 sets no receive date on an update.
+const ResultForm kBank03Family1{.name = &kFormBank03,
+                                .layouts = bank03Family1,
+                                .recvDateOnUpdate = true,
+                                .keepMiWon = true};
+const ResultForm kBank03Family3{.name = &kFormBank03, .layouts = bank03Family3, .recvDateOnUpdate = true};
 
 // A grouped bank-21 batch: its lines are found by number or created.
 ResultForm groupedRules(const ResultForm& form) {
@@ -295,8 +549,11 @@ ResultForm groupedRules(const ResultForm& form) {
 
 class Parser {
  public:
-  Parser(const ResultForm& form, const QString& loginId)
-      : form_(form), layouts_(form.layouts()), bk02405_(loginId == QLatin1String("BK02405")) {}
+  Parser(const ResultForm& form, const QString& loginId, int sendVersion)
+      : form_(form),
+        layouts_(form.layouts()),
+        bk02405_(loginId == QLatin1String("BK02405")),
+        sendVersion_(sendVersion) {}
 
  private:
   QStringList skipped_;
@@ -306,6 +563,7 @@ class Parser {
   const QStringList& skipped() const { return skipped_; }
 
   std::vector<Block> parse(const QByteArray& data) {
+    if (form_.families03) return parse03(data);
     const int L = layouts_.length;
     CheckFixedLengthRecords(data, L);
     const qsizetype step = L + 2;
@@ -369,8 +627,10 @@ class Parser {
     if (form_.salaryMarksCodeA && f.trimmed("Salary") == QLatin1String("SALARY")) h.codeA = QStringLiteral("F");
     h.corCode = f.trimmed("CorCode");
     h.bankId = f.text("BankID");
+    if (form_.bankInThreeDigits) h.bankId = h.bankId.right(2);
     h.bankNo = f.trimmed("BankNo");
     h.endDate = f.date("TrsEndDate");
+    h.noEndDateMatch = form_.noEndDateMatch;
     // The match date is the transfer date unless the bank left it zero.
     h.matchDate = f.bytes("TrsDate") == QByteArray(f.bytes("TrsDate").size(), '0') ? h.endDate : f.date("TrsDate");
     if (h.grouped) {
@@ -395,11 +655,12 @@ class Parser {
     if ((form_.loginLine && bk02405_) || h.grouped) layout = layouts_.lineAlt;
     Fields f(*layout, rec, n);
     l.bankId = f.text("BankID");
+    if (form_.bankInThreeDigits) l.bankId = l.bankId.right(2);
     l.bankNo = f.trimmed("BankNo");
     l.trsWon = f.amount("TrsWon");
     l.codeG = f.text("CodeG");
     l.codeH = f.text("CodeH");
-    l.miWon = f.amount("MiWon");
+    l.miWon = form_.processedAmount ? l.trsWon - f.amount("Processed") : f.amount("MiWon");
     // Whatever the layout carries; the conversions that differ follow.
     auto take = [&f](const char* key, QString& out, bool trim) {
       if (f.has(key)) out = trim ? f.trimmed(key) : f.text(key);
@@ -418,6 +679,7 @@ class Parser {
       case LineNumber::KeyOrMinus1: l.id = f.keyOrMinus1("ID"); break;
       case LineNumber::None: break;
     }
+    if (form_.payerIsLineId && sendVersion_ != 1) l.id = f.keyOrMinus1("Payer");
     if (form_.codeDAfterZero) l.codeD = QStringLiteral("0") + f.text("CodeD04");
     if (h.grouped) {
       l.jumin = ResultIdNumber(l.jumin);
@@ -429,11 +691,121 @@ class Parser {
     return l;
   }
 
+  // Bank 03: family 1 ("1", "2", "3"), family 2 ("S", "D", "E") and family 3
+  // ("A", "D", "T"); a "D" belongs to family 3 from an "A" up to the next
+  // "S", "E" or "T".
+  std::vector<Block> parse03(const QByteArray& data) {
+    const int L = layouts_.length;
+    CheckFixedLengthRecords(data, L);
+    const qsizetype step = L + 2;
+    const qsizetype records = data.size() / step;
+    std::vector<Block> blocks;
+    bool family3 = false;
+    int unreadable = 0;  // the record of a header whose identifiers cannot be read
+    for (qsizetype i = 0; i < records; ++i) {
+      const QByteArray rec = data.mid(i * step, L);
+      const int n = int(i + 1);
+      const char kind = rec.at(0);
+      if (kind == 'S' || kind == 'E' || kind == 'T') family3 = false;
+      if (kind == 'A') family3 = true;
+      const bool opens = kind == '1' || kind == 'A' || kind == 'S';
+      const bool line = kind == '2' || kind == 'D';
+      const bool closes = kind == '3' || kind == 'E' || kind == 'T';
+      if (!opens && !line && !closes) {
+        skipped_ << QStringLiteral("레코드 %1의 구분 '%2'은(는) 결과 파일의 레코드가 아니어서 건너뛰었습니다")
+                        .arg(n)
+                        .arg(cp949::decode(rec.left(1)));
+        continue;
+      }
+      if (unreadable && !opens)
+        refuse(QStringLiteral("레코드 %1: 의뢰번호를 읽을 수 없는 시작 레코드(레코드 %2) 뒤의 자료는 어느 의뢰의 "
+                              "것인지 알 수 없습니다")
+                   .arg(n)
+                   .arg(unreadable));
+      if (opens) {
+        if (!blocks.empty() && !blocks.back().closed)
+          refuse(QStringLiteral("레코드 %1: 끝 레코드 없이 새 시작 레코드가 나옵니다").arg(n));
+        unreadable = 0;
+        Block b;
+        if (kind == 'S') {
+          b.h = header(rec, n);
+        } else {
+          b.rules = kind == '1' ? &kBank03Family1 : &kBank03Family3;
+          b.h = header03(*b.rules, kind, rec, n);
+          if (b.h.id < 0 || b.h.kigwanId < 0) {
+            unreadable = n;
+            continue;
+          }
+        }
+        blocks.push_back(std::move(b));
+        continue;
+      }
+      const char expected = blocks.empty() ? 0 : blocks.back().rules == &kBank03Family1 ? '1'
+                                                 : blocks.back().rules == &kBank03Family3 ? 'A'
+                                                                                          : 'S';
+      const char lineKind = expected == '1' ? '2' : 'D';
+      const char closeKind = expected == '1' ? '3' : expected == 'A' ? 'T' : 'E';
+      const bool fits = line ? kind == lineKind && (kind != 'D' || family3 == (expected == 'A')) : kind == closeKind;
+      if (blocks.empty() || blocks.back().closed || !fits)
+        refuse(QStringLiteral("레코드 %1: 구분 '%2' 레코드가 맞는 시작 레코드 없이 나옵니다").arg(n).arg(QLatin1Char(kind)));
+      Block& b = blocks.back();
+      if (line) {
+        b.lines.push_back(b.rules ? line03(*b.rules, rec, n) : this->line(b.h, rec, n));
+      } else {
+        b.t = b.rules ? trailerBy(*b.rules->layouts().trailer, b, rec, n) : trailer(b, rec, n);
+        b.closed = true;
+      }
+    }
+    if (unreadable) refuse(QStringLiteral("레코드 %1: 시작 레코드의 의뢰번호를 읽을 수 없습니다").arg(unreadable));
+    if (blocks.empty()) refuse(QStringLiteral("시작 레코드가 없습니다"));
+    if (!blocks.back().closed) refuse(QStringLiteral("끝 레코드가 없습니다 (파일이 잘렸습니다)"));
+    return blocks;
+  }
+
+  Header header03(const ResultForm& rules, char kind, const QByteArray& rec, int n) {
+    Header h;
+    h.record = n;
+    Fields f(*rules.layouts().header, rec, n);
+    h.id = f.keyOrMinus1("ID");
+    h.kigwanId = f.keyOrMinus1("KiGwanID");
+    h.corCode = f.trimmed("CorCode");
+    h.bankId = f.text("BankID");
+    h.bankNo = f.trimmed("BankNo");
+    h.endDate = f.date("TrsEndDate");
+    h.fields.insert(QStringLiteral("CorCode"), h.corCode);
+    h.fields.insert(QStringLiteral("BankID"), h.bankId);
+    h.fields.insert(QStringLiteral("TrsEndDate"), h.endDate);
+    if (kind == 'A') h.fields.insert(QStringLiteral("TrsDate"), f.date("TrsDate"));
+    h.fields.insert(QStringLiteral("BankNo"), ResultAccountIfValid(h.bankId, h.bankNo));
+    return h;
+  }
+
+  Line line03(const ResultForm& rules, const QByteArray& rec, int n) {
+    Line l;
+    l.record = n;
+    Fields f(*rules.layouts().line, rec, n);
+    l.bankId = f.text("BankID");
+    l.bankNo = f.trimmed("BankNo");
+    l.trsWon = f.amount("TrsWon");
+    l.codeG = f.text("CodeG");
+    l.codeH = f.text("CodeH");
+    if (f.has("MiWon")) l.miWon = f.amount("MiWon");
+    return l;
+  }
+
   Trailer trailer(const Block& b, const QByteArray& rec, int n) {
+    if (b.h.grouped) {  // the grouped trailer carries no figures of its own
+      Trailer t;
+      t.record = n;
+      return t;
+    }
+    return trailerBy(*layouts_.trailer, b, rec, n);
+  }
+
+  Trailer trailerBy(const RecordLayout& layout, const Block& b, const QByteArray& rec, int n) {
     Trailer t;
     t.record = n;
-    if (b.h.grouped) return t;  // the grouped trailer carries no figures of its own
-    Fields f(*layouts_.trailer, rec, n);
+    Fields f(layout, rec, n);
     t.tot = f.count("Count");
     t.totWon = f.amount("Total");
     t.ok = f.count("OkCnt");
@@ -459,6 +831,7 @@ class Parser {
   const ResultForm& form_;
   const TransferResultLayouts& layouts_;
   bool bk02405_;
+  int sendVersion_;
 };
 
 QString dateText(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString(); }
@@ -479,8 +852,9 @@ class Applier {
                                            QStringLiteral("TrsWon"), QStringLiteral("TrsDate"), QStringLiteral("NapbuNo"),
                                            QStringLiteral("Jumin"), QStringLiteral("MiWon"), QStringLiteral("CodeG"),
                                            QStringLiteral("CodeH"), QStringLiteral("Ninja"), QStringLiteral("EtcD")})),
-        update_(db_, QStringLiteral("UPDATE TranSub SET MiWon = ?, CodeG = ?, CodeH = ?, State = 3, "
-                                    "RecvDate = CASE WHEN ? THEN ? ELSE RecvDate END WHERE rowid = ?")),
+        update_(db_, QStringLiteral("UPDATE TranSub SET MiWon = CASE WHEN ? THEN MiWon ELSE ? END, CodeG = ?, "
+                                    "CodeH = ?, State = 3, RecvDate = CASE WHEN ? THEN ? ELSE RecvDate END "
+                                    "WHERE rowid = ?")),
         today_(dateText(ctx.today)) {}
 
   void apply(std::vector<Block>& blocks) {
@@ -498,7 +872,7 @@ class Applier {
           group_.name = name_;
         }
       }
-      const ResultForm rules = b.h.grouped ? groupedRules(form_) : form_;
+      const ResultForm rules = b.rules ? *b.rules : b.h.grouped ? groupedRules(form_) : form_;
       for (const Line& l : b.lines) {
         applyLine(rules, l);
         if (b.h.grouped) {
@@ -590,9 +964,11 @@ class Applier {
                             {h.bankId, h.corCode, StripHyphens(h.bankNo), h.codeA, dateText(h.matchDate), state});
       if (q.next()) return q.value(0).toLongLong();
     }
-    QSqlQuery q = ExecSql(db_, base + QStringLiteral("TrsEndDate = ? AND State = 2 ORDER BY ID LIMIT 1"),
-                          {h.bankId, h.corCode, dateText(h.endDate)});
-    if (q.next()) return q.value(0).toLongLong();
+    if (!h.noEndDateMatch) {
+      QSqlQuery q = ExecSql(db_, base + QStringLiteral("TrsEndDate = ? AND State = 2 ORDER BY ID LIMIT 1"),
+                            {h.bankId, h.corCode, dateText(h.endDate)});
+      if (q.next()) return q.value(0).toLongLong();
+    }
     QVariantHash fields = h.fields;
     fields.insert(QStringLiteral("TrsDate"), h.matchDate);
     created_ = true;
@@ -617,7 +993,7 @@ class Applier {
   int findLine(const ResultForm& rules, const Line& l) {
     if (rules.search != LineSearch::ContentOnly && l.id >= 0) {
       auto it = lines_.byId.constFind(l.id);
-      if (it != lines_.byId.constEnd()) return it.value();
+      if (it != lines_.byId.constEnd() && (!rules.payerIsLineId || hasContent(it.value(), l))) return it.value();
     }
     if (rules.search == LineSearch::IdOrCreate) return -1;
     int found = -1;
@@ -627,6 +1003,12 @@ class Applier {
       return true;
     });
     return found;
+  }
+
+  bool hasContent(int index, const Line& l) const {
+    bool same = false;
+    lines_.forEachOfContent(contentKey(l.bankId, l.bankNo, l.trsWon), [&](int i) { return same = i == index; });
+    return same;
   }
 
   bool answeredBefore(const Line& l) const {
@@ -647,12 +1029,13 @@ class Applier {
     const int index = findLine(rules, l);
     if (index >= 0) {
       update_.reset(false);
-      update_.bindInt(0, l.miWon);
-      update_.bindText(1, l.codeG);
-      update_.bindText(2, l.codeH);
-      update_.bindInt(3, rules.recvDateOnUpdate ? 1 : 0);
-      update_.bindText(4, today_);
-      update_.bindInt(5, lines_.rows[index].rowid);
+      update_.bindInt(0, rules.keepMiWon ? 1 : 0);
+      update_.bindInt(1, l.miWon);
+      update_.bindText(2, l.codeG);
+      update_.bindText(3, l.codeH);
+      update_.bindInt(4, rules.recvDateOnUpdate ? 1 : 0);
+      update_.bindText(5, today_);
+      update_.bindInt(6, lines_.rows[index].rowid);
       update_.step();
       lines_.rows[index].state = 3;
       return;
@@ -722,7 +1105,7 @@ void readResult(const ResultForm& form, RecvContext& ctx, const RecvFile& file) 
   const BusinessDescriptor* business = BusinessByKey(QStringLiteral("transfer"));
   if (!business) refuse(QStringLiteral("자금이체 업무가 등록되어 있지 않습니다"));
   const QByteArray data = ReadResultFile(file);
-  Parser parser(form, ctx.loginId);
+  Parser parser(form, ctx.loginId, file.sendVersion);
   std::vector<Block> blocks = parser.parse(data);
   Applier(form, *business, ctx, file).apply(blocks);
   for (const QString& s : parser.skipped()) ctx.notes << file.name + QStringLiteral(": ") + s;
@@ -731,12 +1114,16 @@ void readResult(const ResultForm& form, RecvContext& ctx, const RecvFile& file) 
 }  // namespace
 
 RecvReader TransferResultReader(const QString& name) {
+  if (name == kFormNacf) return NacfResultReader();
+  if (name == kFormFb790) return NameInquiryReader();
   const ResultForm* form = resultForm(name);
   if (!form) return {};
   return [form](RecvContext& ctx, const RecvFile& file) { readResult(*form, ctx, file); };
 }
 
 FormRecords TransferResultRecords(const QString& name) {
+  if (name == kFormNacf) return NacfResultRecords();
+  if (name == kFormFb790) return NameInquiryRecords();
   FormRecords out;
   const ResultForm* form = resultForm(name);
   if (!form) return out;
@@ -747,6 +1134,12 @@ FormRecords TransferResultRecords(const QString& name) {
   for (const RecordLayout* r : {l.line, l.lineAlt})
     if (r) out.data.push_back(r);
   out.end.push_back(l.trailer);
+  if (form->families03)
+    for (const TransferResultLayouts* f : {&bank03Family1(), &bank03Family3()}) {
+      out.start.push_back(f->header);
+      out.data.push_back(f->line);
+      out.end.push_back(f->trailer);
+    }
   return out;
 }
 

@@ -249,8 +249,9 @@ TEST_F(EdiWindowTest, BatchesLeftBehindAreShownInRed) {
     SCOPED_TRACE(named ? "named" : "no institution name");
     for (const char* t : {"Trans", "TranSub"}) sql(QStringLiteral("DELETE FROM %1").arg(t));
     if (!named) sql(QStringLiteral("UPDATE KiGwan SET KiGwanName = ''"));
-    addBatch(1, "FB0001", "21");
+    addBatch(1, "FB0001", "21", 1, "A");  // bank 21 has no form for this kind and code
     addLine(1, 1, 1000);
+    sql(QStringLiteral("UPDATE TranSub SET CodeD = '01' WHERE TransID = 1"));
     addBatch(2, "FB0002");
     addLine(2, 1, 1000);
     prompter_.clear();

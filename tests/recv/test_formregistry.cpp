@@ -8,6 +8,7 @@
 #include "business/business.h"
 #include "db/schema.h"
 #include "forms/forms.h"
+#include "transfer/transferforms.h"
 
 using namespace orvan;
 
@@ -183,15 +184,19 @@ TEST(FormRegistry, TheLocalOperatorAnswersEveryWrittenFormOrSaysWhyNot) {
     bool coded = false;
     for (const RecordLayout* l : answer->records.data) coded = coded || l->find("CodeH");
     EXPECT_TRUE(coded) << "no record of the answer carries the bank's code";
-    if (f.business == QLatin1String("trade")) {
-      // Trade blocks name their institution by company code, not by number.
+    if (f.business == QLatin1String("trade") || f.name == kFormNacf) {
+      // Trade and NACF blocks name their institution by company code, not by number.
       EXPECT_NE(answer->records.start.front()->find("CorCode"), nullptr);
       EXPECT_NE(f.records.start.front()->find("BankID"), nullptr);
       continue;
     }
     EXPECT_NE(answer->records.data.front()->find("CodeG"), nullptr);
-    if (f.business == QLatin1String("transfer"))
-      for (const char* key : {"MiWon", "TrsWon"}) EXPECT_NE(answer->records.data.front()->find(key), nullptr) << key;
+    if (f.business == QLatin1String("transfer")) {
+      const RecordLayout& line = *answer->records.data.front();
+      EXPECT_NE(line.find("TrsWon"), nullptr);
+      // Some banks give the amount processed instead of the amount left.
+      EXPECT_TRUE(line.find("MiWon") || line.find("Processed"));
+    }
     for (const char* key : {"KiGwanID", "ID"}) EXPECT_NE(answer->records.start.front()->find(key), nullptr) << key;
     // And tells the form from its start record.
     EXPECT_NE(f.records.start.front()->find("BankID"), nullptr);

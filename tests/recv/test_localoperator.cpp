@@ -160,7 +160,13 @@ TEST_P(OperatorRoundTripTest, AnswerReadsBackWithTheRefusals) {
   EXPECT_EQ(blocks[0].sentForm, c.form);
   EXPECT_TRUE(form->answeredBy.contains(blocks[0].answerForm)) << blocks[0].answerForm.toStdString();
   EXPECT_EQ(blocks[0].batchId, 17);
-  EXPECT_EQ(blocks[0].kigwanId, 3);
+  if (c.form == kFormNacf) {
+    // The NACF answer names its institution by company code and bank.
+    EXPECT_EQ(blocks[0].kigwanId, -1);
+    EXPECT_EQ(blocks[0].corCode, QStringLiteral("C123456789"));
+  } else {
+    EXPECT_EQ(blocks[0].kigwanId, 3);
+  }
   put(QStringLiteral("FRTEST"), blocks[0].result);
   run();
   EXPECT_TRUE(report_.errors.isEmpty()) << report_.errors.join(QLatin1Char('\n')).toStdString();

@@ -112,7 +112,8 @@ TEST_F(RecvTest, NameInquiryGoesFirstAsBank20AndIsKeptUntilItCanBeRead) {
   put(QStringLiteral("FB790"), defaultAnswer());
   run();
   ASSERT_EQ(report_.refused.size(), 1);
-  EXPECT_TRUE(report_.refused[0].startsWith(QStringLiteral("FB790: 처리 안됨: 이 수신 양식은 아직 처리할 수 없습니다")));
+  // Not a name inquiry's layout: refused by its reader and kept.
+  EXPECT_TRUE(report_.refused[0].startsWith(QStringLiteral("FB790: 처리 안됨: "))) << report_.refused[0].toStdString();
   ASSERT_EQ(report_.errors.size(), 1);
   EXPECT_TRUE(report_.errors[0].startsWith(QStringLiteral("수신 자료 처리 실패. 처리하지 못한 파일 1개는")));
   ASSERT_EQ(seen.size(), 1u);

@@ -47,7 +47,7 @@ TEST_F(PrepareTest, StatusWhenNoFileIsWritten) {
   const Case cases[] = {
       {"nothing at all", [] {}, "송신할 자료가 없습니다.", 0},
       {"only batches that are not ready", [&] { addBatch(1, "FB0001", "25", 0); }, "송신할 자료가 없습니다.", 0},
-      {"a ready transfer whose bank form is not built", [&] { addBatch(1, "FB0001", "21"); },
+      {"a ready bank 21 transfer that fits none of its forms", [&] { addBatch(1, "FB0001", "21", 1, "A"); },
        "생성된 송신 파일이 없습니다.", 1},
       {"a ready CMS batch whose institution number does not fit its field",
        [&] { sql("INSERT INTO Cms (ID, KiGwanID, BankID, State, SendName) VALUES (1, 123, '26', 1, 'CM0001')"); },
@@ -155,18 +155,27 @@ TEST_F(PrepareTest, MarkSentMovesExactlyWhatWasWritten) {
   addBatch(1, "FB0001");  // written
   addLine(1, 1, 1000);
   addLine(1, 2, 2000, 0);       // filtered out
-  addBatch(2, "FB0002", "21");  // no form: not written
+  addBatch(2, "FB0002", "21", 1, "A");  // no form: not written
   addLine(2, 1, 3000);
   addBatch(3, "FB0003", "25", 0);  // not ready
   addLine(3, 1, 4000, 1);
+  addBatch(4, "FB0004", "21", 1, "C");  // payments: code 05 is not among the four written
+  addLine(4, 1, 6000);
+  addLine(4, 2, 7000);
+  sql("UPDATE TranSub SET CodeD = '01' WHERE TransID IN (2, 4)");
+  sql("UPDATE TranSub SET CodeD = '05' WHERE TransID = 4 AND ID = 2");
   sql("INSERT INTO TongRegister (Giganid, Bankcd, Bankno, NapbuNO, Status) VALUES ('CORP01', '26', '1', 'P', 0)");
   sql("INSERT INTO Evidential (BANKCD, CUSTNO, CMSSERIALNO, ACCTNO, SENDSTATE) VALUES ('26', 'C', '1', 'A', '1')");
   ASSERT_TRUE(prepare());
   // The consent's institution has no consent settings: no request file.
-  ASSERT_EQ(prep().unsent().size(), 1);
+  ASSERT_EQ(prep().unsent().size(), 2);
   EXPECT_EQ(prep().unsent()[0].id.toInt(), 2);
   EXPECT_TRUE(prep().unsent()[0].reason.contains(QStringLiteral("ID 2"))) << prep().unsent()[0].reason.toStdString();
-  EXPECT_EQ(prep().writtenBatches(), 1);
+  // The batch went out without its line of code 05, which is reported on its own.
+  EXPECT_EQ(prep().unsent()[1].id.toInt(), 4);
+  EXPECT_EQ(prep().unsent()[1].count, 1);
+  EXPECT_TRUE(prep().unsent()[1].reason.contains(QStringLiteral("1건"))) << prep().unsent()[1].reason.toStdString();
+  EXPECT_EQ(prep().writtenBatches(), 2);
 
   addLine(1, 3, 5000);  // arrives after the files were written
   ASSERT_TRUE(dm_->MarkSent(prep().written()));
@@ -178,6 +187,9 @@ TEST_F(PrepareTest, MarkSentMovesExactlyWhatWasWritten) {
   EXPECT_EQ(lineState(2, 1), 1);
   EXPECT_EQ(state("Trans", 3), 0);
   EXPECT_EQ(lineState(3, 1), 1);
+  EXPECT_EQ(state("Trans", 4), 2);
+  EXPECT_EQ(lineState(4, 1), 2);
+  EXPECT_EQ(lineState(4, 2), 1);
   EXPECT_EQ(scalar("SELECT Status FROM TongRegister").toInt(), 0);
   EXPECT_EQ(scalar("SELECT SENDSTATE FROM Evidential").toString(), QStringLiteral("1"));
 }
@@ -238,7 +250,7 @@ TEST_F(PrepareTest, SendVersionAndCollectionTransferOfTheWrittenBatches) {
   // A refused batch sets neither.
   sql("DELETE FROM Trans");
   sql("DELETE FROM TranSub");
-  addBatch(1, "FB0001", "21", 1, "B");
+  addBatch(1, "FB0001", "21", 1, "A");
   addBatch(2, "FB0002", "25", 1, "C");
   ASSERT_TRUE(prepare());
   EXPECT_EQ(prep().SendVersion, 0);

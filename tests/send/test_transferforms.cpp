@@ -236,7 +236,7 @@ TEST(TransferForms, WriterTableChoosesTheForm) {
     ASSERT_NE(form, nullptr) << c.bank;
     EXPECT_EQ(form->name, c.form) << c.bank << " " << c.chk100;
   }
-  for (const QString& f : {kFormBank21, kFormBank03, kFormBank07, kFormNacf}) EXPECT_FALSE(SendFormByName(f)->writer);
+  for (const QString& f : {kFormBank21, kFormBank03, kFormBank07, kFormNacf}) EXPECT_TRUE(SendFormByName(f)->writer);
   EXPECT_EQ(SendFormByName(kFormBank07)->recordLength, 178);
   EXPECT_EQ(SendFormByName(kFormNacf)->recordLength, 198);
 }
@@ -407,10 +407,6 @@ TEST(TransferForms, BatchesThatCannotBeWrittenCorrectlyAreRefusedWhole) {
          for (auto& l : b.lines) l["TrsWon"] = qint64(0);
        },
        {"검증값"}},
-      {"bank 21", "21", [](TransferBatch&) {}, {"은행 21", "지원하지 않습니다"}},
-      {"bank 03", "03", [](TransferBatch&) {}, {"은행 03", "지원하지 않습니다"}},
-      {"bank 07", "07", [](TransferBatch&) {}, {"은행 07", "지원하지 않습니다"}},
-      {"NACF", "12", [](TransferBatch&) {}, {"은행 12", "지원하지 않습니다"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,12 +1,15 @@
 // vanoperator [--login ID] [--refuse N[:CODE]]... [--trade-transfers] [--statements] [--watch SECONDS]
+//             [--names BATCH]
+// With --statements it also delivers, once a day, yesterday's collection
+// statement or notes statement to every institution registered for them.
 // Answers what the application folder's user sent into the embedded mailbox.
+// With --names it answers instead a name inquiry about the waiting
+// fund-transfer batch BATCH (FB790 in the inbox; refused lines by place).
 // Line N of every block is refused with CODE (default 0001); trade blocks
 // are also answered with transfers and repayments when asked; without
 // --watch it answers once and ends, with --watch it looks again every
 // SECONDS until it is stopped. The login ID defaults to the one of the
 // communication settings (on a fresh folder, the embedded mailbox's default).
-// With --statements it also delivers, once a day, yesterday's collection
-// statement or notes statement to every institution registered for them.
 #include <QCoreApplication>
 #include <QTextStream>
 #include <QThread>
@@ -27,6 +30,7 @@ int main(int argc, char** argv) {
   vanop::AnswerOptions options;
   QString login;
   int watch = 0;
+  qint64 names = -1;
   bool statements = false;
   for (int i = 0; i < args.size(); ++i) {
     const QString& a = args[i];
@@ -48,8 +52,11 @@ int main(int argc, char** argv) {
       statements = true;
     } else if (a == QLatin1String("--watch") && hasValue) {
       watch = args[++i].toInt();
+    } else if (a == QLatin1String("--names") && hasValue) {
+      names = args[++i].toLongLong();
     } else {
-      err << "usage: vanoperator [--login ID] [--refuse N[:CODE]]... [--trade-transfers] [--statements] [--watch SECONDS]\n";
+      err << "usage: vanoperator [--login ID] [--refuse N[:CODE]]... [--trade-transfers] [--statements] "
+             "[--watch SECONDS] [--names BATCH]\n";
       return 2;
     }
   }
@@ -63,6 +70,18 @@ int main(int argc, char** argv) {
   const vanop::ResultNamer namer = vanop::NamerFromDatabase(paths().dataDir + QStringLiteral("Orvan.db"));
   const vanop::ConsentNamer consentNamer =
       vanop::ConsentNamerFromDatabase(paths().dataDir + QStringLiteral("Orvan.db"));
+  if (names >= 0) {
+    const QString id = login.isEmpty() ? ReadEdiLoginID().trimmed() : login;
+    QString why;
+    if (id.isEmpty() || !vanop::PutNameInquiry(vanop::MailboxLoginDir(paths().applicationDir, id),
+                                               paths().dataDir + QStringLiteral("Orvan.db"), names, options.refusals,
+                                               &why)) {
+      err << "vanoperator: " << (id.isEmpty() ? QStringLiteral("no login ID") : why) << '\n';
+      return 1;
+    }
+    out << "answered the name inquiry of batch " << names << ": FB790\n";
+    return 0;
+  }
   bool told = false;
   for (;;) {
     // The login may be set in the program while the operator watches.

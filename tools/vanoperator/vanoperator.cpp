@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QUuid>
 
 #include <optional>
@@ -21,6 +22,10 @@
 #include "business/business.h"
 #include "send/nehead.h"
 #include "trade/tradeanswer.h"
+#include "transfer/bankanswer.h"
+#include "transfer/transferforms.h"
+#include "transfer/transferresults.h"
+#include "db/accountno.h"
 #include "trade/tradeforms.h"
 #include "statements/statementgenerator.h"
 
@@ -108,7 +113,14 @@ bool writeInbox(const QString& path, const QByteArray& data, QString* why) {
 bool AnswerSendBlock(const QByteArray& records, const AnswerOptions& options, AnsweredBlock& out, QString* why) {
   QString reason;
   const QList<QByteArray> recs = splitRecords(records);
-  if (!recs.isEmpty() && recs.first().startsWith("11")) {
+  // A send form that opens its block with another record than S.
+  const SentBlockForm sentForm = recs.isEmpty() ? SentBlockForm{} : SendFormOfBlock(recs.first());
+  const bool transferBlock = sentForm.recognised && sentForm.form->business == QLatin1String("transfer");
+  if (transferBlock && !sentForm.form->unanswered.isEmpty()) {
+    if (why) *why = QStringLiteral("은행 %1의 %2").arg(sentForm.bankId, sentForm.form->unanswered);
+    return false;
+  }
+  if (!recs.isEmpty() && recs.first().startsWith("11") && !transferBlock) {
     // A trade-information block: its records are not of the S/D/E kind.
     TradeAnswer trade;
     if (!AnswerTradeBlock(recs, options.refusals, options.tradeTransfers, trade, why)) return false;
@@ -121,6 +133,23 @@ bool AnswerSendBlock(const QByteArray& records, const AnswerOptions& options, An
     out.total = trade.total;
     out.refusedWon = trade.refusedWon;
     out.result = std::move(trade.result);
+    return true;
+  }
+  if (transferBlock && AnswersTransferBankForm(sentForm.form->name)) {
+    TransferBankAnswer bank;
+    if (!AnswerTransferBankBlock(sentForm.form->name, recs, options.refusals, bank, why)) return false;
+    out.bankId = sentForm.bankId;
+    out.part = PartOf(sentForm.form->business);
+    out.sentForm = sentForm.form->name;
+    out.answerForm = bank.answerForm;
+    out.kigwanId = bank.kigwanId;
+    out.corCode = bank.corCode;
+    out.batchId = bank.batchId;
+    out.lines = bank.lines;
+    out.refused = bank.refused;
+    out.total = bank.total;
+    out.refusedWon = bank.refusedWon;
+    out.result = std::move(bank.result);
     return true;
   }
   if (recs.size() < 2 || !recs.first().startsWith('S') || !recs.last().startsWith('E')) {
@@ -165,6 +194,7 @@ bool AnswerSendBlock(const QByteArray& records, const AnswerOptions& options, An
     place(rec, lineLayout, "CodeG", refused ? "N" : "Y");
     place(rec, lineLayout, "CodeH", refused ? cp949::encode(refusal.value()) : QByteArray("0000"));
     place(rec, lineLayout, "MiWon", QByteArray::number(refused ? won : 0));
+    place(rec, lineLayout, "Processed", QByteArray::number(refused ? 0 : won));
     ++out.lines;
     out.total += won;
     if (refused) {
@@ -364,6 +394,107 @@ QString MailboxLoginDir(const QString& applicationDir, const QString& loginId) {
     if (QDir::isRelativePath(root)) root = app + root;
   }
   return WithSeparator(root) + loginId.trimmed() + QLatin1Char('/');
+}
+
+namespace {
+
+// The rows of a read-only query on the program's database.
+QList<QVariantHash> rowsOf(const QString& databasePath, const QString& sql, const QVariantList& values) {
+  const QString connection = QStringLiteral("vanoperator-") + QUuid::createUuid().toString(QUuid::Id128);
+  QList<QVariantHash> rows;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+    db.setDatabaseName(databasePath);
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    if (db.open()) {
+      QSqlQuery q(db);
+      q.prepare(sql);
+      for (const QVariant& v : values) q.addBindValue(v);
+      if (q.exec())
+        while (q.next()) {
+          QVariantHash row;
+          const QSqlRecord r = q.record();
+          for (int i = 0; i < r.count(); ++i) row.insert(r.fieldName(i), q.value(i));
+          rows << row;
+        }
+    }
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(connection);
+  return rows;
+}
+
+}  // namespace
+
+bool AnswerNameInquiry(const QString& databasePath, qint64 batchId, const QHash<int, QString>& refusals,
+                       QByteArray& out, QString* why) {
+  const QList<QVariantHash> batch =
+      rowsOf(databasePath, QStringLiteral("SELECT * FROM Trans WHERE ID = ?"), {batchId});
+  if (batch.isEmpty()) {
+    if (why) *why = QStringLiteral("자금이체 의뢰(ID %1)가 없습니다").arg(batchId);
+    return false;
+  }
+  const QVariantHash& m = batch.first();
+  const QList<QVariantHash> lines = rowsOf(
+      databasePath, QStringLiteral("SELECT * FROM TranSub WHERE TransID = ? AND State IN (0, 1) ORDER BY ID"), {batchId});
+  const FormRecords r = TransferResultRecords(kFormFb790);
+  QVariantHash head;
+  for (const char* key : {"CorCode", "BankID", "TrsDate", "TrsEndDate", "Pass", "TrsNo", "CodeB", "ReTrs",
+                          "LocalBank", "VANCODE", "KiGwanID", "ID"})
+    head.insert(QString::fromLatin1(key), m.value(QString::fromLatin1(key)));
+  head.insert(QStringLiteral("WorkKind"), QStringLiteral("C"));
+  head.insert(QStringLiteral("CodeA"), QStringLiteral("C"));
+  head.insert(QStringLiteral("BankNo"), StripHyphens(m.value(QStringLiteral("BankNo")).toString()));
+  FormatFault fault;
+  QByteArray file;
+  auto add = [&](const RecordLayout& layout, const QVariantHash& values) {
+    if (!FormatRecord(layout, values, file, &fault)) {
+      if (why) *why = DescribeFormatFault(QStringLiteral("자금이체 의뢰(ID %1)").arg(batchId), fault);
+      return false;
+    }
+    file += "\r\n";
+    return true;
+  };
+  if (!add(*r.start.front(), head)) return false;
+  qint64 total = 0;
+  int place1 = 0;
+  for (const QVariantHash& l : lines) {
+    ++place1;
+    const auto refusal = refusals.constFind(place1);
+    const bool refused = refusal != refusals.constEnd();
+    QString name = l.value(QStringLiteral("ExName")).toString().trimmed();
+    if (name.isEmpty()) name = QStringLiteral("예금주%1").arg(l.value(QStringLiteral("ID")).toLongLong());
+    const qint64 won = l.value(QStringLiteral("TrsWon")).toLongLong();
+    total += won;
+    const QVariantHash values{
+        {QStringLiteral("BankID"), l.value(QStringLiteral("BankId"))},
+        {QStringLiteral("BankNo"), StripHyphens(l.value(QStringLiteral("BankNo")).toString())},
+        {QStringLiteral("CodeD"), l.value(QStringLiteral("CodeD"))},
+        {QStringLiteral("TrsWon"), won},
+        {QStringLiteral("TrsDate"), l.value(QStringLiteral("TrsDate"))},
+        {QStringLiteral("CodeG"), refused ? QStringLiteral("N") : QStringLiteral("Y")},
+        {QStringLiteral("CodeH"), refused ? refusal.value() : QStringLiteral("0000")},
+        {QStringLiteral("ExName"), refused ? QString() : name},
+        {QStringLiteral("CodeName"), QString()},
+        {QStringLiteral("Jumin"), l.value(QStringLiteral("Jumin"))},
+        {QStringLiteral("ID"), l.value(QStringLiteral("ID"))},
+    };
+    if (!add(*r.data.front(), values)) return false;
+  }
+  if (!add(*r.end.front(), {{QStringLiteral("CountPlus2"), place1 + 2},
+                            {QStringLiteral("Count"), place1},
+                            {QStringLiteral("Total"), total},
+                            {QStringLiteral("Rest"), QString()}}))
+    return false;
+  out = file;
+  return true;
+}
+
+bool PutNameInquiry(const QString& loginDir, const QString& databasePath, qint64 batchId,
+                    const QHash<int, QString>& refusals, QString* why) {
+  QByteArray records;
+  if (!AnswerNameInquiry(databasePath, batchId, refusals, records, why)) return false;
+  return writeInbox(WithSeparator(loginDir) + QStringLiteral("inbox/FB790"), records, why);
 }
 
 StatementDelivery DeliverStatements(const QString& loginDir, const QString& databasePath, const QDate& day,

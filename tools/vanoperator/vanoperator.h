@@ -89,6 +89,17 @@ void MarkWatching(const QString& loginDir, int intervalSeconds);
 
 QString MailboxLoginDir(const QString& applicationDir, const QString& loginId);
 
+// The bank's answer to a name inquiry about a batch waiting to be sent (its
+// lines of State 0 or 1), read from the program's database: every line with
+// its holder's name, or refused with the code given for its place (1 =
+// first line). The records of an FB790 file; false with the reason when the
+// batch is not there.
+bool AnswerNameInquiry(const QString& databasePath, qint64 batchId, const QHash<int, QString>& refusals,
+                       QByteArray& out, QString* why);
+// The same, added to the login's inbox as FB790.
+bool PutNameInquiry(const QString& loginDir, const QString& databasePath, qint64 batchId,
+                    const QHash<int, QString>& refusals, QString* why);
+
 // The banks' statements for the institutions of collection statements and
 // notes receivable registered in the program's database: one file a day
 // each, of the movements (or notes) of `day`, under the institution's
