@@ -22,7 +22,8 @@ using N = Notation;
 LoanResultLayouts makeLayouts() {
   const LoanLayouts& s = LoanSendLayouts();
   LoanResultLayouts l;
-  l.header = s.header->derive("loan result header", {{91, 2, N::N, "KiGwanID"}, {93, 5, N::N, "ID"}});
+  l.header = s.header->derive("loan result header",
+                              {{37, 2, N::A, "BankID"}, {91, 2, N::N, "KiGwanID"}, {93, 5, N::N, "ID"}});
   l.bill = s.bill->derive("loan result bill", {{4, 9, N::N, "Seq"}});
   l.loan = s.loan->derive("loan result payment", {{4, 9, N::N, "Seq"}, {122, 4, N::A, "CodeH"}});
   l.trailer = s.trailer->derive("loan result trailer", {{3, 6, N::N, "Records"},
@@ -58,6 +59,13 @@ QString numberText(const QString& stored) {
   return digits == QLatin1String("0") ? QString() : digits;
 }
 QString numberKey(const QString& fromFile) { return fromFile == QLatin1String("0") ? QString() : fromFile; }
+// A list choice the file holds as N(2) ("02", "07"), as the window keeps it
+// ("2", "7"); zeros or blanks for none.
+QString choice(const ResultFields& r, const char* key) {
+  QString t = r.trimmed(key);
+  while (t.startsWith(QLatin1Char('0'))) t.remove(0, 1);
+  return t;
+}
 
 // What the send form makes of the invoice's keys, so that a stored invoice
 // is found by what the bank echoes: the invoice number in 12 bytes, the
@@ -183,8 +191,8 @@ class Applier {
                               b.key("DaeChulPrice"),
                               stored(dateOf(b, "DaeChulLstDt")),
                               b.trimmed("JiGubBNo"),
-                              b.trimmed("SungIn"),
-                              b.trimmed("NotCode"),
+                              choice(b, "SungIn"),
+                              choice(b, "NotCode"),
                               b.trimmed("CodeH")};
     if (!create_) {
       const auto it = invoices_.constFind(invoiceKey(mainNo, subNo, taxNo, taxGubun, iso(taxDt), goods));
