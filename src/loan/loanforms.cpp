@@ -16,7 +16,7 @@ const RecordLayout& headerLayout() {
                                   {9, 8, N::Date8, "InfoDate"},
                                   {17, 8, N::Date8, "ProcDate"},
                                   {25, 12, N::A, "CorCode"},
-                                  {37, 2, N::Literal, "21"},
+                                  {37, 2, N::A, "BankID"},
                                   {39, 27, N::Blanks},
                                   {66, 1, N::Literal, "2"},
                                   {67, 8, N::Blanks},
@@ -122,6 +122,8 @@ bool WriteLoanBlock(const LoanBatch& batch, QByteArray& out, LoanBlockInfo* info
   const QVariantHash head{{QStringLiteral("InfoDate"), col(m, "InfoDate")},
                           {QStringLiteral("ProcDate"), col(m, "ProcDate")},
                           {QStringLiteral("CorCode"), text(m, "CorCode").trimmed()},
+                          // Loans are a service of one bank: its code goes out whatever the batch holds.
+                          {QStringLiteral("BankID"), QStringLiteral("21")},
                           {QStringLiteral("LoginID"), login},
                           {QStringLiteral("LoginID2"), login},
                           {QStringLiteral("KiGwanID"), col(m, "KiGwanID")},

@@ -22,8 +22,7 @@ using N = Notation;
 LoanResultLayouts makeLayouts() {
   const LoanLayouts& s = LoanSendLayouts();
   LoanResultLayouts l;
-  l.header = s.header->derive("loan result header",
-                              {{37, 2, N::A, "BankID"}, {91, 2, N::N, "KiGwanID"}, {93, 5, N::N, "ID"}});
+  l.header = s.header->derive("loan result header", {{91, 2, N::N, "KiGwanID"}, {93, 5, N::N, "ID"}});
   l.bill = s.bill->derive("loan result bill", {{4, 9, N::N, "Seq"}});
   l.loan = s.loan->derive("loan result payment", {{4, 9, N::N, "Seq"}, {122, 4, N::A, "CodeH"}});
   l.trailer = s.trailer->derive("loan result trailer", {{3, 6, N::N, "Records"},

@@ -21,6 +21,10 @@
 #include "business/business.h"
 #include "send/nehead.h"
 #include "trade/tradeanswer.h"
+#include "receivable/receivableanswer.h"
+#include "receivable/receivableforms.h"
+#include "loan/loananswer.h"
+#include "loan/loanforms.h"
 #include "trade/tradeforms.h"
 
 namespace orvan::vanop {
@@ -120,6 +124,37 @@ bool AnswerSendBlock(const QByteArray& records, const AnswerOptions& options, An
     out.total = trade.total;
     out.refusedWon = trade.refusedWon;
     out.result = std::move(trade.result);
+    return true;
+  }
+  // E-receivable and loan blocks answer in their own 148-byte records,
+  // told by their header as the form registry reads it.
+  const SentBlockForm own = recs.isEmpty() ? SentBlockForm{} : SendFormOfBlock(recs.first());
+  if (own.recognised && own.form->name == kReceivableForm) {
+    ReceivableAnswer a;
+    if (!AnswerReceivableBlock(recs, options.refusals, a, why)) return false;
+    out.bankId = a.bankId;
+    out.corCode = a.corCode;
+    out.part = PartOf(own.form->business);
+    out.sentForm = out.answerForm = kReceivableForm;
+    out.lines = a.lines;
+    out.refused = a.refused;
+    out.total = a.total;
+    out.refusedWon = a.refusedWon;
+    out.result = std::move(a.result);
+    return true;
+  }
+  if (own.recognised && own.form->name == kLoanForm) {
+    LoanAnswer a;
+    if (!AnswerLoanBlock(recs, options.refusals, a, why)) return false;
+    out.bankId = a.bankId;
+    out.corCode = a.corCode;
+    out.part = PartOf(own.form->business);
+    out.sentForm = out.answerForm = kLoanForm;
+    out.lines = a.lines;
+    out.refused = a.refused;
+    out.total = a.total;
+    out.refusedWon = a.refusedWon;
+    out.result = std::move(a.result);
     return true;
   }
   if (recs.size() < 2 || !recs.first().startsWith('S') || !recs.last().startsWith('E')) {
