@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "comm/TfmEdi.h"
 #include "comm/exchangetest.h"
@@ -18,15 +19,77 @@ using namespace orvan::test;
 
 namespace {
 
+// One business's road: the saved batch, what the send and receive windows
+// show of it, and what its lines and batch hold once the answer is in.
+struct Road {
+  std::vector<const char*> saved;  // SQL statements
+  QStringList sentRow;
+  QString answerName;
+  QStringList receivedRow;
+  const char *linesQuery, *lines, *batchQuery, *batch;
+};
+
+Road receivable() {
+  return {{"INSERT INTO KiGwan (Part, KiGwanID, KiGwanName, BankID, CorCode, Pass, SendName, RecvName, BCode, BankNo) "
+           "VALUES ('5', 3, '전자 외상', '21', 'RCV0001', '2121', 'CS0003', 'CR0003', 'B3', '100-20-300400')",
+           "INSERT INTO CTrade (ID, KiGwanID, CorCode, BankID, InfoDate, ProcDate, State, Pass, SendName, RecvName, "
+           "Bcode, MoBankNo, TxtTotCnt, TxtTotWon) VALUES (5, 3, 'RCV0001', '21', '2026-12-14', '2026-12-15', 1, "
+           "'2121', 'CS0003', 'CR0003', 'B3', '100-20-300400', 3, 1234568390823)",
+           "INSERT INTO CTradeSub (CTradeID, ID, YSangNo, Gubun, YSangWon, SaNo, YSangBankNo, EndDate, ResultBankNo, "
+           "State) VALUES (5, 1, 'C-1', '1', 1234567890123, '123-45-67890', '210-12-345678', '2027-03-31', "
+           "'100-20-300400', 1), (5, 2, 'C-2', '2', 500000, '2345678901', '', '2027-01-15', '100-20-300400', 1), "
+           "(5, 3, 'C-3', '1', 700, '2345678901', '', '2027-01-15', '100-20-300401', 1)"},
+          {"전자 외상", "CS0003", "3", "매매 정보"},
+          QStringLiteral("CR0003"),
+          {"전자 외상", "CR0003", "3"},
+          "SELECT group_concat(ID || ':' || Result || ':' || State, ',') FROM (SELECT * FROM CTradeSub ORDER BY ID)",
+          "1:0000:3,2:E201:3,3:0000:3",
+          "SELECT State || ':' || TotCnt || ':' || TotWon || ':' || OkCnt || ':' || OkWon || ':' || FailCnt || ':' || "
+          "FailWon || ':' || TxtTotCnt FROM CTrade",
+          "3:3:1234568390823:2:1234567890823:1:500000:3"};
+}
+
+Road loan() {
+  return {{"INSERT INTO KiGwan (Part, KiGwanID, KiGwanName, BankID, CorCode, Pass, SendName, RecvName, BCode) VALUES "
+           "('7', 7, '구매 대출', '21', 'LOAN01', '7777', 'LS0007', 'LR0007', 'B7')",
+           "INSERT INTO CHBTrade (ID, KiGwanID, CorCode, BankID, InfoDate, ProcDate, State, Pass, SendName, RecvName, "
+           "BCode, TxTotCnt, TxTotWon) VALUES (42, 7, 'LOAN01', '21', '2026-12-14', '2026-12-14', 1, '7777', "
+           "'LS0007', 'LR0007', 'B7', 2, 900000)",
+           "INSERT INTO CHBTradeSub (CHBTradeID, ID, MainNo, SubNo, TaxNo, TaxGubun, TaxDt, TaxMoney, GoodsName, "
+           "RfndFDt, RfndTDt, RfndPrice, TranDt, SungIn, DaeChulBNo, DaeChulPrice, DaeChulLstDt, JiGubBNo, NotCode, "
+           "NotRslt, State) VALUES (42, 1, '1234567890', '2345678901', 'T1', '0', '2026-12-01', 1100000, "
+           "'전자부품 일괄', '2026-12-14', '2026-12-14', 1000000, '2026-12-15', '2', '210-12-345678', 900000, "
+           "'2027-03-15', '100-20-300400', '', '', 1), (42, 2, '1234567890', '3456789012', 'T2', '1', '2026-12-02', "
+           "500000, 'PARTS', '2026-12-14', '2026-12-14', 500000, '2026-12-16', '4', '', 0, NULL, '100-20-300400', "
+           "'7', '수량 부족', 1)"},
+          {"구매 대출", "LS0007", "2", "자금 대출"},
+          QStringLiteral("LR0007"),
+          {"구매 대출", "LR0007", "2"},
+          "SELECT group_concat(ID || ':' || CodeH || ':' || SungIn || ':' || NotCode || ':' || NotRslt || ':' || State, "
+          "',') FROM (SELECT * FROM CHBTradeSub ORDER BY ID)",
+          "1:0000:2:::3,2:E201:4:7:수량 부족:3",
+          "SELECT ID || ':' || State || ':' || TotCnt || ':' || TotWon || ':' || OkCnt || ':' || OkWon || ':' || "
+          "FailCnt || ':' || FailWon FROM CHBTrade",
+          "42:3:2:900000:1:900000:1:0"};
+}
+
 class FinancingEndToEndTest : public MailboxTest {
  protected:
-  // Sends what is ready, lets the operator refuse the second line of each
-  // block, and receives the answer; the send and receive rows as shown.
-  void sendAnswerReceive(const QStringList& sentRow, const QString& answerName, const QStringList& receivedRow) {
-    {
+  // Sends what is ready, lets the operator refuse the second line of the
+  // block, and receives the answer: through the send/receive window, or
+  // headless through orvanctl.
+  void drive(const Road& road, bool headless) {
+    for (const char* statement : road.saved) sql(QString::fromUtf8(statement));
+    ASSERT_TRUE(dm_->ReopenAllTables());
+    const QString data = home() + QStringLiteral("Data/");
+    if (headless) {
+      const CtlRun r = RunCtlInstead(dm_, data, {QStringLiteral("send")});
+      ASSERT_EQ(r.rc, 0) << r.out.toStdString() << r.err.toStdString();
+      EXPECT_TRUE(r.out.contains(road.sentRow[1])) << r.out.toStdString();
+    } else {
       auto edi = openEdi(kModeSend);
       ASSERT_EQ(edi->statusLabel()->text(), QStringLiteral("\"송신\" 버튼을 누르세요."));
-      EXPECT_EQ(ediRow(*edi, 0), sentRow);
+      EXPECT_EQ(ediRow(*edi, 0), road.sentRow);
       edi->sendButton()->click();
       EXPECT_EQ(edi->statusLabel()->text(), QStringLiteral("송신 성공."));
       edi->exitButton()->click();
@@ -36,60 +99,25 @@ class FinancingEndToEndTest : public MailboxTest {
     const vanop::MailboxRun answered =
         vanop::AnswerMailbox(mailbox(), options, vanop::NamerFromDatabase(dm_->databasePath()));
     ASSERT_TRUE(answered.problems.isEmpty()) << answered.problems.join(QLatin1Char('\n')).toStdString();
-    ASSERT_EQ(answered.written, QStringList{answerName});
-    {
+    ASSERT_EQ(answered.written, QStringList{road.answerName});
+    if (headless) {
+      const CtlRun r = RunCtlInstead(dm_, data, {QStringLiteral("receive")});
+      EXPECT_EQ(r.rc, 0) << r.out.toStdString() << r.err.toStdString();
+      EXPECT_TRUE(r.out.contains(road.answerName)) << r.out.toStdString();
+    } else {
       auto edi = openEdi(kModeReceive);
       EXPECT_FALSE(edi->statusIsError()) << edi->statusLabel()->text().toStdString();
-      EXPECT_EQ(ediRow(*edi, 0).mid(0, 3), receivedRow);
+      EXPECT_EQ(ediRow(*edi, 0).mid(0, 3), road.receivedRow);
       edi->exitButton()->click();
     }
+    EXPECT_EQ(scalar(QString::fromUtf8(road.linesQuery)).toString(), QString::fromUtf8(road.lines));
+    EXPECT_EQ(scalar(QString::fromUtf8(road.batchQuery)).toString(), QString::fromUtf8(road.batch));
   }
 };
 
-TEST_F(FinancingEndToEndTest, AReceivableBatchIsSentAnsweredWithARefusalAndReceived) {
-  sql("INSERT INTO KiGwan (Part, KiGwanID, KiGwanName, BankID, CorCode, Pass, SendName, RecvName, BCode, BankNo) "
-      "VALUES ('5', 3, '전자 외상', '21', 'RCV0001', '2121', 'CS0003', 'CR0003', 'B3', '100-20-300400')");
-  sql("INSERT INTO CTrade (ID, KiGwanID, CorCode, BankID, InfoDate, ProcDate, State, Pass, SendName, RecvName, Bcode, "
-      "MoBankNo, TxtTotCnt, TxtTotWon) VALUES (5, 3, 'RCV0001', '21', '2026-12-14', '2026-12-15', 1, '2121', 'CS0003', "
-      "'CR0003', 'B3', '100-20-300400', 3, 1234568390823)");
-  sql("INSERT INTO CTradeSub (CTradeID, ID, YSangNo, Gubun, YSangWon, SaNo, YSangBankNo, EndDate, ResultBankNo, State) "
-      "VALUES (5, 1, 'C-1', '1', 1234567890123, '123-45-67890', '210-12-345678', '2027-03-31', '100-20-300400', 1), "
-      "(5, 2, 'C-2', '2', 500000, '2345678901', '', '2027-01-15', '100-20-300400', 1), "
-      "(5, 3, 'C-3', '1', 700, '2345678901', '', '2027-01-15', '100-20-300401', 1)");
-  ASSERT_TRUE(dm_->ReopenAllTables());
-  sendAnswerReceive({"전자 외상", "CS0003", "3", "매매 정보"}, QStringLiteral("CR0003"), {"전자 외상", "CR0003", "3"});
-  EXPECT_EQ(scalar("SELECT group_concat(ID || ':' || Result || ':' || State, ',') FROM "
-                   "(SELECT * FROM CTradeSub ORDER BY ID)")
-                .toString(),
-            QStringLiteral("1:0000:3,2:E201:3,3:0000:3"));
-  EXPECT_EQ(scalar("SELECT State || ':' || TotCnt || ':' || TotWon || ':' || OkCnt || ':' || OkWon || ':' || FailCnt "
-                   "|| ':' || FailWon || ':' || TxtTotCnt FROM CTrade")
-                .toString(),
-            QStringLiteral("3:3:1234568390823:2:1234567890823:1:500000:3"));
-}
-
-TEST_F(FinancingEndToEndTest, ALoanBatchIsSentAnsweredWithARefusalAndReceived) {
-  sql("INSERT INTO KiGwan (Part, KiGwanID, KiGwanName, BankID, CorCode, Pass, SendName, RecvName, BCode) VALUES "
-      "('7', 7, '구매 대출', '21', 'LOAN01', '7777', 'LS0007', 'LR0007', 'B7')");
-  sql("INSERT INTO CHBTrade (ID, KiGwanID, CorCode, BankID, InfoDate, ProcDate, State, Pass, SendName, RecvName, "
-      "BCode, TxTotCnt, TxTotWon) VALUES (42, 7, 'LOAN01', '21', '2026-12-14', '2026-12-14', 1, '7777', 'LS0007', "
-      "'LR0007', 'B7', 2, 900000)");
-  sql("INSERT INTO CHBTradeSub (CHBTradeID, ID, MainNo, SubNo, TaxNo, TaxGubun, TaxDt, TaxMoney, GoodsName, RfndFDt, "
-      "RfndTDt, RfndPrice, TranDt, SungIn, DaeChulBNo, DaeChulPrice, DaeChulLstDt, JiGubBNo, NotCode, NotRslt, State) "
-      "VALUES (42, 1, '1234567890', '2345678901', 'T1', '0', '2026-12-01', 1100000, '전자부품 일괄', '2026-12-14', "
-      "'2026-12-14', 1000000, '2026-12-15', '2', '210-12-345678', 900000, '2027-03-15', '100-20-300400', '', '', 1), "
-      "(42, 2, '1234567890', '3456789012', 'T2', '1', '2026-12-02', 500000, 'PARTS', '2026-12-14', '2026-12-14', "
-      "500000, '2026-12-16', '4', '', 0, NULL, '100-20-300400', '7', '수량 부족', 1)");
-  ASSERT_TRUE(dm_->ReopenAllTables());
-  sendAnswerReceive({"구매 대출", "LS0007", "2", "자금 대출"}, QStringLiteral("LR0007"), {"구매 대출", "LR0007", "2"});
-  EXPECT_EQ(scalar("SELECT group_concat(ID || ':' || CodeH || ':' || SungIn || ':' || NotCode || ':' || NotRslt || ':' "
-                   "|| State, ',') FROM (SELECT * FROM CHBTradeSub ORDER BY ID)")
-                .toString(),
-            QStringLiteral("1:0000:2:::3,2:E201:4:7:수량 부족:3"));
-  EXPECT_EQ(scalar("SELECT ID || ':' || State || ':' || TotCnt || ':' || TotWon || ':' || OkCnt || ':' || OkWon || ':' "
-                   "|| FailCnt || ':' || FailWon FROM CHBTrade")
-                .toString(),
-            QStringLiteral("42:3:2:900000:1:900000:1:0"));
-}
+TEST_F(FinancingEndToEndTest, AReceivableBatchThroughTheWindows) { drive(receivable(), false); }
+TEST_F(FinancingEndToEndTest, AReceivableBatchThroughOrvanctl) { drive(receivable(), true); }
+TEST_F(FinancingEndToEndTest, ALoanBatchThroughTheWindows) { drive(loan(), false); }
+TEST_F(FinancingEndToEndTest, ALoanBatchThroughOrvanctl) { drive(loan(), true); }
 
 }  // namespace
