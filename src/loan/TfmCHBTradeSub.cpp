@@ -6,9 +6,12 @@
 #include <QLineEdit>
 
 #include "batches/batchwidgets.h"
+#include "convert/layoutdialog.h"
+#include "convert/layoutkinds.h"
 #include "business/business.h"
 #include "common/messages.h"
 #include "db/table.h"
+#include "loan/loanconvert.h"
 #include "loan/loanops.h"
 #include "platform/clock.h"
 
@@ -91,6 +94,20 @@ QComboBox* TfmCHBTradeSub::list(QWidget& box, const QString& field, const QList<
   });
   FollowEnabled(code, combo);
   return combo;
+}
+
+void TfmCHBTradeSub::addCommands(CommandBar& bar) {
+  bar.add(QStringLiteral("BtnConvert"), QStringLiteral("자료변환"), QKeySequence(Qt::CTRL | Qt::Key_O),
+          [this] { BtnConvertClick(); });
+}
+
+void TfmCHBTradeSub::BtnConvertClick() {
+  if (entering()) return;
+  LayoutDialog dialog(dm_, CatchCHBTradeLayouts(), this);
+  RunModal(dialog);
+  if (dialog.resultTag() != 1) return;
+  const ConversionLayout layout = dialog.layout();
+  importLines([&] { ImportLoanLines(dm_, batchId(), layout, dialog.fileName()); });
 }
 
 void TfmCHBTradeSub::buildHeader(QGridLayout& g, QWidget& box) {

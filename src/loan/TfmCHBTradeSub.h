@@ -26,11 +26,15 @@ class TfmCHBTradeSub : public LinesWindow {
   // For the batch that is current in the batches table.
   explicit TfmCHBTradeSub(TFbDM& dm, QWidget* parent = nullptr);
 
+  // "자료변환": the import of lines from a company's own file.
+  void BtnConvertClick();
+
   QComboBox* invoiceKindList() const { return taxKinds_; }  // "세금계산서 구분"
   QComboBox* approvalList() const { return approvals_; }    // "승인 구분"
   QComboBox* refusalList() const { return refusals_; }      // "거절사유코드"
 
  protected:
+  void addCommands(CommandBar& bar) override;
   void buildHeader(QGridLayout& layout, QWidget& box) override;
   void newLineDefaults() override;
   EntryCheck checkLine(QVariantHash& values) override;

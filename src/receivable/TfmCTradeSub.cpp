@@ -5,9 +5,12 @@
 #include <QLineEdit>
 
 #include "batches/batchwidgets.h"
+#include "convert/layoutdialog.h"
+#include "convert/layoutkinds.h"
 #include "business/business.h"
 #include "db/accountno.h"
 #include "db/table.h"
+#include "receivable/receivableconvert.h"
 #include "receivable/receivableops.h"
 
 namespace orvan {
@@ -40,6 +43,20 @@ TfmCTradeSub::TfmCTradeSub(TFbDM& dm, QWidget* parent)
   }
   grid.widths = {130, 60, 130, 100, 130, 90, 140, 160, 70};
   build(grid);
+}
+
+void TfmCTradeSub::addCommands(CommandBar& bar) {
+  bar.add(QStringLiteral("BtnConvert"), QStringLiteral("자료변환"), QKeySequence(Qt::CTRL | Qt::Key_O),
+          [this] { BtnConvertClick(); });
+}
+
+void TfmCTradeSub::BtnConvertClick() {
+  if (entering()) return;
+  LayoutDialog dialog(dm_, CatchCTradeLayouts(), this);
+  RunModal(dialog);
+  if (dialog.resultTag() != 1) return;
+  const ConversionLayout layout = dialog.layout();
+  importLines([&] { ImportReceivableLines(dm_, batchId(), layout, dialog.fileName()); });
 }
 
 void TfmCTradeSub::buildHeader(QGridLayout& g, QWidget& box) {

@@ -25,9 +25,13 @@ class TfmCTradeSub : public LinesWindow {
   // For the batch that is current in the batches table.
   explicit TfmCTradeSub(TFbDM& dm, QWidget* parent = nullptr);
 
+  // "자료변환": the import of lines from a company's own file.
+  void BtnConvertClick();
+
   QComboBox* kindList() const { return kinds_; }  // "구   분"
 
  protected:
+  void addCommands(CommandBar& bar) override;
   void buildHeader(QGridLayout& layout, QWidget& box) override;
   EntryCheck checkLine(QVariantHash& values) override;
   std::unique_ptr<QDialog> searchDialog() override;
