@@ -4,12 +4,17 @@
 // operator with one line refused, and received through the same window into
 // their batches.
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <gtest/gtest.h>
 #include <vector>
 
+#include "business/business.h"
 #include "comm/TfmEdi.h"
+#include "db/table.h"
+#include "reports/printing.h"
+#include "reports/report.h"
 #include "comm/exchangetest.h"
 #include "mailboxtest.h"
 #include "vanoperator.h"
@@ -22,6 +27,8 @@ namespace {
 // One business's road: the saved batch, what the send and receive windows
 // show of it, and what its lines and batch hold once the answer is in.
 struct Road {
+  const char* business;
+  int batchId;
   std::vector<const char*> saved;  // SQL statements
   QStringList sentRow;
   QString answerName;
@@ -30,7 +37,9 @@ struct Road {
 };
 
 Road receivable() {
-  return {{"INSERT INTO KiGwan (Part, KiGwanID, KiGwanName, BankID, CorCode, Pass, SendName, RecvName, BCode, BankNo) "
+  return {"receivable",
+          5,
+          {"INSERT INTO KiGwan (Part, KiGwanID, KiGwanName, BankID, CorCode, Pass, SendName, RecvName, BCode, BankNo) "
            "VALUES ('5', 3, '전자 외상', '21', 'RCV0001', '2121', 'CS0003', 'CR0003', 'B3', '100-20-300400')",
            "INSERT INTO CTrade (ID, KiGwanID, CorCode, BankID, InfoDate, ProcDate, State, Pass, SendName, RecvName, "
            "Bcode, MoBankNo, TxtTotCnt, TxtTotWon) VALUES (5, 3, 'RCV0001', '21', '2026-12-14', '2026-12-15', 1, "
@@ -50,7 +59,9 @@ Road receivable() {
 }
 
 Road loan() {
-  return {{"INSERT INTO KiGwan (Part, KiGwanID, KiGwanName, BankID, CorCode, Pass, SendName, RecvName, BCode) VALUES "
+  return {"loan",
+          42,
+          {"INSERT INTO KiGwan (Part, KiGwanID, KiGwanName, BankID, CorCode, Pass, SendName, RecvName, BCode) VALUES "
            "('7', 7, '구매 대출', '21', 'LOAN01', '7777', 'LS0007', 'LR0007', 'B7')",
            "INSERT INTO CHBTrade (ID, KiGwanID, CorCode, BankID, InfoDate, ProcDate, State, Pass, SendName, RecvName, "
            "BCode, TxTotCnt, TxTotWon) VALUES (42, 7, 'LOAN01', '21', '2026-12-14', '2026-12-14', 1, '7777', "
@@ -112,6 +123,28 @@ class FinancingEndToEndTest : public MailboxTest {
     }
     EXPECT_EQ(scalar(QString::fromUtf8(road.linesQuery)).toString(), QString::fromUtf8(road.lines));
     EXPECT_EQ(scalar(QString::fromUtf8(road.batchQuery)).toString(), QString::fromUtf8(road.batch));
+
+    // The refused line is what "불능자료" selects, and the report of it is a PDF.
+    ASSERT_TRUE(dm_->ReopenAllTables());
+    const BusinessDescriptor& business = RegisteredBusiness(QString::fromLatin1(road.business));
+    ASSERT_TRUE(dm_->table(business.masterTable).locate({QStringLiteral("ID")}, {road.batchId}));
+    TFBPrintOption preview;
+    preview.data = DataFailed;
+    int rows = -1;
+    ASSERT_TRUE(PrintCurrentBatch(*dm_, business, preview, [&](const report::Form&, const report::ReportData& d) {
+      rows = d.rowCount();
+      return true;
+    }));
+    EXPECT_EQ(rows, 1);
+    TFBPrintOption pdf;
+    pdf.toPrinter = false;
+    pdf.fileName = home() + QStringLiteral("refused.pdf");
+    pdf.data = DataFailed;
+    pdf.fileKind = FilePdf;
+    ASSERT_TRUE(PrintCurrentBatch(*dm_, business, pdf, {})) << prompter_.lastText().toStdString();
+    QFile f(pdf.fileName);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.read(4), QByteArray("%PDF"));
   }
 };
 
