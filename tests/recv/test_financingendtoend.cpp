@@ -4,6 +4,8 @@
 // operator with one line refused, and received through the same window into
 // their batches.
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -11,13 +13,20 @@
 #include <vector>
 
 #include "business/business.h"
+#include "batches/batchdialogs.h"
+#include "batches/batchwindow.h"
 #include "comm/TfmEdi.h"
 #include "db/table.h"
 #include "reports/printing.h"
 #include "reports/report.h"
 #include "comm/exchangetest.h"
 #include "mailboxtest.h"
+#include "loan/TfmCHBTrade.h"
+#include "loan/TfmCHBTradeSub.h"
+#include "receivable/TfmCTrade.h"
+#include "receivable/TfmCTradeSub.h"
 #include "vanoperator.h"
+#include "widgets/businesswindows.h"
 
 using namespace orvan;
 using namespace orvan::test;
@@ -28,7 +37,6 @@ namespace {
 // show of it, and what its lines and batch hold once the answer is in.
 struct Road {
   const char* business;
-  int batchId;
   std::vector<const char*> saved;  // SQL statements
   QStringList sentRow;
   QString answerName;
@@ -38,7 +46,6 @@ struct Road {
 
 Road receivable() {
   return {"receivable",
-          5,
           {"INSERT INTO KiGwan (Part, KiGwanID, KiGwanName, BankID, CorCode, Pass, SendName, RecvName, BCode, BankNo) "
            "VALUES ('5', 3, '전자 외상', '21', 'RCV0001', '2121', 'CS0003', 'CR0003', 'B3', '100-20-300400')",
            "INSERT INTO CTrade (ID, KiGwanID, CorCode, BankID, InfoDate, ProcDate, State, Pass, SendName, RecvName, "
@@ -60,7 +67,6 @@ Road receivable() {
 
 Road loan() {
   return {"loan",
-          42,
           {"INSERT INTO KiGwan (Part, KiGwanID, KiGwanName, BankID, CorCode, Pass, SendName, RecvName, BCode) VALUES "
            "('7', 7, '구매 대출', '21', 'LOAN01', '7777', 'LS0007', 'LR0007', 'B7')",
            "INSERT INTO CHBTrade (ID, KiGwanID, CorCode, BankID, InfoDate, ProcDate, State, Pass, SendName, RecvName, "
@@ -79,9 +85,9 @@ Road loan() {
           "SELECT group_concat(ID || ':' || CodeH || ':' || SungIn || ':' || NotCode || ':' || NotRslt || ':' || State, "
           "',') FROM (SELECT * FROM CHBTradeSub ORDER BY ID)",
           "1:0000:2:::3,2:E201:4:7:수량 부족:3",
-          "SELECT ID || ':' || State || ':' || TotCnt || ':' || TotWon || ':' || OkCnt || ':' || OkWon || ':' || "
-          "FailCnt || ':' || FailWon FROM CHBTrade",
-          "42:3:2:900000:1:900000:1:0"};
+          "SELECT State || ':' || TotCnt || ':' || TotWon || ':' || OkCnt || ':' || OkWon || ':' || FailCnt || ':' || "
+          "FailWon FROM CHBTrade",
+          "3:2:900000:1:900000:1:0"};
 }
 
 class FinancingEndToEndTest : public MailboxTest {
@@ -89,9 +95,108 @@ class FinancingEndToEndTest : public MailboxTest {
   // Sends what is ready, lets the operator refuse the second line of the
   // block, and receives the answer: through the send/receive window, or
   // headless through orvanctl.
+  // The same batch typed into its windows as a user would.
+  void typeReceivable() {
+    TfmCTrade batches(*dm_);
+    batches.show();
+    QApplication::processEvents();
+    batches.BtnInsertClick();
+    batches.passBox()->setText(QStringLiteral("2121"));
+    ASSERT_TRUE(batches.Save(true)) << prompter_.lastText().toStdString();
+    struct Claim {
+      const char *no, *kind, *amount, *saNo, *account, *endDate, *settlement;
+    };
+    const Claim claims[] = {
+        {"C-1", "현금", "1234567890123", "1234567890", "21012345678", "2027-03-31", "100-20-300400"},
+        {"C-2", "어음", "500000", "2345678901", "2101", "2027-01-15", "100-20-300400"},
+        {"C-3", "현금", "700", "2345678901", "2101", "2027-01-15", "100-20-300401"},
+    };
+    SetModalRunner([&](QWidget& window) {
+      auto& s = static_cast<TfmCTradeSub&>(window);
+      s.show();
+      QApplication::processEvents();
+      for (const Claim& c : claims) {
+        s.BtnInsertClick();
+        s.edit(QStringLiteral("YSangNo"))->setText(QString::fromLatin1(c.no));
+        const int kind = s.kindList()->findText(QString::fromUtf8(c.kind));
+        s.kindList()->setCurrentIndex(kind);
+        emit s.kindList()->activated(kind);
+        s.edit(QStringLiteral("YSangWon"))->setText(QString::fromLatin1(c.amount));
+        s.edit(QStringLiteral("SaNo"))->setText(QString::fromLatin1(c.saNo));
+        s.edit(QStringLiteral("YSangBankNo"))->setText(QString::fromLatin1(c.account));
+        s.edit(QStringLiteral("EndDate"))->setText(QString::fromLatin1(c.endDate));
+        s.edit(QStringLiteral("ResultBankNo"))->setText(QString::fromLatin1(c.settlement));
+        EXPECT_TRUE(s.BtnSaveClick()) << c.no << ": " << prompter_.lastText().toStdString();
+      }
+      s.close();
+    });
+    batches.BtnYouClick();
+    SetModalRunner(nullptr);
+  }
+  void typeLoan() {
+    TfmCHBTrade batches(*dm_);
+    batches.show();
+    QApplication::processEvents();
+    batches.BtnInsertClick();
+    batches.passBox()->setText(QStringLiteral("7777"));
+    ASSERT_TRUE(batches.Save(true)) << prompter_.lastText().toStdString();
+    EXPECT_EQ(prompter_.lastText(), QStringLiteral("저장되었습니다."));
+    SetModalRunner([&](QWidget& window) {
+      auto& s = static_cast<TfmCHBTradeSub&>(window);
+      s.show();
+      QApplication::processEvents();
+      auto set = [&](const char* field, const QString& text) { s.edit(QString::fromLatin1(field))->setText(text); };
+      auto choose = [](QComboBox* list, int index) {
+        list->setCurrentIndex(index);
+        emit list->activated(index);
+      };
+      for (int line = 1; line <= 2; ++line) {
+        s.BtnInsertClick();
+        set("MainNo", QStringLiteral("1234567890"));
+        set("SubNo", line == 1 ? QStringLiteral("2345678901") : QStringLiteral("3456789012"));
+        set("TaxNo", line == 1 ? QStringLiteral("T1") : QStringLiteral("T2"));
+        choose(s.invoiceKindList(), line - 1);
+        set("TaxDt", line == 1 ? QStringLiteral("2026-12-01") : QStringLiteral("2026-12-02"));
+        set("TaxMoney", line == 1 ? QStringLiteral("1100000") : QStringLiteral("500000"));
+        set("GoodsName", line == 1 ? QStringLiteral("전자부품 일괄") : QStringLiteral("PARTS"));
+        set("RfndPrice", line == 1 ? QStringLiteral("1000000") : QStringLiteral("500000"));
+        set("TranDt", line == 1 ? QStringLiteral("2026-12-15") : QStringLiteral("2026-12-16"));
+        set("JiGubBNo", QStringLiteral("100-20-300400"));
+        if (line == 1) {
+          choose(s.approvalList(), 1);
+          set("DaeChulBNo", QStringLiteral("210-12-345678"));
+          set("DaeChulPrice", QStringLiteral("900000"));
+          set("DaeChulLstDt", QStringLiteral("2027-03-15"));
+        } else {
+          choose(s.approvalList(), 2);
+          choose(s.refusalList(), 7);
+          set("NotRslt", QStringLiteral("수량 부족"));
+        }
+        EXPECT_TRUE(s.BtnSaveClick()) << line << ": " << prompter_.lastText().toStdString();
+      }
+      s.close();
+    });
+    batches.BtnYouClick();
+    SetModalRunner(nullptr);
+  }
+
   void drive(const Road& road, bool headless) {
-    for (const char* statement : road.saved) sql(QString::fromUtf8(statement));
+    // Headless, the batch is stored as saved; through the windows, typed.
+    if (headless) {
+      for (const char* statement : road.saved) sql(QString::fromUtf8(statement));
+    } else {
+      sql(QString::fromUtf8(road.saved.front()));
+    }
     ASSERT_TRUE(dm_->ReopenAllTables());
+    if (!headless) {
+      if (QLatin1String(road.business) == QLatin1String("loan"))
+        typeLoan();
+      else
+        typeReceivable();
+      if (HasFatalFailure()) return;
+    }
+    const BusinessDescriptor& business = RegisteredBusiness(QString::fromLatin1(road.business));
+    const int batchId = scalar(QStringLiteral("SELECT ID FROM %1").arg(business.masterTable)).toInt();
     const QString data = home() + QStringLiteral("Data/");
     if (headless) {
       const CtlRun r = RunCtlInstead(dm_, data, {QStringLiteral("send")});
@@ -126,8 +231,29 @@ class FinancingEndToEndTest : public MailboxTest {
 
     // The refused line is what "불능자료" selects, and the report of it is a PDF.
     ASSERT_TRUE(dm_->ReopenAllTables());
-    const BusinessDescriptor& business = RegisteredBusiness(QString::fromLatin1(road.business));
-    ASSERT_TRUE(dm_->table(business.masterTable).locate({QStringLiteral("ID")}, {road.batchId}));
+    ASSERT_TRUE(dm_->table(business.masterTable).locate({QStringLiteral("ID")}, {batchId}));
+    if (!headless) {
+      // The batch window's result view counts the processed and the refused line.
+      const BusinessWindowFactory make = BusinessWindowFactoryOf(business.masterTable);
+      ASSERT_TRUE(make);
+      std::unique_ptr<QWidget> window(make(dm_.get(), nullptr));
+      auto* batches = qobject_cast<BatchWindow*>(window.get());
+      ASSERT_NE(batches, nullptr);
+      batches->show();
+      QApplication::processEvents();
+      ASSERT_TRUE(dm_->table(business.masterTable).locate({QStringLiteral("ID")}, {batchId}));
+      QStringList shown;
+      SetModalRunner([&](QWidget& view) {
+        auto* r = qobject_cast<BatchResultView*>(&view);
+        ASSERT_NE(r, nullptr);
+        for (const char* row : {"수 신 완 료", "정 상 처 리", "미   처   리"})
+          shown << r->figure(0, QString::fromUtf8(row), 0);
+      });
+      batches->BtnResultClick();
+      SetModalRunner(nullptr);
+      const bool loan = QLatin1String(road.business) == QLatin1String("loan");
+      EXPECT_EQ(shown, loan ? QStringList({"2", "1", "1"}) : QStringList({"3", "2", "1"}));
+    }
     TFBPrintOption preview;
     preview.data = DataFailed;
     int rows = -1;

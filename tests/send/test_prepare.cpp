@@ -57,7 +57,7 @@ TEST_F(PrepareTest, StatusWhenNoFileIsWritten) {
          sql("INSERT INTO CHBTrade (ID, KiGwanID, BankID, State, SendName) VALUES (123456, 1, '21', 1, 'LN0001')");
          sql("INSERT INTO CHBTradeSub (CHBTradeID, ID, State) VALUES (123456, 1, 1)");
        },
-       "생성된 송신 파일이 없습니다.", 1},
+       "송신할 자료가 없습니다.", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -306,7 +306,7 @@ TEST_F(PrepareTest, ALaterBusinessPlugsItsWriterIn) {
   sql("INSERT INTO PurchaseSub (PurchaseID, ID, Gubun, State) VALUES (4, 1, '1', 1), (4, 2, '1', 0), (4, 3, '1', 1)");
   QList<int> seenLines;
   bool bankLocated = true;
-  ASSERT_TRUE(InstallSendWriter("Purchase", [&](TSendPreparation&, const SendBatchRows& b, WrittenBlock& out, QString*) {
+  ASSERT_TRUE(InstallSendWriter("Purchase1", [&](TSendPreparation&, const SendBatchRows& b, WrittenBlock& out, QString*) {
     for (const QVariantHash& l : b.lines) seenLines << l.value("ID").toInt();
     bankLocated = !b.bank.isEmpty();
     out.bytes = "CARD BLOCK\r\n";
@@ -315,7 +315,7 @@ TEST_F(PrepareTest, ALaterBusinessPlugsItsWriterIn) {
     return true;
   }));
   const bool prepared = prepare();
-  InstallSendWriter("Purchase", {});
+  InstallSendWriter("Purchase1", {});
   EXPECT_FALSE(InstallSendWriter("Nothing", {}));
   ASSERT_TRUE(prepared);
   EXPECT_EQ(seenLines, QList<int>({1, 3}));
