@@ -13,6 +13,7 @@
 #include "batches/batchdialogs.h"
 #include "batches/batchwidgets.h"
 #include "batchtest.h"
+#include "convert/layoutdialog.h"
 #include "db/table.h"
 #include "loan/TfmCHBTrade.h"
 #include "loan/TfmCHBTradeSub.h"
@@ -417,6 +418,56 @@ TEST_F(LoanLinesTest, ABillDatedAfterTodayIsSavedOnlyWhenConfirmed) {
   });
   w->BtnYouClick();
   EXPECT_EQ(count(QStringLiteral("CHBTradeSub")), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// "자료변환" opens the receivable layouts and appends the file's claims after
+// the batch's highest line, up to the first record it refuses.
+TEST_F(FinancingWindowTest, DataConversionAppendsClaimsAfterTheHighestLine) {
+  sql("INSERT INTO CTrade (ID, KiGwanID, BankID, Pass, InfoDate, ProcDate, State) VALUES (10, 3, '21', '2121', "
+      "'2026-12-14', '2026-12-15', 1)");
+  sql("INSERT INTO CTradeSub (CTradeID, ID, YSangNo, Gubun, YSangWon, State) VALUES (10, 3, 'OLD', '1', 100, 1)");
+  sql("INSERT INTO CatchCTrade (Name, RecLen, Field1S, Field1N, Field2S, Field2N, Field3S, Field3N, Field4S, Field4N, "
+      "Field5S, Field5N, Field6S, Field6N, Field7S, Field7N) VALUES ('본점', 0, 1, 10, 11, 1, 12, 13, 25, 10, 35, 12, "
+      "47, 8, 55, 11)");
+  reload();
+  auto record = [](const char* no, const char* endDate) -> QByteArray {
+    return QByteArray(no) + "2" "0000000005000" "1234567890" "210123456789" + endDate + "10020300400\r\n";
+  };
+  writeFile(QStringLiteral("claims.txt"),
+            record("C-0001    ", "20270331") + record("C-0002    ", "20270230") + record("C-0003    ", "20270331"));
+  auto w = open<TfmCTrade>();
+  bool dialogShown = false;
+  SetModalRunner([&](QWidget& window) {
+    if (auto* d = qobject_cast<LayoutDialog*>(&window)) {
+      dialogShown = true;
+      EXPECT_EQ(d->windowTitle(), QStringLiteral("전자외상매출"));
+      prompter_.chooseFile(home() + QStringLiteral("claims.txt"));
+      d->commands()->trigger(QStringLiteral("BtnConvert"));
+      return;
+    }
+    auto& lines = static_cast<TfmCTradeSub&>(window);
+    lines.show();
+    QApplication::processEvents();
+    lines.commands()->trigger(QStringLiteral("BtnConvert"));
+    EXPECT_EQ(lines.grid()->model()->rowCount(), 2);
+    EXPECT_EQ(lines.highestLineId(), 4);
+    lines.close();
+  });
+  w->BtnYouClick();
+  SetModalRunner(nullptr);
+  EXPECT_TRUE(dialogShown);
+  EXPECT_EQ(prompter_.texts().mid(prompter_.texts().size() - 2),
+            (QStringList{QStringLiteral("\"20270230\"는 적절하지 않은 만기일자 데이타입니다."),
+                         QStringLiteral("총 1 건의 자료가 변환되었습니다.")}));
+  EXPECT_EQ(scalar("SELECT group_concat(ID || ':' || YSangNo || ':' || YSangWon, ' ') FROM "
+                   "(SELECT * FROM CTradeSub WHERE CTradeID = 10 ORDER BY ID)")
+                .toString(),
+            QStringLiteral("3:OLD:100 4:C-0001:5000"));
+  EXPECT_EQ(scalar("SELECT TxtTotCnt || ':' || TxtTotWon FROM CTrade").toString(), QStringLiteral("2:5100"));
 }
 
 }  // namespace
