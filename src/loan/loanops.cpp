@@ -33,6 +33,9 @@ BatchRules loanRules() {
                           QStringLiteral("SendName"), QStringLiteral("RecvName"), QStringLiteral("BCode")};
   r.copyDateColumns = {QStringLiteral("InfoDate"), QStringLiteral("ProcDate")};
   r.copyDatesOnBusinessDay = false;
+  // The copy asks for what its source asked for.
+  r.copySourceColumns = {{QStringLiteral("TotCnt"), QStringLiteral("TxTotCnt")},
+                         {QStringLiteral("TotWon"), QStringLiteral("TxTotWon")}};
   QStringList copied = lineColumns();
   // A copy asks again: the bank's answer stays with the batch it answered.
   copied.removeAll(QStringLiteral("CodeH"));

@@ -471,3 +471,46 @@ TEST_F(FinancingWindowTest, DataConversionAppendsClaimsAfterTheHighestLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// Copies of a received loan batch ask again: dated today, waiting, without
+// the bank's answers; all lines keep the totals asked for, failed lines
+// count only themselves.
+TEST_F(FinancingWindowTest, LoanCopiesAskAgainWithoutTheBanksAnswers) {
+  sql("INSERT INTO CHBTrade (ID, KiGwanID, CorCode, BankID, Pass, InfoDate, ProcDate, State, TxTotCnt, TxTotWon, "
+      "TotCnt, TotWon, Comment) VALUES (20, 7, '1234567890', '21', '7777', '2026-12-01', '2026-12-01', 3, 2, 900000, "
+      "5, 1, '원본')");
+  sql("INSERT INTO CHBTradeSub (CHBTradeID, ID, MainNo, TaxNo, SungIn, DaeChulPrice, CodeH, Result, State) VALUES "
+      "(20, 1, '1234567890', 'T1', '2', 900000, '0000', '정상', 3), (20, 2, '1234567890', 'T2', '4', 0, 'E201', "
+      "'거절', 3)");
+  reload();
+  auto w = open<TfmCHBTrade>();
+  struct Case {
+    const char* name;
+    bool failedOnly;
+    const char *batch, *lines;
+  } cases[] = {
+      {"all lines", false, "1:2:900000:2:900000:2026-12-14:2026-12-14", "1:T1::1,2:T2::1"},
+      {"failed lines", true, "1:1:0:1:0:2026-12-14:2026-12-14", "2:T2::1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(dm_->table(QStringLiteral("CHBTrade")).locate({QStringLiteral("ID")}, {20}));
+    c.failedOnly ? w->CopyFailedClick() : w->CopyAllClick();
+    const int copy = scalar("SELECT ID FROM CHBTrade ORDER BY rowid DESC LIMIT 1").toInt();
+    ASSERT_NE(copy, 20);
+    EXPECT_EQ(scalar("SELECT State || ':' || TxTotCnt || ':' || TxTotWon || ':' || TotCnt || ':' || TotWon || ':' || "
+                     "InfoDate || ':' || ProcDate FROM CHBTrade WHERE ID = ?",
+                     {copy})
+                  .toString(),
+              QString::fromLatin1(c.batch));
+    EXPECT_EQ(scalar("SELECT group_concat(ID || ':' || TaxNo || ':' || COALESCE(CodeH, '') || ':' || State, ',') FROM "
+                     "(SELECT * FROM CHBTradeSub WHERE CHBTradeID = ? ORDER BY ID)",
+                     {copy})
+                  .toString(),
+              QString::fromLatin1(c.lines));
+  }
+}
+
+}  // namespace
