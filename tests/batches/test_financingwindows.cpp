@@ -514,3 +514,62 @@ TEST_F(FinancingWindowTest, LoanCopiesAskAgainWithoutTheBanksAnswers) {
 }
 
 }  // namespace
+
+namespace {
+
+// The receivable window's search and its lines window's search and delete
+// work as their twins do.
+TEST_F(FinancingWindowTest, ReceivableSearchesAndDeleteWorkAsTheirTwins) {
+  sql("INSERT INTO CTrade (ID, KiGwanID, BankID, InfoDate, ProcDate, State) VALUES (10, 3, '21', '2026-12-01', "
+      "'2026-12-02', 1), (11, 3, '21', '2026-12-10', '2026-12-11', 1)");
+  sql("INSERT INTO CTradeSub (CTradeID, ID, YSangNo, Gubun, YSangWon, State) VALUES (11, 1, 'A-100', '1', 100, 1), "
+      "(11, 2, 'B-200', '1', 200, 1), (11, 3, 'B-300', '1', 300, 2)");
+  reload();
+  auto w = open<TfmCTrade>();
+  DbTable& batches = dm_->table(QStringLiteral("CTrade"));
+  ASSERT_TRUE(batches.locate({QStringLiteral("ID")}, {10}));
+  SetModalRunner([&](QWidget& window) {
+    auto* find = qobject_cast<TfmFindCTrade*>(&window);
+    ASSERT_NE(find, nullptr);
+    find->dateBox(QStringLiteral("InfoDate"), false)->setDate(QDate(2026, 12, 5));
+    EXPECT_TRUE(find->findFirst());
+  });
+  w->BtnFindClick();
+  SetModalRunner(nullptr);
+  EXPECT_EQ(batches.toInt(QStringLiteral("ID")), 11);
+
+  // One runner for the lines window and the search it opens: a runner
+  // replaced while it runs would be freed under itself.
+  DbTable& lines = dm_->table(QStringLiteral("CTradeSub"));
+  SetModalRunner([&](QWidget& window) {
+    if (auto* find = qobject_cast<TfmFindCTradeSub*>(&window)) {
+      find->textBox(QStringLiteral("YSangNo"))->setText(QStringLiteral("B-"));
+      EXPECT_TRUE(find->findFirst());
+      EXPECT_EQ(lines.toInt(QStringLiteral("ID")), 2);
+      EXPECT_TRUE(find->findNext());
+      EXPECT_EQ(lines.toInt(QStringLiteral("ID")), 3);
+      EXPECT_FALSE(find->findNext());
+      return;
+    }
+    auto& s = static_cast<TfmCTradeSub&>(window);
+    s.show();
+    QApplication::processEvents();
+    s.BtnFindClick();
+    // A claim that went out is not deleted; a waiting one is, on Yes.
+    s.grid()->clearSelection();
+    ASSERT_TRUE(lines.locate({QStringLiteral("ID")}, {3}));
+    prompter_.answer(Yes);
+    s.BtnDeleteClick();
+    ASSERT_TRUE(lines.locate({QStringLiteral("ID")}, {1}));
+    prompter_.answer(Yes);
+    s.BtnDeleteClick();
+    s.close();
+  });
+  w->BtnYouClick();
+  SetModalRunner(nullptr);
+  EXPECT_EQ(scalar("SELECT group_concat(ID, ',') FROM (SELECT ID FROM CTradeSub WHERE CTradeID = 11 ORDER BY ID)")
+                .toString(),
+            QStringLiteral("2,3"));
+}
+
+}  // namespace
