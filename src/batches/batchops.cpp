@@ -257,6 +257,7 @@ CopyOutcome BatchOperations::copy(int batchId, bool failedOnly) {
     for (const QString& c : rules_.copyDateColumns) set(c, today);
     for (const QString& c : rules_.copyZeroColumns) set(c, 0);
     for (const auto& [c, value] : rules_.copyComputedColumns) set(c, value());
+    for (const auto& [c, from] : rules_.copySourceColumns) set(c, batch.value(from));
     set(QStringLiteral("State"), copiedState(batch.value(QStringLiteral("State")).toInt()));
     set(rules_.commentColumn, QString((failedOnly ? QStringLiteral("불능 자료 복사 - ") : QStringLiteral("전체 자료 복사 - ")) +
                                       batch.value(rules_.commentColumn).toString()));

@@ -84,6 +84,9 @@ struct BatchRules {
   // working day after it).
   QList<QPair<QString, std::function<QVariant()>>> copyComputedColumns;
   QStringList copiedLineColumns;
+  // Columns a copy sets from another column of the source batch: column,
+  // source column.
+  QList<QPair<QString, QString>> copySourceColumns;
   // The state an all-lines copy gives the batch and each line from the
   // source's; unset: below 2 kept, anything else 1. A failed-lines copy is
   // always waiting (1).

@@ -1,6 +1,7 @@
 #include "batches/batchwidgets.h"
 
 #include <QDialog>
+#include <QEvent>
 #include <QEventLoop>
 #include <QBoxLayout>
 #include <QMenu>
@@ -224,6 +225,25 @@ void RunModal(QWidget& window) {
   QEventLoop loop;
   HideWatcher watch(&window, &loop);
   if (window.isVisible()) loop.exec();
+}
+
+namespace {
+class EnabledFollower : public QObject {
+ public:
+  EnabledFollower(QWidget* follower, QObject* parent) : QObject(parent), follower_(follower) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::EnabledChange) follower_->setEnabled(static_cast<QWidget*>(watched)->isEnabled());
+    return false;
+  }
+
+ private:
+  QWidget* follower_;
+};
+}  // namespace
+
+void FollowEnabled(QWidget* leader, QWidget* follower) {
+  follower->setEnabled(leader->isEnabled());
+  leader->installEventFilter(new EnabledFollower(follower, leader));
 }
 
 }  // namespace orvan

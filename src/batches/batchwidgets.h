@@ -108,4 +108,8 @@ using ModalRunner = std::function<void(QWidget& window)>;
 void SetModalRunner(ModalRunner runner);  // empty restores the real one
 void RunModal(QWidget& window);
 
+// Keeps `follower` enabled exactly while `leader` is: a list beside the
+// bound box the shared windows switch with their modes.
+void FollowEnabled(QWidget* leader, QWidget* follower);
+
 }  // namespace orvan

@@ -232,8 +232,10 @@ void BatchWindow::fillInstitutionBox() {
   const QVariant keep = cbKiGwan_->currentData();
   cbKiGwan_->clear();
   QSqlQuery q(dm_.db());
-  q.prepare(QStringLiteral("SELECT KiGwanName, KiGwanID FROM KiGwan WHERE Part = ? ORDER BY Part, KiGwanID"));
+  q.prepare(QStringLiteral("SELECT KiGwanName, KiGwanID FROM KiGwan WHERE Part = ?%1 ORDER BY Part, KiGwanID")
+                .arg(institutionBank.isEmpty() ? QString() : QStringLiteral(" AND BankID = ?")));
   q.addBindValue(ops_.business().part);
+  if (!institutionBank.isEmpty()) q.addBindValue(institutionBank);
   if (q.exec())
     while (q.next()) cbKiGwan_->addItem(q.value(0).toString(), q.value(1));
   cbKiGwan_->setCurrentIndex(cbKiGwan_->findData(keep));
@@ -241,8 +243,7 @@ void BatchWindow::fillInstitutionBox() {
 
 bool BatchWindow::filterInstitutions() {
   DbTable& k = dm_.tblKiGwan();
-  k.setFilter(QStringLiteral("Part = ?"), {ops_.business().part});
-  k.setFiltered(true);
+  setInstitutionFilter();
   fillInstitutionBox();
   if (!k.isEmpty() || cbKiGwan_->count() > 0) return true;
   // A new installation meets this first: lead the clerk to where it is set.
@@ -256,10 +257,18 @@ bool BatchWindow::filterInstitutions() {
   } catch (const DbError& e) {
     ReportError(e);
   }
-  k.setFilter(QStringLiteral("Part = ?"), {ops_.business().part});
-  k.setFiltered(true);
+  setInstitutionFilter();
   fillInstitutionBox();
   return cbKiGwan_->count() > 0;
+}
+
+void BatchWindow::setInstitutionFilter() {
+  DbTable& k = dm_.tblKiGwan();
+  if (institutionBank.isEmpty())
+    k.setFilter(QStringLiteral("Part = ?"), {ops_.business().part});
+  else
+    k.setFilter(QStringLiteral("Part = ? AND BankID = ?"), {ops_.business().part, institutionBank});
+  k.setFiltered(true);
 }
 
 void BatchWindow::showBatch() {

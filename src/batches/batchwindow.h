@@ -86,6 +86,9 @@ class BatchWindow : public TfmFB_Enter {
   // are enabled in browse mode and disabled while a batch is entered.
   virtual void addCommands(CommandBar&) {}
   QStringList browseButtons;
+  // The bank of the institutions offered, for a business of one bank within
+  // a work kind it shares; empty: every bank of the work kind.
+  QString institutionBank;
   // Places the institution and password boxes and the business's own; boxes
   // bound with bind() show the current batch and are written on save.
   virtual void buildHeader(QGridLayout& layout, QWidget& box) = 0;
@@ -124,6 +127,7 @@ class BatchWindow : public TfmFB_Enter {
   void showBatch();
   bool filterInstitutions();
   void fillInstitutionBox();
+  void setInstitutionFilter();
   void syncGridToTable();
   void copy(bool failedOnly);
   bool on(const char* button) const;

@@ -173,9 +173,9 @@ const char* kCTradeSubCols =
     "YSangBankNo:t12=외상채권계좌번호,EndDate:d=만기일자,ResultBankNo:t15=결제계좌번호,State:i,Dummy:t20,"
     "Bigo:t50,Result:t4=처리결과";
 const char* kCHBTradeSubCols =
-    "CHBTradeID:i,ID:i,MainNo:t13,SubNo:t13,TaxNo:t18,TaxGubun:t1,TaxDt:d,TaxMoney:m,GoodsName:t30,RfndFDt:d,"
-    "RfndTDt:d,RfndPrice:m,DaeChulBNo:t18,DaeChulPrice:m,DaeChulLstDt:d,JiGubBNo:t18,SungIn:t1,NotCode:t2,"
-    "NotRslt:t26,State:s,CodeH:t4,Result:t69,TranDt:d";
+    "CHBTradeID:i,ID:i,MainNo:t13=구매사사업자번호,SubNo:t13=판매사사업자번호,TaxNo:t18=세금계산서번호,TaxGubun:t1,"
+    "TaxDt:d,TaxMoney:m,GoodsName:t30=대표품목,RfndFDt:d,RfndTDt:d,RfndPrice:m,DaeChulBNo:t18,DaeChulPrice:m,"
+    "DaeChulLstDt:d,JiGubBNo:t18,SungIn:t1,NotCode:t2,NotRslt:t26,State:s,CodeH:t4=결과코드,Result:t69=처리내용,TranDt:d";
 const char* kPurchaseCols =
     "ID:i,Gubun:t1,KigwanID:i,CorCode:t10,BankID:t2,MoBankNo:t20,Pass:t8,InfoDate:d,ProcDate:d,RecvDate:d,TotCnt:c,"
     "TotWon:m,OKCnt:c,OKWon:m,FailCnt:c,FailWon:m,TxTotCnt:c,TxTotWon:m,SendName:t6,RecvName:t6,BCode:t10,"

@@ -1,6 +1,5 @@
 // Purchase-fund loans: loans against purchases reported to the bank.
 #include "business/business.h"
-#include "forms/forms.h"
 
 namespace orvan {
 namespace {
@@ -18,11 +17,6 @@ BusinessDescriptor describe() {
   return d;
 }
 
-// One form for every bank, sent and answered alike; the results are not
-// read yet, so such files are kept.
-void registerForms() { RegisterPlannedForm(QStringLiteral("loan.standard"), QStringLiteral("loan"), QStringLiteral("loan"), 148); }
-
-const FormRegistration formRegistration(registerForms);
 const BusinessRegistration registration(describe);
 
 }  // namespace

@@ -1,6 +1,5 @@
 // Electronic receivables: sales on credit assigned through the bank.
 #include "business/business.h"
-#include "forms/forms.h"
 
 namespace orvan {
 namespace {
@@ -18,11 +17,6 @@ BusinessDescriptor describe() {
   return d;
 }
 
-// One form for every bank, sent and answered alike; the results are not
-// read yet, so such files are kept.
-void registerForms() { RegisterPlannedForm(QStringLiteral("receivable.standard"), QStringLiteral("receivable"), QStringLiteral("receivable"), 148); }
-
-const FormRegistration formRegistration(registerForms);
 const BusinessRegistration registration(describe);
 
 }  // namespace

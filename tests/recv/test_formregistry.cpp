@@ -182,10 +182,11 @@ TEST(FormRegistry, TheLocalOperatorAnswersEveryWrittenFormOrSaysWhyNot) {
     // The operator fills the bank's fields of the answer's records, and the
     // amount left unprocessed where the lines carry amounts.
     bool coded = false;
-    for (const RecordLayout* l : answer->records.data) coded = coded || l->find("CodeH");
+    for (const RecordLayout* l : answer->records.data) coded = coded || l->find("CodeH") || l->find("Result");
     EXPECT_TRUE(coded) << "no record of the answer carries the bank's code";
-    if (f.business == QLatin1String("trade") || f.name == kFormNacf) {
-      // Trade and NACF blocks name their institution by company code, not by number.
+    if (f.business == QLatin1String("trade") || f.business == QLatin1String("receivable") ||
+        f.business == QLatin1String("loan") || f.name == kFormNacf) {
+      // These blocks name their institution by company code, not by number.
       EXPECT_NE(answer->records.start.front()->find("CorCode"), nullptr);
       EXPECT_NE(f.records.start.front()->find("BankID"), nullptr);
       continue;

@@ -95,7 +95,7 @@ TEST_F(PrintCtl, RefusesWhatItCannotPrint) {
       {{"--batch", "10"}, 2},
       {{"--batch", "10", "--pdf", pdf, "--text", pdf}, 2},
       {{"--batch", "10", "--style", "wide", "--pdf", pdf}, 2},
-      {{"--batch", "10", "--business", "loan", "--pdf", pdf}, 2},
+      {{"--batch", "10", "--business", "nothing", "--pdf", pdf}, 2},
       {{"--batch", "x", "--pdf", pdf}, 2},
       {{"--batch", "99", "--pdf", pdf}, 1},
       // Nothing failed in batch 20, and a list of nothing is not printed.

@@ -52,13 +52,16 @@ TEST_F(PrepareTest, StatusWhenNoFileIsWritten) {
       {"a ready CMS batch whose institution number does not fit its field",
        [&] { sql("INSERT INTO Cms (ID, KiGwanID, BankID, State, SendName) VALUES (1, 123, '26', 1, 'CM0001')"); },
        "생성된 송신 파일이 없습니다.", 1},
-      {"a ready loan batch without a writer",
-       [&] { sql("INSERT INTO CHBTrade (ID, KiGwanID, BankID, State, SendName) VALUES (1, 1, '21', 1, 'LN0001')"); },
+      {"a ready loan batch whose number does not fit its field",
+       [&] {
+         sql("INSERT INTO CHBTrade (ID, KiGwanID, BankID, State, SendName) VALUES (123456, 1, '21', 1, 'LN0001')");
+         sql("INSERT INTO CHBTradeSub (CHBTradeID, ID, State) VALUES (123456, 1, 1)");
+       },
        "송신할 자료가 없습니다.", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (const char* t : {"Trans", "TranSub", "Cms", "CHBTrade"}) sql(QStringLiteral("DELETE FROM %1").arg(t));
+    for (const char* t : {"Trans", "TranSub", "Cms", "CHBTrade", "CHBTradeSub"}) sql(QStringLiteral("DELETE FROM %1").arg(t));
     writeFile("Send/OLD001", "left from the last time");
     writeFile("Result/RESULT1", "old result");
     report_.clear();
@@ -311,30 +314,30 @@ TEST_F(PrepareTest, AFileThatCannotBeWrittenAbandonsPreparation) {
 }
 
 TEST_F(PrepareTest, ALaterBusinessPlugsItsWriterIn) {
-  sql("INSERT INTO CHBTrade (ID, KiGwanID, BankID, State, SendName) VALUES (4, 1, '21', 1, 'LN0001')");
-  sql("INSERT INTO CHBTradeSub (CHBTradeID, ID, State) VALUES (4, 1, 1), (4, 2, 0), (4, 3, 1)");
+  sql("INSERT INTO Purchase (ID, KiGwanID, Gubun, BankID, State, SendName) VALUES (4, 1, '1', '21', 1, 'PC0001')");
+  sql("INSERT INTO PurchaseSub (PurchaseID, ID, Gubun, State) VALUES (4, 1, '1', 1), (4, 2, '1', 0), (4, 3, '1', 1)");
   QList<int> seenLines;
   bool bankLocated = true;
-  ASSERT_TRUE(InstallSendWriter("CHBTrade", [&](TSendPreparation&, const SendBatchRows& b, WrittenBlock& out, QString*) {
+  ASSERT_TRUE(InstallSendWriter("Purchase1", [&](TSendPreparation&, const SendBatchRows& b, WrittenBlock& out, QString*) {
     for (const QVariantHash& l : b.lines) seenLines << l.value("ID").toInt();
     bankLocated = !b.bank.isEmpty();
-    out.bytes = "LOAN BLOCK\r\n";
-    out.kind = 7;
+    out.bytes = "CARD BLOCK\r\n";
+    out.kind = 8;
     out.count = static_cast<int>(b.lines.size());
     return true;
   }));
   const bool prepared = prepare();
-  InstallSendWriter("CHBTrade", {});
+  InstallSendWriter("Purchase1", {});
   EXPECT_FALSE(InstallSendWriter("Nothing", {}));
   ASSERT_TRUE(prepared);
   EXPECT_EQ(seenLines, QList<int>({1, 3}));
   EXPECT_FALSE(bankLocated);  // only fund transfers and CMS requests locate their bank
-  EXPECT_EQ(read(sendFile("LN0001")), QByteArray("LOAN BLOCK\r\n"));
+  EXPECT_EQ(read(sendFile("PC0001")), QByteArray("CARD BLOCK\r\n"));
   ASSERT_EQ(report_.rows.size(), 1u);
-  EXPECT_EQ(report_.remarks.last(), QStringLiteral("자금 대출"));
+  EXPECT_EQ(report_.remarks.last(), QStringLiteral("구매자금이체"));
   ASSERT_TRUE(dm_->MarkSent(prep().written()));
-  EXPECT_EQ(state("CHBTrade", 4), 2);
-  EXPECT_EQ(scalar("SELECT group_concat(State, '') FROM (SELECT State FROM CHBTradeSub ORDER BY ID)").toString(),
+  EXPECT_EQ(state("Purchase", 4), 2);
+  EXPECT_EQ(scalar("SELECT group_concat(State, '') FROM (SELECT State FROM PurchaseSub ORDER BY ID)").toString(),
             QStringLiteral("202"));
 }
 

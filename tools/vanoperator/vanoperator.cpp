@@ -26,6 +26,10 @@
 #include "transfer/transferforms.h"
 #include "transfer/transferresults.h"
 #include "db/accountno.h"
+#include "receivable/receivableanswer.h"
+#include "receivable/receivableforms.h"
+#include "loan/loananswer.h"
+#include "loan/loanforms.h"
 #include "trade/tradeforms.h"
 #include "statements/statementgenerator.h"
 
@@ -150,6 +154,37 @@ bool AnswerSendBlock(const QByteArray& records, const AnswerOptions& options, An
     out.total = bank.total;
     out.refusedWon = bank.refusedWon;
     out.result = std::move(bank.result);
+    return true;
+  }
+  // E-receivable and loan blocks answer in their own 148-byte records,
+  // told by their header as the form registry reads it.
+  const SentBlockForm own = recs.isEmpty() ? SentBlockForm{} : SendFormOfBlock(recs.first());
+  if (own.recognised && own.form->name == kReceivableForm) {
+    ReceivableAnswer a;
+    if (!AnswerReceivableBlock(recs, options.refusals, a, why)) return false;
+    out.bankId = a.bankId;
+    out.corCode = a.corCode;
+    out.part = PartOf(own.form->business);
+    out.sentForm = out.answerForm = kReceivableForm;
+    out.lines = a.lines;
+    out.refused = a.refused;
+    out.total = a.total;
+    out.refusedWon = a.refusedWon;
+    out.result = std::move(a.result);
+    return true;
+  }
+  if (own.recognised && own.form->name == kLoanForm) {
+    LoanAnswer a;
+    if (!AnswerLoanBlock(recs, options.refusals, a, why)) return false;
+    out.bankId = a.bankId;
+    out.corCode = a.corCode;
+    out.part = PartOf(own.form->business);
+    out.sentForm = out.answerForm = kLoanForm;
+    out.lines = a.lines;
+    out.refused = a.refused;
+    out.total = a.total;
+    out.refusedWon = a.refusedWon;
+    out.result = std::move(a.result);
     return true;
   }
   if (recs.size() < 2 || !recs.first().startsWith('S') || !recs.last().startsWith('E')) {
