@@ -150,6 +150,13 @@ void TfmSahooSub::loadList() {
   }
   loading_ = false;
   grid_->resizeColumnsToContents();
+  // Room for what is typed or chosen later, not only for what is there now.
+  const QFontMetrics fm = grid_->fontMetrics();
+  const std::pair<int, const char*> room[] = {{colAuthDate, "20261231"}, {colKind, "기타전자문서"},
+                                              {colFile, "S0000-000_XXXXXXXXXX_00_XXXXXXXXX.jpg"},
+                                              {colFileCheck, "파일정상여부"}};
+  for (const auto& [column, sample] : room)
+    grid_->setColumnWidth(column, qMax(grid_->columnWidth(column), fm.horizontalAdvance(QString::fromUtf8(sample)) + 16));
 }
 
 void TfmSahooSub::kindCellClick(int row) {
