@@ -4,8 +4,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QComboBox>
+#include <QTableWidget>
 #include <gtest/gtest.h>
 
+#include "consent/TfmSahooMain.h"
+#include "consent/TfmSahooSub.h"
 #include "consent/evidencetest.h"
 #include "consent/postaudit.h"
 #include "platform/clock.h"
@@ -342,6 +346,36 @@ TEST_F(PostAuditAnswerTest, EvidenceNamesNeverCollideAndAFailedCopyChangesNothin
   EXPECT_EQ(readFile(QStringLiteral("AUTHFILE/") + changed.authFile), QByteArray(100, 's'));
   EXPECT_EQ(ListPostAuditItems(*dm_, 1, false)[0].authFile, changed.authFile);
   EXPECT_EQ(ListPostAuditItems(*dm_, 1, true).size(), 1u);  // the other item has nothing yet
+}
+
+TEST_F(PostAuditTest, ItemWindowStoresOnlyDatesTheAnswerCanCarryAndFiltersUnregisteredItems) {
+  existingRequest(1, QStringLiteral("C001"), QStringLiteral("20261201"), QStringLiteral("26"));
+  TfmSahooSub sub(*dm_, 1);
+  ASSERT_EQ(sub.grid()->rowCount(), 2);
+  struct Case {
+    QString typed;
+    QString stored;  // empty: refused, nothing stored
+  };
+  for (const Case& c : {Case{QStringLiteral("2026-12-01"), {}}, Case{QStringLiteral("20261332"), {}},
+                        Case{QStringLiteral("20261201"), QStringLiteral("20261201")}}) {
+    SCOPED_TRACE(c.typed.toStdString());
+    sub.grid()->item(1, TfmSahooSub::colAuthDate)->setText(c.typed);
+    sub.btnSaveClick();
+    EXPECT_EQ(scalar(QStringLiteral("select coalesce(AuthDate, '') from SahooSub where SahooSeq = 2")).toString(), c.stored);
+  }
+  EXPECT_EQ(prompter_.texts().last(), QStringLiteral("증빙 자료 등록이 완료 되었습니다."));
+  sub.conditionCombo()->setCurrentIndex(1);  // "파일 미등록 자료"
+  ASSERT_EQ(sub.grid()->rowCount(), 1);
+  EXPECT_EQ(sub.grid()->item(0, TfmSahooSub::colSeq)->text(), QStringLiteral("1"));
+
+  // The request list: answered requests count as unfinished until accepted.
+  sql(QStringLiteral("update SahooMain set SahooState = '3'"));
+  TfmSahooMain w(*dm_);
+  w.loadList();
+  EXPECT_EQ(w.grid()->rowCount(), 0);
+  EXPECT_EQ(prompter_.texts().last(), QStringLiteral("조건에 맞는 자료가 없습니다."));
+  w.conditionCombo()->setCurrentIndex(1);  // "전체 자료"
+  EXPECT_EQ(w.grid()->rowCount(), 1);
 }
 
 }  // namespace
