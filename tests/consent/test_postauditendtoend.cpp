@@ -169,6 +169,21 @@ TEST_F(PostAuditEndToEndTest, ARefusedItemIsShownAsAnErrorAndTheRequestCanBeAnsw
   EXPECT_EQ(state(id), QStringLiteral("3"));
 }
 
+TEST_F(PostAuditEndToEndTest, AnAnswerTheServerDoesNotTakeLeavesTheRequestAsItWas) {
+  queueRequest();
+  ASSERT_EQ(FetchPostAuditFiles(*dm_, QStringLiteral("KQ410")), QStringLiteral("0000"));
+  const int id = scalar(QStringLiteral("select max(Sahooid) from SahooMain")).toInt();
+  attachAll(id);
+  server_.kill();
+  server_.waitForFinished(5000);
+  EXPECT_FALSE(SendPostAuditAnswer(*dm_, id));
+  EXPECT_EQ(prompter_.texts().last(), QStringLiteral("증빙자료 전송에 실패 하였습니다.\r\n고객센터에 문의하십시오."));
+  EXPECT_EQ(state(id), QStringLiteral("0"));
+  EXPECT_TRUE(scalar(QStringLiteral("select coalesce(SendDate, '') from SahooMain where Sahooid = ?"), {id})
+                  .toString()
+                  .isEmpty());
+}
+
 TEST_F(PostAuditEndToEndTest, Screenshots) {
   const QString dir = qEnvironmentVariable("SCREENSHOT_DIR");
   if (dir.isEmpty()) GTEST_SKIP() << "SCREENSHOT_DIR not set";
