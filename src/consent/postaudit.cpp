@@ -95,7 +95,9 @@ void applyRequests(QSqlDatabase db, const QList<QByteArray>& recs, PostAuditAppl
       // make the table's key refuse every request after the first.
       ++id;
       open = true;
-      const QString subCnt = QString::number(numberField(rec, 72, 81));
+      bool numeric = false;
+      const qint64 count = field(rec, 72, 81).toLongLong(&numeric);
+      const QString subCnt = QString::number(numeric ? count : 0);
       ExecSql(db,
               QStringLiteral("insert into SahooMain (Sahooid, CustNo, SahooDate, VanId, BankCd, SubCnt, SahooState) "
                              "values (?, ?, ?, ?, ?, ?, '0')"),

@@ -72,18 +72,20 @@ class PostAuditTest : public EvidenceTest {
 
 TEST_F(PostAuditTest, RequestFileGivesEachHeadItsOwnRequestWithTheItemsThatFollow) {
   existingRequest(5, QStringLiteral("OLD"), QStringLiteral("20261201"), QStringLiteral("26"));
-  // Two requests in one file, a record of an unknown kind, and 150 bytes
+  // Three requests in one file, a record of an unknown kind, and 150 bytes
   // short of a record at the end.
   const QByteArray file = requestHead("C001", "20261210", "26") + requestItem("0000000001", "100-1", "11-22") +
                           requestItem("0000000002", "  P2  ", "A2") + record('X', {}) +
                           requestHead("C002", "20261211", "03", "abc") + requestItem("xx", "P3", "A3", "03") +
+                          requestHead("C003", "20261212", "26", "9876543210") +
                           QByteArray(150, 'D');
   const PostAuditApplied r = ApplyPostAuditFile(*dm_, put(QStringLiteral("r.dat"), file), QStringLiteral("KQ410"));
   ASSERT_TRUE(r.ok) << r.error.toStdString();
-  EXPECT_EQ(r.requests, 2);
+  EXPECT_EQ(r.requests, 3);
   EXPECT_EQ(r.items, 3);
   EXPECT_EQ(requests(), (QStringList{QStringLiteral("5:OLD:20261201:V:26:2:1"), QStringLiteral("6:C001:20261210:VAN77:26:2:0"),
-                                     QStringLiteral("7:C002:20261211:VAN77:03:0:0")}));
+                                     QStringLiteral("7:C002:20261211:VAN77:03:0:0"),
+                                     QStringLiteral("8:C003:20261212:VAN77:26:9876543210:0")}));
   EXPECT_EQ(items(), (QStringList{QStringLiteral("5:1:1::OLD:P:26:A:"), QStringLiteral("5:2:1::OLD:P:26:A:"),
                                   QStringLiteral("6:1:1:1234567890:C001:100-1:26:11-22:"),
                                   QStringLiteral("6:2:1:1234567890:C001:P2:26:A2:"),
