@@ -31,6 +31,7 @@
 #include "convert/sheetshow.h"
 #include "convert/spreadsheet.h"
 #include "consent/TfmEvidentialAuthkey.h"
+#include "consent/TfmSahooMain.h"
 #include "db/dbinit.h"
 #include "db/fbdm.h"
 #include "upgrade/upgrade.h"
@@ -272,7 +273,9 @@ void TfmMain::BuildMenus() {
     std::unique_ptr<QWidget> w(factory(dm_, this));
     if (w) RunModal(*w);
   });
-  addItem(codes, QStringLiteral("itmSahoo"), QStringLiteral("사후증빙 자료 관리"));
+  addItem(codes, QStringLiteral("itmSahoo"), QStringLiteral("사후증빙 자료 관리"), [this] {
+    if (dm_) ShowSahooMain(*dm_, this);
+  });
   codes->addSeparator();
   for (int k = 0; k < codeCaptions().size(); ++k)
     addItem(codes, QStringLiteral("itmCode%1").arg(k + 1), codeCaptions()[k], [=] { codesWindow(k + 1, false); });
@@ -558,6 +561,7 @@ void TfmMain::FormShow() {
   EnsureAppTypeCode();
   requestNotice();
   if (!arguments_.isEmpty() && arguments_.first().toUpper() == QLatin1String("UPGRADE")) BackupAfterUpgrade();
+  if (dm_) StartupPostAuditCheck(*dm_, this);
 }
 
 void TfmMain::BackupAfterUpgrade() {

@@ -13,6 +13,7 @@
 #include "transfer/transconvert.h"
 #include "reports/print_ctl.h"
 #include "maint/maintcommands.h"
+#include "consent/postaudit.h"
 
 #ifndef ORVAN_VERSION
 #define ORVAN_VERSION "0.0.0"
@@ -73,6 +74,7 @@ const QList<CtlCommand>& CtlCommands() {
       {"restore", "restore FILE          restore the database from a backup (FB*.zip or FB*.001)", CtlRestore},
       {"reorganise", "reorganise            pour the database into a fresh one of the current schema", CtlReorganise},
       {"password", "password reset        set a new program password, typed twice on standard input", CtlPassword},
+      {"postaudit", "postaudit fetch       fetch post-audit requests and responses; exit 3 when requests wait", CtlPostAudit},
   };
   return commands;
 }

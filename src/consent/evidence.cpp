@@ -562,6 +562,10 @@ QString AttachEvidenceFile(const EvidenceKind& kind, const QString& chosen, cons
   return name;
 }
 
+bool CopyEvidenceFile(const QString& from, const QString& to, QString* error) {
+  return copyReplacing(from, to, error);
+}
+
 int SaveEvidenceRows(TFbDM& dm, const std::vector<EvidenceRow>& changed) {
   int saved = 0;
   QDir().mkpath(EvidenceFilesDir());

@@ -125,6 +125,10 @@ QString EvidenceFileCheck(const QString& fileName);
 QString AttachEvidenceFile(const EvidenceKind& kind, const QString& chosen, const QString& institution,
                            const QString& bank, const QString& payerNo);
 
+// Replaces a file in one step (a copy beside the target, renamed over it):
+// the target is the old file or the whole new one, never a part.
+bool CopyEvidenceFile(const QString& from, const QString& to, QString* error);
+
 // Saves the changed rows in order: the file first goes from AUTHTEMP/ into
 // AUTHFILE/ (temporary name, then renamed), then the evidence row is
 // inserted or its kind and file updated. A failed copy is reported and the

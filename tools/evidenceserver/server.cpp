@@ -2,6 +2,9 @@
 
 #include <QDateTime>
 #include <QSslSocket>
+#include <cstdio>
+
+#include "clearing.h"
 
 namespace evidenceserver {
 namespace {
@@ -87,7 +90,23 @@ void Server::onReadable(QSslSocket* socket) {
     c.whole = parsed.bodyStart + parsed.request.length;
     c.buffer.reserve(c.whole);
   }
-  if (parsed.state == kelvox::HttpRequest::Ready) reply(socket, 200, store_.handle(parsed.request));
+  if (parsed.state != kelvox::HttpRequest::Ready) return;
+  const kelvox::Answer answer = store_.handle(parsed.request);
+  reply(socket, 200, answer);
+  if (answer.code == QLatin1String(kelvox::kDone)) answerPostAudit(parsed.request);
+}
+
+void Server::answerPostAudit(const kelvox::Request& request) {
+  if (request.params.value(QStringLiteral("WYZ_METHOD")) != QLatin1String("UPLOAD") ||
+      request.params.value(QStringLiteral("WYZ_FILE_TYPE")) != QLatin1String("KQ420"))
+    return;
+  // The clearing institution answers every post-audit answer it receives.
+  const QString sender = kelvox::NormalisedId(request.sender);
+  const std::optional<QString> key = kelvox::SenderKey(kelvox::ReadConfLines(keysFile_), sender);
+  QString why;
+  if (!key || !RespondToAuditAnswer(store_.root(), sender, *key, request.params.value(QStringLiteral("WYZ_FILE")), &why))
+    std::fprintf(stderr, "evidenceserver: no response to %s: %s\n",
+                 qPrintable(request.params.value(QStringLiteral("WYZ_FILE"))), qPrintable(why));
 }
 
 void Server::reply(QSslSocket* socket, int status, const kelvox::Answer& answer) {

@@ -34,6 +34,7 @@ class Server : public QObject {
   void onConnection();
   void onReadable(QSslSocket* socket);
   void reply(QSslSocket* socket, int status, const kelvox::Answer& answer);
+  void answerPostAudit(const kelvox::Request& request);
 
   QSslServer server_;
   kelvox::Store store_;
