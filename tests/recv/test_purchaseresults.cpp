@@ -3,8 +3,10 @@
 // and read through receive dispatch.
 #include <gtest/gtest.h>
 
+#include "purchase/purchaseforms.h"
 #include "recvtest.h"
 #include "testsupport.h"
+#include "vanoperator.h"
 
 using namespace orvan;
 using namespace orvan::test;
@@ -226,6 +228,59 @@ TEST_F(PurchaseResultTest, AFileThatCannotBeReadWholeChangesNothingAndStays) {
     EXPECT_TRUE(report_.refused[0].contains(QString::fromUtf8(c.mentions))) << report_.refused[0].toStdString();
     QFile::remove(recvDir_ + QString::fromLatin1(c.file));
   }
+}
+
+// The local VAN operator answers what the send form wrote, in one file for
+// both kinds, and delivers the accepted members as company information; the
+// readers take both back.
+TEST_F(PurchaseResultTest, TheOperatorsAnswerAndCompaniesReadBack) {
+  sentBatches();
+  sql("INSERT INTO KiGwan (Part, KiGwanID, KiGwanName, BankID, RecvName) VALUES ('A', 7, '업체정보', '21', 'CO0007')");
+  QByteArray send;
+  for (const auto& [id, gubun] : {std::pair{31, "1"}, std::pair{32, "2"}}) {
+    PurchaseBatch b;
+    QSqlQuery m = sql("SELECT * FROM Purchase WHERE ID = ? AND Gubun = ?", {id, gubun});
+    ASSERT_TRUE(m.next());
+    for (int i = 0; i < m.record().count(); ++i) b.master.insert(m.record().fieldName(i), m.value(i));
+    QSqlQuery l = sql("SELECT * FROM PurchaseSub WHERE PurchaseID = ? AND Gubun = ? ORDER BY ID", {id, gubun});
+    while (l.next()) {
+      QVariantHash line;
+      for (int i = 0; i < l.record().count(); ++i) line.insert(l.record().fieldName(i), l.value(i));
+      line.insert(QStringLiteral("State"), 1);
+      b.lines << line;
+    }
+    b.loginId = QStringLiteral("ORV01");
+    QString error;
+    ASSERT_TRUE(WritePurchaseBlock(b, send, nullptr, &error)) << error.toStdString();
+  }
+
+  vanop::AnswerOptions options;
+  options.refusals.insert(2, QStringLiteral("0001"));
+  QStringList problems;
+  const std::vector<vanop::AnsweredBlock> blocks = vanop::AnswerSendFile(send, options, &problems, "JS0008.gz");
+  ASSERT_EQ(blocks.size(), 2u) << problems.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(blocks[0].sendName, QStringLiteral("JS0008"));
+  EXPECT_EQ(blocks[0].part, QStringLiteral("8"));
+  EXPECT_EQ(blocks[1].part, QStringLiteral("9"));
+  EXPECT_EQ(blocks[0].corCode, QStringLiteral("GM77"));
+  EXPECT_EQ(blocks[0].refused, 1);
+  EXPECT_EQ(blocks[0].total, 60000);
+  put(QStringLiteral("JH0008"), blocks[0].result);
+  put(QStringLiteral("JH0009"), blocks[1].result);
+  put(QStringLiteral("CO0007"), blocks[0].companies + blocks[1].companies);
+  EXPECT_EQ(run().applied, 3);
+  EXPECT_TRUE(report_.refused.isEmpty()) << report_.refused.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(report_.unmatched.isEmpty()) << report_.unmatched.join(QLatin1Char('\n')).toStdString();
+  for (const auto& [id, gubun] : {std::pair{31, "1"}, std::pair{32, "2"}}) {
+    SCOPED_TRACE(gubun);
+    EXPECT_EQ(lines(id, gubun), (QStringList{QStringLiteral("1|3||700000001001"), QStringLiteral("2|3|0001|-"),
+                                            QStringLiteral("3|3||700000003003")}));
+    EXPECT_EQ(batch(id, gubun).section(QLatin1Char('|'), 2, 7), QStringLiteral("3|60000|2|40000|1|20000"));
+  }
+  // Both kinds paid the same two members: one company each, not two.
+  EXPECT_EQ(scalar("SELECT group_concat(BankNo, ',') FROM (SELECT BankNo FROM CoInfo ORDER BY BankNo)").toString(),
+            QStringLiteral("12345678901231,12345678901233"));
+  EXPECT_EQ(scalar("SELECT Comp FROM CoInfo LIMIT 1").toString(), QStringLiteral("가맹업체 1234567890"));
 }
 
 }  // namespace
