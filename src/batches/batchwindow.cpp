@@ -58,8 +58,8 @@ QTableView* MakeGrid(QWidget* parent, DbTable& table, const GridSpec& spec, DbTa
 
 BatchWindow::BatchWindow(TFbDM& dm, const BusinessDescriptor& business, const BatchRules& rules, const QString& caption,
                          const QString& section, QWidget* parent)
-    : TfmFB_Enter(parent), dm_(dm), ops_(dm, business, rules), batches_(ops_.batches()), caption_(caption),
-      section_(section) {
+    : TfmFB_Enter(parent), dm_(dm), ops_(dm, business, rules), batches_(ops_.batches()),
+      institutionPart_(business.part), caption_(caption), section_(section) {
   setWindowTitle(caption);
 }
 
@@ -231,7 +231,7 @@ void BatchWindow::fillInstitutionBox() {
   cbKiGwan_->clear();
   QSqlQuery q(dm_.db());
   q.prepare(QStringLiteral("SELECT KiGwanName, KiGwanID FROM KiGwan WHERE Part = ? ORDER BY Part, KiGwanID"));
-  q.addBindValue(ops_.business().part);
+  q.addBindValue(institutionPart_);
   if (q.exec())
     while (q.next()) cbKiGwan_->addItem(q.value(0).toString(), q.value(1));
   cbKiGwan_->setCurrentIndex(cbKiGwan_->findData(keep));
@@ -239,7 +239,7 @@ void BatchWindow::fillInstitutionBox() {
 
 bool BatchWindow::filterInstitutions() {
   DbTable& k = dm_.tblKiGwan();
-  k.setFilter(QStringLiteral("Part = ?"), {ops_.business().part});
+  k.setFilter(QStringLiteral("Part = ?"), {institutionPart_});
   k.setFiltered(true);
   fillInstitutionBox();
   if (!k.isEmpty() || cbKiGwan_->count() > 0) return true;
@@ -254,7 +254,7 @@ bool BatchWindow::filterInstitutions() {
   } catch (const DbError& e) {
     ReportError(e);
   }
-  k.setFilter(QStringLiteral("Part = ?"), {ops_.business().part});
+  k.setFilter(QStringLiteral("Part = ?"), {institutionPart_});
   k.setFiltered(true);
   fillInstitutionBox();
   return cbKiGwan_->count() > 0;
@@ -377,7 +377,7 @@ bool BatchWindow::Save(bool fromButton) {
   QSqlQuery k(dm_.db());
   k.prepare(QStringLiteral("SELECT %1 FROM KiGwan WHERE KiGwanID = ? AND Part = ?").arg(columns.join(QStringLiteral(", "))));
   k.addBindValue(cbKiGwan_->currentData());
-  k.addBindValue(ops_.business().part);
+  k.addBindValue(institutionPart_);
   const bool found = k.exec() && k.next();
   QVariantList institution;
   for (int i = 0; found && i < columns.size(); ++i) institution << k.value(i);

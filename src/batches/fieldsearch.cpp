@@ -35,6 +35,17 @@ FieldSearchDialog::FieldSearchDialog(TFbDM& dm, DbTable& table, const QString& p
         g->addWidget(kigwan_, row, 1, 1, 3);
         break;
       }
+      case Bank: {
+        bank_ = new QComboBox(this);
+        bank_->setObjectName(QStringLiteral("cb") + c.column);
+        bank_->addItem(QString());
+        QSqlQuery q(dm.db());
+        if (q.exec(QStringLiteral("SELECT Name, ID FROM BankCode ORDER BY ID")))
+          while (q.next()) bank_->addItem(q.value(0).toString(), q.value(1).toString().trimmed());
+        g->addWidget(bank_, row, 1, 1, 3);
+        break;
+      }
+      case Equals:
       case Contains: {
         auto* e = new QLineEdit(this);
         e->setObjectName(QStringLiteral("ed") + c.column);
@@ -76,6 +87,12 @@ bool FieldSearchDialog::find(int from, bool fromStart) {
         });
         break;
       }
+      case Equals:
+        conditions.push_back(TextEquals(table_, c.column, texts_.value(c.column)->text()));
+        break;
+      case Bank:
+        conditions.push_back(TextEquals(table_, c.column, bank_->currentIndex() > 0 ? bank_->currentData().toString() : QString()));
+        break;
       case Dates:
         conditions.push_back(DateWithin(table_, c.column, dateBox(c.column, false)->date(), dateBox(c.column, true)->date()));
         break;

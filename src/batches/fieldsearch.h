@@ -25,6 +25,8 @@ class FieldSearchDialog : public QDialog {
     Institution,  // KiGwanID equal, chosen among the institutions of the work kind
     Contains,     // the trimmed column value contains the trimmed text
     Dates,        // from-to, both inclusive, either may be empty
+    Equals,       // the trimmed column value is the trimmed text
+    Bank,         // a bank chosen by name from the bank table, matched by its code
   };
   struct Criterion {
     QString caption;
@@ -37,6 +39,7 @@ class FieldSearchDialog : public QDialog {
   bool findFirst();
   bool findNext();
   QComboBox* kiGwanBox() const { return kigwan_; }  // null without one
+  QComboBox* bankBox() const { return bank_; }      // null without one
   QLineEdit* textBox(const QString& column) const { return texts_.value(column); }
   DateBox* dateBox(const QString& column, bool to) const { return dates_.value(column + (to ? u'>' : u'<')); }
 
@@ -46,6 +49,7 @@ class FieldSearchDialog : public QDialog {
   DbTable& table_;
   QList<Criterion> criteria_;
   QComboBox* kigwan_ = nullptr;
+  QComboBox* bank_ = nullptr;
   QMap<QString, QLineEdit*> texts_;
   QMap<QString, DateBox*> dates_;
 };

@@ -11,9 +11,9 @@ BusinessDescriptor describe() {
                     QStringLiteral("Purchase"), QStringLiteral("PurchaseSub"), QStringLiteral("PurchaseID"));
   const QString submenu = QStringLiteral("조흥기업구매/역구매카드");
   d.entries = {
-      {32, 66, 60, 0, QStringLiteral("기업구매"), submenu, QStringLiteral("Purchase"), QStringLiteral("MainPurchase1"),
+      {32, 66, 60, 0, QStringLiteral("기업구매"), submenu, QStringLiteral("Purchase1"), QStringLiteral("MainPurchase1"),
        QStringLiteral("MainPurchase2")},
-      {32, 67, 61, 0, QStringLiteral("기업역구매카드"), submenu, QStringLiteral("Purchase"),
+      {32, 67, 61, 0, QStringLiteral("기업역구매카드"), submenu, QStringLiteral("Purchase2"),
        QStringLiteral("MainPurchase_N1"), QStringLiteral("MainPurchase_N2")},
   };
   const QString checking = QStringLiteral("기업 구매/역구매카드 자금이체 자료 확인중입니다.");

@@ -28,7 +28,7 @@ class OverwritingPrompter : public ConsolePrompter {
 
 int usage(CtlContext& ctx, const QString& problem) {
   ctx.err << "orvanctl print: " << problem << "\n"
-          << "usage: orvanctl print --batch ID [--business trans|cms|trade] [--style full|summary|list]\n"
+          << "usage: orvanctl print --batch ID [--business trans|cms|trade|purchase] [--style full|summary|list]\n"
              "                      [--data all|ok|failed] (--pdf FILE | --text FILE) [--overwrite]\n";
   return 2;
 }
@@ -55,7 +55,8 @@ int CtlPrint(CtlContext& ctx) {
       batchId = value.toInt(&ok);
       if (!ok || batchId <= 0) return usage(ctx, QStringLiteral("not a batch number: ") + value);
     } else if (arg == QLatin1String("--business")) {
-      const QStringList known = {QStringLiteral("trans"), QStringLiteral("cms"), QStringLiteral("trade")};
+      const QStringList known = {QStringLiteral("trans"), QStringLiteral("cms"), QStringLiteral("trade"),
+                                 QStringLiteral("purchase")};
       if (!known.contains(value)) return usage(ctx, QStringLiteral("unknown business ") + value);
       business = value == QLatin1String("trans") ? QStringLiteral("transfer") : value;
     } else if (arg == QLatin1String("--style")) {
