@@ -182,7 +182,7 @@ const char* kPurchaseCols =
     "Comment:t100,State:s";
 const char* kPurchaseSubCols =
     "PurchaseID:i,Gubun:t1,ID:i,AllotTerm:i,SaupNo:t13,JoinNo:t16,Comp:t30,BankID:t2,BankNo:t14,Amt:m,IcheDate:d,"
-    "SetDate:d,State:s,Result:t4,AppNo:i,JooruAmt:m,NJooruAmt:m,CMSCd:t16,LimitAmt:m,Comment:t20,ExcGbn:t8,"
+    "SetDate:d,State:s,Result:t4,AppNo:t12,JooruAmt:m,NJooruAmt:m,CMSCd:t16,LimitAmt:m,Comment:t20,ExcGbn:t8,"
     "CorpGbn:t3";
 const char* kCoInfoCols =
     "SaupNo:t13,BankNo:t14,Comp:t30,Owner:t16,ZipCD:i,Addr:t50,Tel:t12,BankID:t2,Depositor:t16,JoinNo:t16,"

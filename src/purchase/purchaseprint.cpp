@@ -56,7 +56,9 @@ BatchPrint describe() {
   p.business = QStringLiteral("purchase");
   p.okFilter = PurchaseLineFilter(DataOk);
   p.failedFilter = PurchaseLineFilter(DataFailed);
-  for (const QString& name : PurchaseExportFields()) p.exportFields << ExportField{name, 0, {}};
+  // Accounts are exported as the grid shows them, hyphens and all.
+  for (const QString& name : PurchaseExportFields())
+    p.exportFields << ExportField{name, name == QLatin1String("BankNo") ? 20 : 0, {}};
   p.fullReport = fullReport;
   p.listReport = listReport;
   p.figures = [](TFbDM& dm, int batchId) { return FigureTexts(PurchaseOperations(dm).results(batchId).lines); };

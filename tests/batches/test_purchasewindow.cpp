@@ -244,7 +244,7 @@ TEST_F(PurchaseWindowTest, ACopyIsRefusedUntilResidentNumbersAreBirthDates) {
   EXPECT_EQ(q.value(4).toString(), QStringLiteral("1234567890"));
   EXPECT_EQ(q.value(5).toLongLong(), 2000);
   EXPECT_EQ(q.value(6).toInt(), 1);
-  EXPECT_TRUE(q.value(7).isNull());
+  EXPECT_TRUE(q.value(7).toString().isEmpty());
   EXPECT_EQ(q.value(8).toDate(), today());
   EXPECT_FALSE(q.next());
 }
