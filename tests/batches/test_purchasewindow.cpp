@@ -5,6 +5,7 @@
 // held, receive cancel, search, delete and export of companies.
 #include <QApplication>
 #include <QComboBox>
+#include <QFont>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -15,6 +16,7 @@
 #include <memory>
 
 #include "batches/batchwidgets.h"
+#include "business/business.h"
 #include "batchtest.h"
 #include "common/paths.h"
 #include "db/table.h"
@@ -78,6 +80,11 @@ TEST_F(PurchaseWindowTest, EachKindShowsItsOwnBatchesAndInstitutionsAndRefusesSu
   addCardBatch(20, "1", 4, "21", 1);
   addCardBatch(21, "2", 5, "26", 1);
   reload();
+  // The main window's two entries open the two kinds.
+  ASSERT_NE(BusinessByCode(66), nullptr);
+  ASSERT_NE(BusinessByCode(67), nullptr);
+  EXPECT_EQ(BusinessByCode(66)->window, QStringLiteral("Purchase1"));
+  EXPECT_EQ(BusinessByCode(67)->window, QStringLiteral("Purchase2"));
   struct Kind {
     const char* window;
     const char* caption;
@@ -359,6 +366,51 @@ TEST_F(PurchaseWindowTest, CompaniesAreShownSearchedDeletedAndExportedWhole) {
             QStringLiteral("선택한 2 개의 자료를 삭제하시겠습니까?\r\r삭제 처리한 자료는 다시 복구할 수 없습니다.\r"));
   EXPECT_EQ(scalar("SELECT group_concat(Comp, ',') FROM CoInfo").toString(), QStringLiteral("다라물산"));
   EXPECT_EQ(w->grid()->model()->rowCount(), 1);
+}
+
+TEST_F(PurchaseWindowTest, Screenshots) {
+  const QString dir = qEnvironmentVariable("SCREENSHOT_DIR");
+  if (dir.isEmpty()) GTEST_SKIP() << "SCREENSHOT_DIR not set";
+  QApplication::setFont(QFont(QStringLiteral("NanumGothic"), 9));
+  addCardBatch(20, "1", 4, "21", 3);
+  addCardBatch(21, "1", 4, "21", 1);
+  addCardBatch(22, "2", 5, "26", 3);
+  sql("UPDATE Purchase SET RecvDate = '2026-12-14', TxTotCnt = 2, TxTotWon = 3000, TotCnt = 2, TotWon = 3000, "
+      "OKCnt = 1, OKWon = 1000, FailCnt = 1, FailWon = 2000 WHERE State = 3");
+  for (const auto& [batch, gubun] : {std::pair{20, "1"}, std::pair{22, "2"}}) {
+    addCardLine(batch, gubun, 1, "1234567890", 1000, 3, "0000");
+    addCardLine(batch, gubun, 2, "2345678901", 2000, 3, "0001");
+  }
+  sql("UPDATE PurchaseSub SET Comp = CASE ID WHEN 1 THEN '가나상사' ELSE '다라물산' END");
+  sql("INSERT INTO CoInfo (SaupNo, Comp, Owner, BankID, BankNo, Depositor, JoinNo, ZipCD, Addr, Tel, SendDate, WorkDate) "
+      "VALUES ('1234567890', '가나상사', '홍길동', '04', '12345678901234', '가나상사', '4000123412341234', 100101, "
+      "'서울특별시 중구 세종대로 1', '02-123-4567', '2026-12-10', '2026-12-11'), ('2345678901', '다라물산', '김철수', "
+      "'20', '1002333444555', '다라물산', '4000999988887777', 48058, '부산광역시 해운대구', '051-000-0000', "
+      "'2026-12-10', '2026-12-11')");
+  reload();
+  for (const auto& [window, name, batch] :
+       {std::tuple{"Purchase1", "purchase", 20}, std::tuple{"Purchase2", "reverse_purchase", 22}}) {
+    auto w = open(window);
+    w->resize(1100, 520);
+    ASSERT_TRUE(dm_->tblPurchase().locate({QStringLiteral("ID")}, {batch}));
+    QApplication::processEvents();
+    EXPECT_TRUE(w->grab().save(dir + QStringLiteral("/%1_batches.png").arg(QLatin1String(name))));
+    TfmPurchaseSub s(*dm_, w->kind());
+    s.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(s.grab().save(dir + QStringLiteral("/%1_lines.png").arg(QLatin1String(name))));
+    if (batch == 20) {
+      TfmPurchaseRes r(*dm_);
+      r.show();
+      QApplication::processEvents();
+      EXPECT_TRUE(r.grab().save(dir + QStringLiteral("/purchase_results.png")));
+    }
+  }
+  TfmCoInfo companies(*dm_);
+  companies.resize(1100, 560);
+  companies.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(companies.grab().save(dir + QStringLiteral("/companies.png")));
 }
 
 }  // namespace

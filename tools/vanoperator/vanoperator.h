@@ -1,6 +1,6 @@
 #pragma once
 // A local VAN operator for the embedded mailbox: it answers every
-// fund-transfer, CMS request and trade-information block and consent request
+// fund-transfer, CMS request, trade-information and card block and consent request
 // file the user sent with the bank's result file, all lines accepted or
 // chosen lines refused with an error code, and leaves the
 // answers in the login's inbox for the next receive. The form registry
