@@ -71,7 +71,11 @@ const QStringList& CoInfoExportFields() {
 TfmCoInfo::TfmCoInfo(TFbDM& dm, QWidget* parent) : TfmFB_Enter(parent), dm_(dm), companies_(dm.tblCoInfo()) {
   setObjectName(QStringLiteral("TfmCoInfo"));
   setWindowTitle(QStringLiteral("기업 구매/역구매카드 업체정보"));
-  if (!companies_.isOpen()) companies_.open();
+  // What a receive or orvanctl stored since the table was last read.
+  if (!companies_.isOpen())
+    companies_.open();
+  else
+    companies_.refresh();
   companies_.clearFilter();
   companies_.first();
   auto* root = new QVBoxLayout(this);

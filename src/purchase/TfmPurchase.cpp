@@ -55,7 +55,10 @@ TfmPurchase::TfmPurchase(TFbDM& dm, const QString& gubun, QWidget* parent)
   build(grid);
 }
 
-TfmPurchase::~TfmPurchase() { batches_.clearFilter(); }
+void TfmPurchase::closeEvent(QCloseEvent* event) {
+  BatchWindow::closeEvent(event);
+  batches_.clearFilter();
+}
 
 DateBox* TfmPurchase::dateBox(const QString& column) const { return qobject_cast<DateBox*>(boxes_.value(column)); }
 QLineEdit* TfmPurchase::commentBox() const { return qobject_cast<QLineEdit*>(boxes_.value(QStringLiteral("Comment"))); }

@@ -37,7 +37,6 @@ class TfmPurchase : public BatchWindow {
  public:
   // `gubun` "1" purchase, "2" reverse purchase.
   TfmPurchase(TFbDM& dm, const QString& gubun, QWidget* parent = nullptr);
-  ~TfmPurchase() override;
 
   const PurchaseKind& kind() const { return kind_; }
   DateBox* dateBox(const QString& column) const;  // InfoDate, ProcDate
@@ -50,6 +49,10 @@ class TfmPurchase : public BatchWindow {
   std::unique_ptr<QWidget> linesWindow() override;
   std::unique_ptr<QDialog> searchDialog() override;
   std::unique_ptr<QDialog> resultView() override;
+  // The table shows every batch again once the window is closed; the
+  // window that follows sets its own kind (it may exist before this one is
+  // freed, so the destructor must not touch the filter).
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   const PurchaseKind& kind_;

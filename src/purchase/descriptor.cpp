@@ -34,9 +34,11 @@ BusinessDescriptor describe() {
                   QStringLiteral("기업 구매/역구매카드 업체정보 처리중입니다."));
   // Reverse-purchase institutions name their own result files, which the
   // same reader takes: the header tells the kind.
+  // The check was announced once for both.
   BusinessReceive reverseResults = results;
   reverseResults.order = 95;
   reverseResults.part = QStringLiteral("9");
+  reverseResults.checkingText.clear();
   companies.part = QStringLiteral("A");
   d.receives = {results, reverseResults, companies};
   d.refreshAfterReceive << QStringLiteral("CoInfo");

@@ -231,11 +231,8 @@ class CardApplier {
   void line(const ResultFields& r) {
     if (batch_ < 0) return;
     const QString result = r.text("Result").trimmed();
-    // Twelve digits kept as their text: no integer type of the program's
-    // tables holds them all, and none may round them.
-    const QVariant appNoKey = optionalKey(r, "AppNo");
-    const QVariant appNo =
-        appNoKey.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(QString::number(appNoKey.toLongLong()));
+    // Twelve digits, kept whole as a 64-bit number.
+    const QVariant appNo = optionalKey(r, "AppNo");
     const qint64 amt = r.count("Amt");
     const QDate setDate = dateOf(r, "SetDate");
     const bool processed = PurchaseResultProcessed(result);

@@ -137,6 +137,7 @@ TEST_F(PurchaseWindowTest, EachKindShowsItsOwnBatchesAndInstitutionsAndRefusesSu
     EXPECT_EQ(q.value(4).toString(), QStringLiteral("123-456789-012"));  // the institution's account
     EXPECT_EQ(q.value(5).toString(), QStringLiteral("SEND01"));
     EXPECT_EQ(w->grid()->model()->rowCount(), 2);
+    w->close();
   }
   // Closing a window leaves the table unfiltered for the next one.
   EXPECT_EQ(dm_->tblPurchase().rowCount(), 4);

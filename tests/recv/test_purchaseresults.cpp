@@ -113,12 +113,12 @@ TEST_F(PurchaseResultTest, AStoredBatchOfItsKindTakesItsResults) {
   // The twelve-digit approval number comes back exactly; line 3 of the
   // batch was not answered.
   EXPECT_EQ(lines(31, "1"), (QStringList{QStringLiteral("1|3||987654321012"), QStringLiteral("2|3|0001|-"),
-                                         QStringLiteral("3|2||")}));
+                                         QStringLiteral("3|2||-")}));
   // Sums of the result lines: blank processed, "0001" failed, the unmatched
   // one counted for nothing.
   EXPECT_EQ(batch(31, "1"),
             QStringLiteral("3|%1|3|60000|1|10000|1|20000|3|60000|4|2026-12-14|2026-12-16|").arg(today()));
-  EXPECT_EQ(lines(32, "2"), (QStringList{QStringLiteral("1|2||"), QStringLiteral("2|2||"), QStringLiteral("3|2||")}));
+  EXPECT_EQ(lines(32, "2"), (QStringList{QStringLiteral("1|2||-"), QStringLiteral("2|2||-"), QStringLiteral("3|2||-")}));
   EXPECT_EQ(batch(32, "2").left(2), QStringLiteral("2|"));
   ASSERT_EQ(report_.unmatched.size(), 1);
   EXPECT_TRUE(report_.unmatched[0].contains(QStringLiteral("레코드 4")) &&
