@@ -145,7 +145,8 @@ TEST_F(PurchaseEndToEndTest, BothKindsTypedSentAnsweredReceivedAndShown) {
   w->BtnResultClick();
   SetModalRunner(nullptr);
   EXPECT_EQ(shown, (std::vector<QString>{QStringLiteral("1"), QStringLiteral("1")}));
-  for (const auto& [data, bankNo] : {std::pair{DataOk, "123456789012-2"}, std::pair{DataFailed, "3"}}) {
+  // "정상자료" holds the accepted line, "불능자료" the refused one.
+  for (const auto& [data, amount] : {std::pair{DataOk, "10,000"}, std::pair{DataFailed, "20,000"}}) {
     TFBPrintOption preview;
     preview.data = data;
     QStringList seen;
@@ -155,9 +156,7 @@ TEST_F(PurchaseEndToEndTest, BothKindsTypedSentAnsweredReceivedAndShown) {
                                     return true;
                                   }));
     EXPECT_EQ(seen.value(0), QStringLiteral("1"));
-    EXPECT_TRUE(seen.value(1).contains(data == DataOk ? QStringLiteral("10,000") : QStringLiteral("20,000")))
-        << seen.value(1).toStdString();
-    (void)bankNo;
+    EXPECT_TRUE(seen.value(1).contains(QString::fromLatin1(amount))) << seen.value(1).toStdString();
   }
   TFBPrintOption pdf;
   pdf.toPrinter = false;
