@@ -287,6 +287,47 @@ TEST_F(PurchaseWindowTest, ReceiveCancelOnlyForAReceivedBatchAndOnlyWithThePassw
             QStringLiteral("2/,2/"));
 }
 
+TEST_F(PurchaseWindowTest, BatchAndLineSearchesMatchByBankNameDatesAndEqualTexts) {
+  addCardBatch(20, "1", 4, "21", 1);
+  addCardBatch(21, "1", 4, "26", 1);
+  addCardBatch(22, "1", 4, "26", 1);
+  sql("UPDATE Purchase SET InfoDate = '2026-12-01' WHERE ID = 21");
+  addCardLine(22, "1", 1, "1234567890", 1000, 1);
+  addCardLine(22, "1", 2, "2345678901", 2000, 1);
+  addCardLine(22, "1", 3, "2345678901", 3000, 1);
+  reload();
+  auto w = open("Purchase1");
+  // Bank 26 written from December 10th on: only batch 22.
+  SetModalRunner([&](QWidget& window) {
+    auto& find = static_cast<TfmFindPrc&>(window);
+    find.bankBox()->setCurrentIndex(find.bankBox()->findText(QStringLiteral("신한은행")));
+    find.dateBox(QStringLiteral("InfoDate"), false)->setDate(QDate(2026, 12, 10));
+    EXPECT_TRUE(find.findFirst());
+    EXPECT_EQ(dm_->tblPurchase().toInt(QStringLiteral("ID")), 22);
+    EXPECT_FALSE(find.findNext());
+  });
+  w->BtnFindClick();
+  ASSERT_EQ(dm_->tblPurchase().toInt(QStringLiteral("ID")), 22);
+  // The lines of one real-name number, one after the other.
+  std::vector<qint64> found;
+  SetModalRunner([&](QWidget& window) {
+    if (auto* lines = qobject_cast<TfmPurchaseSub*>(&window)) {
+      lines->show();
+      QApplication::processEvents();
+      lines->BtnFindClick();
+      lines->close();
+      return;
+    }
+    auto& find = static_cast<TfmFindPrcSub&>(window);
+    find.textBox(QStringLiteral("SaupNo"))->setText(QStringLiteral(" 2345678901 "));
+    DbTable& lines = dm_->tblPurchaseSub();
+    for (bool more = find.findFirst(); more; more = find.findNext()) found.push_back(lines.value(QStringLiteral("Amt")).toLongLong());
+  });
+  w->BtnYouClick();
+  SetModalRunner(nullptr);
+  EXPECT_EQ(found, (std::vector<qint64>{2000, 3000}));
+}
+
 TEST_F(PurchaseWindowTest, ResultViewCountsProcessedAndRefusedLinesApart) {
   addCardBatch(20, "1", 4, "21", 3);
   addCardLine(20, "1", 1, "1234567890", 1000, 3, "0000");
@@ -355,6 +396,17 @@ TEST_F(PurchaseWindowTest, CompaniesAreShownSearchedDeletedAndExportedWhole) {
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QString text = cp949::decode(f.readAll());
   for (const char* name : {"가나상사", "다라물산", "마바유통"}) EXPECT_TRUE(text.contains(QString::fromUtf8(name))) << name;
+
+  // The list report as a PDF file holds the companies too.
+  PrintOptions().fileKind = FilePdf;
+  PrintOptions().fileName = home() + QStringLiteral("companies.pdf");
+  SetModalRunner([](QWidget& window) { static_cast<QDialog&>(window).accept(); });
+  w->BtnPrintClick();
+  SetModalRunner(nullptr);
+  QFile pdf(home() + QStringLiteral("companies.pdf"));
+  ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(pdf.read(4) == "%PDF");
+  PrintOptions() = TFBPrintOption{};
 
   // Two selected rows go after the question.
   w->grid()->selectRow(0);
