@@ -316,7 +316,8 @@ void TfmMain::BuildMenus() {
 
   QMenu* env = newMenu(MainMenu, QStringLiteral("환경설정"), QStringLiteral("mnuEnv"));
   addItem(env, QStringLiteral("itmKiGwan"), QStringLiteral("기관 코드 설정"), [=] { kiGwanWindow(false, {}); });
-  addItem(env, QStringLiteral("itmCoInfo"), QStringLiteral("기업 구매/역구매카드 업체정보"));
+  addItem(env, QStringLiteral("itmCoInfo"), QStringLiteral("기업 구매/역구매카드 업체정보"),
+          [this] { OpenBusinessWindow(QStringLiteral("CoInfo")); });
   addItem(env, QStringLiteral("itmAuthKey"), QStringLiteral("증빙자료 암호화키 등록"), [this] {
     if (!dm_) return;
     ShowEvidentialAuthkey(*dm_, this);

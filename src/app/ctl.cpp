@@ -65,9 +65,9 @@ const QList<CtlCommand>& CtlCommands() {
       {"receive", "receive [--test]      receive the waiting files and process them", CtlReceive},
       {"exchange", "exchange              send, then receive; for scheduled runs (one at a time)", CtlExchange},
       {"list", "list [BUSINESS] [--state N] [--date FROM..TO] [--json]\n                        the batches with their numbers, institutions, counts, amounts and states", CtlList},
-      {"import", "import --layout NAME FILE --batch ID [--business transfer|cms|trade|receivable|loan]\n                        convert a file into lines of a batch (fund transfers unless told)", CtlImport},
+      {"import", "import --layout NAME FILE --batch ID [--business transfer|cms|trade|receivable|loan|purchase]\n                        convert a file into lines of a batch (fund transfers unless told)", CtlImport},
       {"export", "export --batch ID [--business KEY] FILE.xlsx\n                        write the lines of a batch to a workbook (fund transfers unless told)", CtlExport},
-      {"print", "print --batch ID [--business trans|cms|trade|receivable|loan|collection|note] [--style full|summary|list] [--data all|ok|failed]\n"
+      {"print", "print --batch ID [--business trans|cms|trade|receivable|loan|purchase|collection|note] [--style full|summary|list] [--data all|ok|failed]\n"
                 "      (--pdf FILE | --text FILE) [--overwrite]\n"
                 "                        a batch's report to PDF, or its lines to a text file", CtlPrint},
       {"backup", "backup [FOLDER]       back the database up into FOLDER (the application folder)", CtlBackup},

@@ -60,8 +60,8 @@ QTableView* MakeGrid(QWidget* parent, DbTable& table, const GridSpec& spec, DbTa
 
 BatchWindow::BatchWindow(TFbDM& dm, const BusinessDescriptor& business, const BatchRules& rules, const QString& caption,
                          const QString& section, QWidget* parent)
-    : TfmFB_Enter(parent), dm_(dm), ops_(dm, business, rules), batches_(ops_.batches()), caption_(caption),
-      section_(section) {
+    : TfmFB_Enter(parent), dm_(dm), ops_(dm, business, rules), batches_(ops_.batches()),
+      institutionPart_(business.part), caption_(caption), section_(section) {
   setWindowTitle(caption);
 }
 
@@ -232,10 +232,15 @@ void BatchWindow::fillInstitutionBox() {
   const QVariant keep = cbKiGwan_->currentData();
   cbKiGwan_->clear();
   QSqlQuery q(dm_.db());
+<<<<<<< HEAD
   q.prepare(QStringLiteral("SELECT KiGwanName, KiGwanID FROM KiGwan WHERE Part = ?%1 ORDER BY Part, KiGwanID")
                 .arg(institutionBank.isEmpty() ? QString() : QStringLiteral(" AND BankID = ?")));
   q.addBindValue(ops_.business().part);
   if (!institutionBank.isEmpty()) q.addBindValue(institutionBank);
+=======
+  q.prepare(QStringLiteral("SELECT KiGwanName, KiGwanID FROM KiGwan WHERE Part = ? ORDER BY Part, KiGwanID"));
+  q.addBindValue(institutionPart_);
+>>>>>>> cards
   if (q.exec())
     while (q.next()) cbKiGwan_->addItem(q.value(0).toString(), q.value(1));
   cbKiGwan_->setCurrentIndex(cbKiGwan_->findData(keep));
@@ -243,7 +248,12 @@ void BatchWindow::fillInstitutionBox() {
 
 bool BatchWindow::filterInstitutions() {
   DbTable& k = dm_.tblKiGwan();
+<<<<<<< HEAD
   setInstitutionFilter();
+=======
+  k.setFilter(QStringLiteral("Part = ?"), {institutionPart_});
+  k.setFiltered(true);
+>>>>>>> cards
   fillInstitutionBox();
   if (!k.isEmpty() || cbKiGwan_->count() > 0) return true;
   // A new installation meets this first: lead the clerk to where it is set.
@@ -257,7 +267,12 @@ bool BatchWindow::filterInstitutions() {
   } catch (const DbError& e) {
     ReportError(e);
   }
+<<<<<<< HEAD
   setInstitutionFilter();
+=======
+  k.setFilter(QStringLiteral("Part = ?"), {institutionPart_});
+  k.setFiltered(true);
+>>>>>>> cards
   fillInstitutionBox();
   return cbKiGwan_->count() > 0;
 }
@@ -389,7 +404,7 @@ bool BatchWindow::Save(bool fromButton) {
   QSqlQuery k(dm_.db());
   k.prepare(QStringLiteral("SELECT %1 FROM KiGwan WHERE KiGwanID = ? AND Part = ?").arg(columns.join(QStringLiteral(", "))));
   k.addBindValue(cbKiGwan_->currentData());
-  k.addBindValue(ops_.business().part);
+  k.addBindValue(institutionPart_);
   const bool found = k.exec() && k.next();
   QVariantList institution;
   for (int i = 0; found && i < columns.size(); ++i) institution << k.value(i);

@@ -120,6 +120,9 @@ class BatchWindow : public TfmFB_Enter {
   TFbDM& dm_;
   BatchOperations ops_;
   DbTable& batches_;
+  // The work kind of the institutions offered and checked: the business's,
+  // unless one window serves several kinds.
+  QString institutionPart_;
 
  private:
   void setEntry();

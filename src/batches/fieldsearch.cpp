@@ -35,6 +35,7 @@ FieldSearchDialog::FieldSearchDialog(TFbDM& dm, DbTable& table, const QString& p
         g->addWidget(kigwan_, row, 1, 1, 3);
         break;
       }
+      case Equals:
       case Contains: {
         auto* e = new QLineEdit(this);
         e->setObjectName(QStringLiteral("ed") + c.column);
@@ -96,6 +97,9 @@ bool FieldSearchDialog::find(int from, bool fromStart) {
         });
         break;
       }
+      case Equals:
+        conditions.push_back(TextEquals(table_, c.column, texts_.value(c.column)->text()));
+        break;
       case Dates:
         conditions.push_back(DateWithin(table_, c.column, dateBox(c.column, false)->date(), dateBox(c.column, true)->date()));
         break;

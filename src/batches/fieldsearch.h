@@ -25,6 +25,7 @@ class FieldSearchDialog : public QDialog {
     Institution,  // KiGwanID equal, chosen among the institutions of the work kind
     Contains,     // the trimmed column value contains the trimmed text
     Dates,        // from-to, both inclusive, either may be empty
+    Equals,       // the trimmed column value is the trimmed text
     Bank,         // the column equals the code of the bank chosen by name
   };
   struct Criterion {

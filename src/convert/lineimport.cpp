@@ -35,6 +35,12 @@ LineImport ImportLines(TFbDM& dm, const LineImportTarget& target, const Conversi
       result.refusal = line.reason;
       break;
     }
+    if (!line.listed.isEmpty()) {
+      result.listed << line.listed;
+      ++result.left;
+      if (step) step();
+      continue;
+    }
     line.values.prepend({QStringLiteral("State"), 1});
     line.values.prepend({QStringLiteral("ID"), result.highestLineId + 1});
     line.values.prepend({target.link, target.batchId});

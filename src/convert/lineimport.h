@@ -47,6 +47,9 @@ struct RecordOutcome {
     reason = QLatin1Char('"') + value + QLatin1Char('"') + text;
   }
   void refuseSilently() { refused = true; }
+  // Entries of the error list: a record with any is left out and the run
+  // goes on.
+  QStringList listed;
 };
 using RecordCutter = std::function<RecordOutcome(const QByteArray& record, const ConversionLayout& layout)>;
 
@@ -56,6 +59,8 @@ struct LineImport {
   QString refusal;         // why the run stopped early; empty when it did not or the user ended it
   bool refused = false;    // a record was refused
   QString failure;         // the database refused a line: the run stopped there
+  QStringList listed{};    // error-list entries of the records left out
+  int left = 0;            // records left out for them
 };
 
 // Appends a line per record until one is refused or cannot be stored. The

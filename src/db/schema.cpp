@@ -46,6 +46,8 @@ std::vector<Column> parseColumns(const char* text) {
     } else if (type == QLatin1String("c")) {
       c.type = ColType::Int32;
       c.format = DisplayFormat::Count;
+    } else if (type == QLatin1String("l")) {
+      c.type = ColType::Int64;
     } else if (type == QLatin1String("s")) {
       c.type = ColType::Int16;
     } else if (type == QLatin1String("m")) {
@@ -182,7 +184,7 @@ const char* kPurchaseCols =
     "Comment:t100,State:s";
 const char* kPurchaseSubCols =
     "PurchaseID:i,Gubun:t1,ID:i,AllotTerm:i,SaupNo:t13,JoinNo:t16,Comp:t30,BankID:t2,BankNo:t14,Amt:m,IcheDate:d,"
-    "SetDate:d,State:s,Result:t4,AppNo:i,JooruAmt:m,NJooruAmt:m,CMSCd:t16,LimitAmt:m,Comment:t20,ExcGbn:t8,"
+    "SetDate:d,State:s,Result:t4,AppNo:l,JooruAmt:m,NJooruAmt:m,CMSCd:t16,LimitAmt:m,Comment:t20,ExcGbn:t8,"
     "CorpGbn:t3";
 const char* kCoInfoCols =
     "SaupNo:t13,BankNo:t14,Comp:t30,Owner:t16,ZipCD:i,Addr:t50,Tel:t12,BankID:t2,Depositor:t16,JoinNo:t16,"
@@ -401,6 +403,7 @@ QString SqlType(const Column& c) {
     case ColType::DateTime: return QStringLiteral("DATETIME TEXT");
     case ColType::Bool: return QStringLiteral("BOOLEAN");
     case ColType::AutoInc: return QStringLiteral("INTEGER");
+    case ColType::Int64: return QStringLiteral("INTEGER");
   }
   return {};
 }
@@ -590,6 +593,12 @@ QVariant ToStored(const Column& c, const QVariant& value) {
       if (!ok || n < INT32_MIN || n > INT32_MAX) bad(c, value);
       return n;
     }
+    case ColType::Int64: {
+      qlonglong n = value.typeId() == QMetaType::QString ? value.toString().trimmed().toLongLong(&ok)
+                                                         : value.toLongLong(&ok);
+      if (!ok) bad(c, value);
+      return n;
+    }
     case ColType::Int16: {
       qlonglong n = value.typeId() == QMetaType::QString ? value.toString().trimmed().toLongLong(&ok)
                                                          : value.toLongLong(&ok);
@@ -656,7 +665,8 @@ QVariant FromStored(const Column& c, const QVariant& stored) {
     case ColType::Int32:
     case ColType::Int16:
     case ColType::AutoInc: return stored.toInt();
-    case ColType::Money: return stored.toLongLong();
+    case ColType::Money:
+    case ColType::Int64: return stored.toLongLong();
     case ColType::Bool: {
       if (stored.typeId() == QMetaType::QString) {
         QString s = stored.toString().toUpper();

@@ -12,7 +12,9 @@
 
 namespace orvan {
 
-enum class ColType { Text, Int32, Int16, Money, Date, DateTime, Bool, AutoInc };
+// Int64 holds numbers of more digits than a 32-bit one keeps whole (an
+// approval number of twelve), declared INTEGER like Int32.
+enum class ColType { Text, Int32, Int16, Money, Date, DateTime, Bool, AutoInc, Int64 };
 
 // How a grid shows a column's value.
 enum class DisplayFormat { Plain, Money, Count };

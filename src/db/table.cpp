@@ -119,6 +119,7 @@ void bindRow(SqlStatement& q, const std::vector<Column>& columns, const std::vec
       case ColType::Int32:
       case ColType::Int16:
       case ColType::Money:
+      case ColType::Int64:
       case ColType::AutoInc:
         if (!v[i].isValid() || v[i].isNull())
           q.bindNull(static_cast<int>(i));
@@ -287,6 +288,7 @@ void DbTable::load() {
           if (!q.isNull(i + 1)) r.v[i] = static_cast<int>(q.intValue(i + 1));
           break;
         case ColType::Money:
+        case ColType::Int64:
           if (!q.isNull(i + 1)) r.v[i] = static_cast<qlonglong>(q.intValue(i + 1));
           break;
         default: r.v[i] = FromStored(c, q.value(i + 1));

@@ -31,7 +31,7 @@ void DbTableModel::resolve() {
     index_[i] = f;
     if (f >= 0 && f < table_->columnCount()) {
       ColType t = table_->columns()[f].type;
-      rightAligned_[i] = t == ColType::Money || t == ColType::Int32 || t == ColType::Int16;
+      rightAligned_[i] = t == ColType::Money || t == ColType::Int32 || t == ColType::Int16 || t == ColType::Int64;
     }
   }
 }

@@ -1,7 +1,6 @@
 // Purchase cards and reverse purchase cards: one batch table for both, told
 // apart by Gubun, with a work kind each and the card companies' data.
 #include "business/business.h"
-#include "forms/forms.h"
 
 namespace orvan {
 namespace {
@@ -12,9 +11,9 @@ BusinessDescriptor describe() {
                     QStringLiteral("Purchase"), QStringLiteral("PurchaseSub"), QStringLiteral("PurchaseID"));
   const QString submenu = QStringLiteral("조흥기업구매/역구매카드");
   d.entries = {
-      {32, 66, 60, 0, QStringLiteral("기업구매"), submenu, QStringLiteral("Purchase"), QStringLiteral("MainPurchase1"),
+      {32, 66, 60, 0, QStringLiteral("기업구매"), submenu, QStringLiteral("Purchase1"), QStringLiteral("MainPurchase1"),
        QStringLiteral("MainPurchase2")},
-      {32, 67, 61, 0, QStringLiteral("기업역구매카드"), submenu, QStringLiteral("Purchase"),
+      {32, 67, 61, 0, QStringLiteral("기업역구매카드"), submenu, QStringLiteral("Purchase2"),
        QStringLiteral("MainPurchase_N1"), QStringLiteral("MainPurchase_N2")},
   };
   const QString checking = QStringLiteral("기업 구매/역구매카드 자금이체 자료 확인중입니다.");
@@ -33,20 +32,19 @@ BusinessDescriptor describe() {
   BusinessReceive companies =
       ReceiveKind(QStringLiteral("company"), 100, QStringLiteral("기업 구매/역구매카드 업체정보 자료 확인중입니다."),
                   QStringLiteral("기업 구매/역구매카드 업체정보 처리중입니다."));
+  // Reverse-purchase institutions name their own result files, which the
+  // same reader takes: the header tells the kind.
+  // The check was announced once for both.
+  BusinessReceive reverseResults = results;
+  reverseResults.order = 95;
+  reverseResults.part = QStringLiteral("9");
+  reverseResults.checkingText.clear();
   companies.part = QStringLiteral("A");
-  d.receives = {results, companies};
+  d.receives = {results, reverseResults, companies};
+  d.refreshAfterReceive << QStringLiteral("CoInfo");
   return d;
 }
 
-// One transfer form for purchase and reverse purchase cards, with its own
-// header, and the card companies' information, which only comes in. Neither
-// is read yet, so such files are kept.
-void registerForms() {
-  RegisterPlannedForm(QStringLiteral("purchase.transfer"), QStringLiteral("purchase"), QStringLiteral("purchase"), 198);
-  RegisterPlannedResult(QStringLiteral("company.information"), QStringLiteral("company"));
-}
-
-const FormRegistration formRegistration(registerForms);
 const BusinessRegistration registration(describe);
 
 }  // namespace

@@ -28,7 +28,7 @@ class OverwritingPrompter : public ConsolePrompter {
 
 int usage(CtlContext& ctx, const QString& problem) {
   ctx.err << "orvanctl print: " << problem << "\n"
-          << "usage: orvanctl print --batch ID [--business trans|cms|trade|receivable|loan|collection|note] [--style full|summary|list]\n"
+          << "usage: orvanctl print --batch ID [--business trans|cms|trade|receivable|loan|purchase|collection|note] [--style full|summary|list]\n"
              "                      [--data all|ok|failed] (--pdf FILE | --text FILE) [--overwrite]\n";
   return 2;
 }
@@ -56,8 +56,8 @@ int CtlPrint(CtlContext& ctx) {
       if (!ok || batchId <= 0) return usage(ctx, QStringLiteral("not a batch number: ") + value);
     } else if (arg == QLatin1String("--business")) {
       const QStringList known = {QStringLiteral("trans"), QStringLiteral("cms"), QStringLiteral("trade"),
-                                 QStringLiteral("receivable"), QStringLiteral("loan"), QStringLiteral("collection"),
-                                 QStringLiteral("note")};
+                                 QStringLiteral("receivable"), QStringLiteral("loan"), QStringLiteral("purchase"),
+                                 QStringLiteral("collection"), QStringLiteral("note")};
       if (!known.contains(value)) return usage(ctx, QStringLiteral("unknown business ") + value);
       business = value == QLatin1String("trans") ? QStringLiteral("transfer") : value;
     } else if (arg == QLatin1String("--style")) {

@@ -16,6 +16,7 @@ int defaultWidth(const Column& c) {
   switch (c.type) {
     case ColType::Text: return c.size;
     case ColType::Money: return 13;
+    case ColType::Int64: return 19;
     case ColType::Date: return 10;
     case ColType::DateTime: return 19;
     default: return 10;

@@ -179,6 +179,13 @@ TEST(FormRegistry, TheLocalOperatorAnswersEveryWrittenFormOrSaysWhyNot) {
     const ReceivedForm* answer = AnswerFormOf(f);
     ASSERT_NE(answer, nullptr);
     EXPECT_EQ(answer->records.length, f.recordLength);
+    if (f.business == QLatin1String("purchase")) {
+      // Card answers carry the bank's code as Result and name their
+      // institution by company code under a header line of their own.
+      EXPECT_NE(answer->records.data.front()->find("Result"), nullptr);
+      EXPECT_NE(answer->records.start.front()->find("CorCode"), nullptr);
+      continue;
+    }
     // The operator fills the bank's fields of the answer's records, and the
     // amount left unprocessed where the lines carry amounts.
     bool coded = false;

@@ -21,6 +21,9 @@
 #include "platform/registry.h"
 #include "business/business.h"
 #include "send/nehead.h"
+#include "platform/clock.h"
+#include "purchase/purchaseanswer.h"
+#include "purchase/purchaseforms.h"
 #include "trade/tradeanswer.h"
 #include "transfer/bankanswer.h"
 #include "transfer/transferforms.h"
@@ -187,6 +190,22 @@ bool AnswerSendBlock(const QByteArray& records, const AnswerOptions& options, An
     out.result = std::move(a.result);
     return true;
   }
+  if (!recs.isEmpty() && recs.first().startsWith("GM100")) {
+    // A card block: answered in the card records, with the companies.
+    PurchaseAnswer card;
+    if (!AnswerPurchaseBlock(recs, options.refusals, Today(), card, why)) return false;
+    out.bankId = card.bankId;
+    out.corCode = card.corCode;
+    out.part = card.part;
+    out.sentForm = out.answerForm = kPurchaseForm;
+    out.lines = card.lines;
+    out.refused = card.refused;
+    out.total = card.total;
+    out.refusedWon = card.refusedWon;
+    out.result = std::move(card.result);
+    if (options.cardCompanies) out.companies = std::move(card.companies);
+    return true;
+  }
   if (recs.size() < 2 || !recs.first().startsWith('S') || !recs.last().startsWith('E')) {
     if (why) *why = QStringLiteral("시작 레코드와 끝 레코드가 없습니다");
     return false;
@@ -264,10 +283,16 @@ bool AnswerSendBlock(const QByteArray& records, const AnswerOptions& options, An
   return true;
 }
 
-std::vector<AnsweredBlock> AnswerSendFile(const QByteArray& file, const AnswerOptions& options, QStringList* problems) {
+std::vector<AnsweredBlock> AnswerSendFile(const QByteArray& file, const AnswerOptions& options, QStringList* problems,
+                                          const QString& fileName) {
   std::vector<AnsweredBlock> out;
+  // A block starts at either header line; card blocks have their own.
   const QByteArray tag = "<<NEHEAD>>";
-  qsizetype at = file.indexOf(tag);
+  auto nextBlock = [&](qsizetype from) {
+    const qsizetype a = file.indexOf(tag, from), b = file.indexOf(kPurchaseHeaderTag, from);
+    return a < 0 ? b : (b < 0 ? a : std::min(a, b));
+  };
+  qsizetype at = nextBlock(0);
   if (at < 0) {
     if (problems) *problems << QStringLiteral("NEHEAD 헤더가 없습니다");
     return out;
@@ -275,11 +300,17 @@ std::vector<AnsweredBlock> AnswerSendFile(const QByteArray& file, const AnswerOp
   while (at >= 0) {
     const qsizetype lineEnd = file.indexOf('\n', at);
     if (lineEnd < 0) break;
-    const qsizetype next = file.indexOf(tag, lineEnd + 1);
+    const qsizetype next = nextBlock(lineEnd + 1);
     const QByteArray headLine = file.mid(at, lineEnd - at).trimmed();
     const QByteArray records = file.mid(lineEnd + 1, (next < 0 ? file.size() : next) - (lineEnd + 1));
     AnsweredBlock block;
-    block.sendName = ParsedRecord(NeHeadLayout(), headLine).trimmed("SendName");
+    if (headLine.startsWith(kPurchaseHeaderTag)) {
+      QString name = fileName;
+      if (name.endsWith(QLatin1String(".gz"), Qt::CaseInsensitive)) name.chop(3);
+      block.sendName = name;
+    } else {
+      block.sendName = ParsedRecord(NeHeadLayout(), headLine).trimmed("SendName");
+    }
     QString why;
     if (AnswerSendBlock(records, options, block, &why))
       out.push_back(std::move(block));
@@ -321,6 +352,8 @@ bool isConsentRequest(const QString& fileName) {
 
 ResultNamer NamerFromDatabase(const QString& databasePath) {
   return [databasePath](const AnsweredBlock& b) {
+    if (b.anyInstitution)
+      return lookUp(databasePath, QStringLiteral("SELECT RecvName FROM KiGwan WHERE Part = ? ORDER BY KiGwanID"), {b.part});
     // Only an institution of the block's business that sends under this
     // name is answered: another business's block could carry the same number.
     if (b.kigwanId < 0)
@@ -388,7 +421,18 @@ MailboxRun AnswerMailbox(const QString& loginDir, const AnswerOptions& options, 
         ++run.blocks;
         continue;
       }
-      for (AnsweredBlock& b : AnswerSendFile(data, options, &run.problems)) {
+      for (AnsweredBlock& b : AnswerSendFile(data, options, &run.problems, fi.fileName())) {
+        if (!b.companies.isEmpty()) {
+          // Delivered only where an institution receives company information.
+          AnsweredBlock companies;
+          companies.part = QStringLiteral("A");
+          companies.anyInstitution = true;
+          const QString name = namer(companies);
+          if (!name.isEmpty()) {
+            if (!answers.contains(name)) order << name;
+            answers[name] += b.companies;
+          }
+        }
         const QString name = namer(b);
         if (name.isEmpty()) {
           run.problems << QStringLiteral("%1: 기관번호 %2의 수신 파일명을 알 수 없습니다").arg(b.sendName).arg(b.kigwanId);

@@ -1,6 +1,6 @@
 #pragma once
 // A local VAN operator for the embedded mailbox: it answers every
-// fund-transfer, CMS request and trade-information block and consent request
+// fund-transfer, CMS request, trade-information and card block and consent request
 // file the user sent with the bank's result file, all lines accepted or
 // chosen lines refused with an error code, and leaves the
 // answers in the login's inbox for the next receive. The form registry
@@ -26,6 +26,9 @@ struct AnswerOptions {
   // Trade-information blocks: also answer with the transfers and repayments
   // made against the accepted lines.
   bool tradeTransfers = false;
+  // Card blocks: also deliver the company information of the members the
+  // accepted lines paid, to the company-information institution.
+  bool cardCompanies = true;
 };
 
 struct AnsweredBlock {
@@ -40,6 +43,11 @@ struct AnsweredBlock {
   int lines = 0, refused = 0;
   qint64 total = 0, refusedWon = 0;
   QByteArray result;  // S, D..., E records with CR LF
+  // Card blocks: the company-information file that goes with the answer.
+  QByteArray companies;
+  // Named by any institution of `part`, not by number or company code (the
+  // company information).
+  bool anyInstitution = false;
 };
 
 // Answers the records of one block (after its header line). False, with the
@@ -48,7 +56,10 @@ struct AnsweredBlock {
 bool AnswerSendBlock(const QByteArray& records, const AnswerOptions& options, AnsweredBlock& out, QString* why);
 
 // Every block of a send file; what cannot be answered is described in `problems`.
-std::vector<AnsweredBlock> AnswerSendFile(const QByteArray& file, const AnswerOptions& options, QStringList* problems);
+// Blocks under a "<<HEADER>>" line carry no send name of their own: they
+// take `fileName`, the send file's name.
+std::vector<AnsweredBlock> AnswerSendFile(const QByteArray& file, const AnswerOptions& options, QStringList* problems,
+                                          const QString& fileName = {});
 
 // The inbox name of a block's answer: the institution's result file name.
 // Empty when the institution is unknown.
