@@ -232,15 +232,10 @@ void BatchWindow::fillInstitutionBox() {
   const QVariant keep = cbKiGwan_->currentData();
   cbKiGwan_->clear();
   QSqlQuery q(dm_.db());
-<<<<<<< HEAD
   q.prepare(QStringLiteral("SELECT KiGwanName, KiGwanID FROM KiGwan WHERE Part = ?%1 ORDER BY Part, KiGwanID")
                 .arg(institutionBank.isEmpty() ? QString() : QStringLiteral(" AND BankID = ?")));
-  q.addBindValue(ops_.business().part);
-  if (!institutionBank.isEmpty()) q.addBindValue(institutionBank);
-=======
-  q.prepare(QStringLiteral("SELECT KiGwanName, KiGwanID FROM KiGwan WHERE Part = ? ORDER BY Part, KiGwanID"));
   q.addBindValue(institutionPart_);
->>>>>>> cards
+  if (!institutionBank.isEmpty()) q.addBindValue(institutionBank);
   if (q.exec())
     while (q.next()) cbKiGwan_->addItem(q.value(0).toString(), q.value(1));
   cbKiGwan_->setCurrentIndex(cbKiGwan_->findData(keep));
@@ -248,12 +243,7 @@ void BatchWindow::fillInstitutionBox() {
 
 bool BatchWindow::filterInstitutions() {
   DbTable& k = dm_.tblKiGwan();
-<<<<<<< HEAD
   setInstitutionFilter();
-=======
-  k.setFilter(QStringLiteral("Part = ?"), {institutionPart_});
-  k.setFiltered(true);
->>>>>>> cards
   fillInstitutionBox();
   if (!k.isEmpty() || cbKiGwan_->count() > 0) return true;
   // A new installation meets this first: lead the clerk to where it is set.
@@ -267,12 +257,7 @@ bool BatchWindow::filterInstitutions() {
   } catch (const DbError& e) {
     ReportError(e);
   }
-<<<<<<< HEAD
   setInstitutionFilter();
-=======
-  k.setFilter(QStringLiteral("Part = ?"), {institutionPart_});
-  k.setFiltered(true);
->>>>>>> cards
   fillInstitutionBox();
   return cbKiGwan_->count() > 0;
 }
@@ -280,9 +265,9 @@ bool BatchWindow::filterInstitutions() {
 void BatchWindow::setInstitutionFilter() {
   DbTable& k = dm_.tblKiGwan();
   if (institutionBank.isEmpty())
-    k.setFilter(QStringLiteral("Part = ?"), {ops_.business().part});
+    k.setFilter(QStringLiteral("Part = ?"), {institutionPart_});
   else
-    k.setFilter(QStringLiteral("Part = ? AND BankID = ?"), {ops_.business().part, institutionBank});
+    k.setFilter(QStringLiteral("Part = ? AND BankID = ?"), {institutionPart_, institutionBank});
   k.setFiltered(true);
 }
 
