@@ -8,14 +8,11 @@
 #include <QList>
 #include <QString>
 
+#include "forms/blockanswer.h"
+
 namespace orvan {
 
-struct LoanAnswer {
-  QString bankId, corCode;  // of the block's header, naming its institution
-  int lines = 0, refused = 0;
-  qint64 total = 0, refusedWon = 0;
-  QByteArray result;  // the answer's records with CR LF
-};
+using LoanAnswer = BlockAnswer;
 
 // `records` are the block's records after its header line; refusals by
 // invoice (1 = first, two records each) with the bank's code. False with

@@ -9,14 +9,13 @@
 #include <QList>
 #include <QString>
 
+#include "forms/blockanswer.h"
+
 namespace orvan {
 
-struct PurchaseAnswer {
-  QString bankId, corCode;  // of the block's H record, naming its institution
-  QString part;             // "8" purchase, "9" reverse purchase
-  int lines = 0, refused = 0;
-  qint64 total = 0, refusedWon = 0;
-  QByteArray result;     // the answer's records with CR LF
+// The bank and company code are those of the block's H record.
+struct PurchaseAnswer : BlockAnswer {
+  QString part;          // "8" purchase, "9" reverse purchase
   QByteArray companies;  // a company-information file of the accepted lines; empty when none
 };
 

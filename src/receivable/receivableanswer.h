@@ -8,14 +8,11 @@
 #include <QList>
 #include <QString>
 
+#include "forms/blockanswer.h"
+
 namespace orvan {
 
-struct ReceivableAnswer {
-  QString bankId, corCode;  // of the block's header, naming its institution
-  int lines = 0, refused = 0;
-  qint64 total = 0, refusedWon = 0;
-  QByteArray result;  // the answer's records with CR LF
-};
+using ReceivableAnswer = BlockAnswer;
 
 // `records` are the block's records after its header line; refusals by
 // claim (1 = first) with the bank's code. False with the reason for a block

@@ -89,7 +89,6 @@ QString sendNameProblem(const QString& name, const QString& sendDir) {
 }
 
 struct InstalledSteps {
-  QHash<QString, SendBatchWriter> writers;
   QHash<QString, SendOwnStep> ownSteps;
 };
 
@@ -143,24 +142,14 @@ std::vector<SendBusiness> SendBusinesses() {
     b.checkingStatus = s.checkingStatus;
     b.writingStatus = s.writingStatus;
     b.locatesBank = s.locatesBank;
-    b.writer = steps.writers.value(s.key);
     b.ownStep = steps.ownSteps.value(s.key);
     table.push_back(std::move(b));
   }
   return table;
 }
 
-bool InstallSendWriter(const QString& key, SendBatchWriter writer) {
-  // Before main() the descriptors may not all be there: the key is taken on trust.
-  if (!Businesses().empty() && !knownKey(key)) return false;
-  if (writer)
-    installed().writers.insert(key, std::move(writer));
-  else
-    installed().writers.remove(key);
-  return true;
-}
-
 bool InstallSendOwnStep(const QString& key, SendOwnStep step) {
+  // Before main() the descriptors may not all be there: the key is taken on trust.
   if (!Businesses().empty() && !knownKey(key)) return false;
   if (step)
     installed().ownSteps.insert(key, std::move(step));
@@ -241,7 +230,7 @@ bool TSendPreparation::runBusiness(const SendBusiness& b, bool& countedBankBatch
 
   // A business without lines and without its own step sends row by row
   // (the consent requests): one summary row says they are waiting.
-  if (!b.writer && !formWriters && b.lineTable.isEmpty()) {
+  if (!formWriters && b.lineTable.isEmpty()) {
     ReportUnsent({b.name,
                   b.masterTable,
                   {},
@@ -288,7 +277,7 @@ bool TSendPreparation::runBusiness(const SendBusiness& b, bool& countedBankBatch
       ReportUnsent({b.name, b.masterTable, id, name, sendName, count, reason});
       StepProgress();
     };
-    if (!b.writer && !formWriters) {
+    if (!formWriters) {
       unsent(QStringLiteral("%1 송신 파일을 만드는 기능이 아직 없어 송신하지 않았습니다.").arg(b.name));
       continue;
     }
@@ -299,7 +288,7 @@ bool TSendPreparation::runBusiness(const SendBusiness& b, bool& countedBankBatch
     const QString bankId = valueOf(batch.master, QStringLiteral("BankID")).toString().trimmed();
     if (b.locatesBank) batch.bank = bankRow(bankId);
     const SendForm* form = SendFormFor(b.business, {bankId, batch.bank});
-    const SendBatchWriter& writer = form && form->writer ? form->writer : b.writer;
+    const SendBatchWriter writer = form ? form->writer : SendBatchWriter{};
     if (!writer) {
       unsent(QStringLiteral("%1 의뢰(ID %2): 은행 %3의 %1 송신 양식은 아직 지원하지 않습니다. 이 의뢰는 송신 파일에 "
                             "쓰지 않았습니다.")

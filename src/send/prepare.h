@@ -73,18 +73,15 @@ struct SendBusiness {
   QStringList lineColumns;  // the line columns the writer reads; empty: every column
   QString checkingStatus, writingStatus;
   bool locatesBank = false;  // fund transfers and CMS; their batches count for "생성된 송신 파일이 없습니다."
-  // Writes every batch whose send form has no writer of its own.
-  SendBatchWriter writer;
   SendOwnStep ownStep;  // replaces the batch loop
 };
 
 // The send steps of the registered businesses in processing order, with the
-// writers installed so far. A batch is written by the writer of its send form
-// (the form registry) and, when the form has none, by the step's writer.
+// own steps installed so far. A batch is written by the writer of its send
+// form (the form registry).
 std::vector<SendBusiness> SendBusinesses();
-// Installs the writer (or own step) of a send step by key; false for an
-// unknown key. An empty writer uninstalls it.
-bool InstallSendWriter(const QString& key, SendBatchWriter writer);
+// Installs the own step of a send step by key; false for an unknown key. An
+// empty step uninstalls it.
 bool InstallSendOwnStep(const QString& key, SendOwnStep step);
 
 // The names of a code kind for a bank: the bank's own codes first, then

@@ -9,16 +9,16 @@
 #include <QList>
 #include <QString>
 
+#include "forms/blockanswer.h"
+
 namespace orvan {
 
-struct TransferBankAnswer {
+// The bank is the one the send block was written for (the operator knows it
+// from the block's form, not from its records).
+struct TransferBankAnswer : BlockAnswer {
   QString answerForm;  // the result form the answer is written in
   int kigwanId = -1;   // -1: the answer names its institution by company code and bank
-  QString corCode;
   qint64 batchId = -1;
-  int lines = 0, refused = 0;
-  qint64 total = 0, refusedWon = 0;
-  QByteArray result;  // the answer's records with CR LF
 };
 
 // Whether blocks of the send form are answered here rather than by the

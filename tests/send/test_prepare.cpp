@@ -313,33 +313,5 @@ TEST_F(PrepareTest, AFileThatCannotBeWrittenAbandonsPreparation) {
   EXPECT_TRUE(prompter_.lastText().contains(QStringLiteral("FB0002"))) << prompter_.lastText().toStdString();
 }
 
-TEST_F(PrepareTest, ALaterBusinessPlugsItsWriterIn) {
-  sql("INSERT INTO Purchase (ID, KiGwanID, Gubun, BankID, State, SendName) VALUES (4, 1, '1', '21', 1, 'PC0001')");
-  sql("INSERT INTO PurchaseSub (PurchaseID, ID, Gubun, State) VALUES (4, 1, '1', 1), (4, 2, '1', 0), (4, 3, '1', 1)");
-  QList<int> seenLines;
-  bool bankLocated = true;
-  ASSERT_TRUE(InstallSendWriter("Purchase1", [&](TSendPreparation&, const SendBatchRows& b, WrittenBlock& out, QString*) {
-    for (const QVariantHash& l : b.lines) seenLines << l.value("ID").toInt();
-    bankLocated = !b.bank.isEmpty();
-    out.bytes = "CARD BLOCK\r\n";
-    out.kind = 8;
-    out.count = static_cast<int>(b.lines.size());
-    return true;
-  }));
-  const bool prepared = prepare();
-  InstallSendWriter("Purchase1", {});
-  EXPECT_FALSE(InstallSendWriter("Nothing", {}));
-  ASSERT_TRUE(prepared);
-  EXPECT_EQ(seenLines, QList<int>({1, 3}));
-  EXPECT_FALSE(bankLocated);  // only fund transfers and CMS requests locate their bank
-  EXPECT_EQ(read(sendFile("PC0001")), QByteArray("CARD BLOCK\r\n"));
-  ASSERT_EQ(report_.rows.size(), 1u);
-  EXPECT_EQ(report_.remarks.last(), QStringLiteral("구매자금이체"));
-  ASSERT_TRUE(dm_->MarkSent(prep().written()));
-  EXPECT_EQ(state("Purchase", 4), 2);
-  EXPECT_EQ(scalar("SELECT group_concat(State, '') FROM (SELECT State FROM PurchaseSub ORDER BY ID)").toString(),
-            QStringLiteral("202"));
-}
-
 }  // namespace
 }  // namespace orvan::test

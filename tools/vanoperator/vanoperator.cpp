@@ -117,6 +117,23 @@ bool writeInbox(const QString& path, const QByteArray& data, QString* why) {
 
 }  // namespace
 
+namespace {
+
+// The figures and records every business's answer shares.
+void take(AnsweredBlock& out, BlockAnswer& a, const QString& business, const QString& form) {
+  out.bankId = a.bankId;
+  out.corCode = a.corCode;
+  out.part = PartOf(business);
+  out.sentForm = out.answerForm = form;
+  out.lines = a.lines;
+  out.refused = a.refused;
+  out.total = a.total;
+  out.refusedWon = a.refusedWon;
+  out.result = std::move(a.result);
+}
+
+}  // namespace
+
 bool AnswerSendBlock(const QByteArray& records, const AnswerOptions& options, AnsweredBlock& out, QString* why) {
   QString reason;
   const QList<QByteArray> recs = splitRecords(records);
@@ -131,32 +148,17 @@ bool AnswerSendBlock(const QByteArray& records, const AnswerOptions& options, An
     // A trade-information block: its records are not of the S/D/E kind.
     TradeAnswer trade;
     if (!AnswerTradeBlock(recs, options.refusals, options.tradeTransfers, trade, why)) return false;
-    out.bankId = trade.bankId;
-    out.corCode = trade.corCode;
-    out.part = PartOf(QStringLiteral("trade"));
-    out.sentForm = out.answerForm = kTradeForm;
-    out.lines = trade.lines;
-    out.refused = trade.refused;
-    out.total = trade.total;
-    out.refusedWon = trade.refusedWon;
-    out.result = std::move(trade.result);
+    take(out, trade, QStringLiteral("trade"), kTradeForm);
     return true;
   }
   if (transferBlock && AnswersTransferBankForm(sentForm.form->name)) {
     TransferBankAnswer bank;
     if (!AnswerTransferBankBlock(sentForm.form->name, recs, options.refusals, bank, why)) return false;
+    take(out, bank, sentForm.form->business, sentForm.form->name);
     out.bankId = sentForm.bankId;
-    out.part = PartOf(sentForm.form->business);
-    out.sentForm = sentForm.form->name;
     out.answerForm = bank.answerForm;
     out.kigwanId = bank.kigwanId;
-    out.corCode = bank.corCode;
     out.batchId = bank.batchId;
-    out.lines = bank.lines;
-    out.refused = bank.refused;
-    out.total = bank.total;
-    out.refusedWon = bank.refusedWon;
-    out.result = std::move(bank.result);
     return true;
   }
   // E-receivable and loan blocks answer in their own 148-byte records,
@@ -165,44 +167,21 @@ bool AnswerSendBlock(const QByteArray& records, const AnswerOptions& options, An
   if (own.recognised && own.form->name == kReceivableForm) {
     ReceivableAnswer a;
     if (!AnswerReceivableBlock(recs, options.refusals, a, why)) return false;
-    out.bankId = a.bankId;
-    out.corCode = a.corCode;
-    out.part = PartOf(own.form->business);
-    out.sentForm = out.answerForm = kReceivableForm;
-    out.lines = a.lines;
-    out.refused = a.refused;
-    out.total = a.total;
-    out.refusedWon = a.refusedWon;
-    out.result = std::move(a.result);
+    take(out, a, own.form->business, kReceivableForm);
     return true;
   }
   if (own.recognised && own.form->name == kLoanForm) {
     LoanAnswer a;
     if (!AnswerLoanBlock(recs, options.refusals, a, why)) return false;
-    out.bankId = a.bankId;
-    out.corCode = a.corCode;
-    out.part = PartOf(own.form->business);
-    out.sentForm = out.answerForm = kLoanForm;
-    out.lines = a.lines;
-    out.refused = a.refused;
-    out.total = a.total;
-    out.refusedWon = a.refusedWon;
-    out.result = std::move(a.result);
+    take(out, a, own.form->business, kLoanForm);
     return true;
   }
   if (!recs.isEmpty() && recs.first().startsWith("GM100")) {
     // A card block: answered in the card records, with the companies.
     PurchaseAnswer card;
     if (!AnswerPurchaseBlock(recs, options.refusals, Today(), card, why)) return false;
-    out.bankId = card.bankId;
-    out.corCode = card.corCode;
+    take(out, card, QStringLiteral("purchase"), kPurchaseForm);
     out.part = card.part;
-    out.sentForm = out.answerForm = kPurchaseForm;
-    out.lines = card.lines;
-    out.refused = card.refused;
-    out.total = card.total;
-    out.refusedWon = card.refusedWon;
-    out.result = std::move(card.result);
     if (options.cardCompanies) out.companies = std::move(card.companies);
     return true;
   }
