@@ -139,21 +139,21 @@ bool SetFormReader(const QString& name, RecvReader reader) {
   return false;
 }
 
-void RegisterPlannedForm(const QString& name, const QString& business, const QString& kind, int recordLength) {
+void RegisterOwnAnswerForm(OwnAnswerForm form) {
   SendForm send;
-  send.name = name;
-  send.business = business;
-  send.recordLength = recordLength;
-  send.answeredBy = {name};
-  RegisterSendForm(send);
-  RegisterPlannedResult(name, kind);
-}
-
-void RegisterPlannedResult(const QString& name, const QString& kind) {
+  send.name = form.name;
+  send.business = form.business;
+  send.recordLength = form.records.length;
+  send.records = std::move(form.records);
+  send.answeredBy = {form.name};
+  send.writer = std::move(form.writer);
+  RegisterSendForm(std::move(send));
   ReceivedForm result;
-  result.name = name;
-  result.kind = kind;
-  RegisterReceivedForm(result);
+  result.name = form.name;
+  result.kind = form.business;
+  result.records = std::move(form.resultRecords);
+  result.reader = std::move(form.reader);
+  RegisterReceivedForm(std::move(result));
 }
 
 }  // namespace orvan

@@ -86,12 +86,17 @@ struct ReceivedForm {
 void RegisterSendForm(SendForm form);
 void RegisterReceivedForm(ReceivedForm form);
 
-// A form of a business whose writer and reader are not built yet: one form
-// for every bank, sent and answered under the same name, whose files are
-// recognised and kept.
-void RegisterPlannedForm(const QString& name, const QString& business, const QString& kind, int recordLength);
-// A kind of received file recognised but not read yet.
-void RegisterPlannedResult(const QString& name, const QString& kind);
+// A form for every bank that the bank answers in its own records, under
+// its own name: the send half with its writer and the received half with
+// its reader. The business key names the receive step as well.
+struct OwnAnswerForm {
+  QString name, business;
+  FormRecords records;  // of the send half
+  SendBatchWriter writer;
+  FormRecords resultRecords;
+  RecvReader reader;
+};
+void RegisterOwnAnswerForm(OwnAnswerForm form);
 
 // A business folder defines one of these at namespace scope.
 struct FormRegistration {

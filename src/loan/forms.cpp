@@ -19,25 +19,10 @@ bool writeBatch(TSendPreparation& prep, const SendBatchRows& batch, WrittenBlock
 }
 
 void registerForms() {
-  SendForm send;
-  send.name = kLoanForm;
-  send.business = QStringLiteral("loan");
-  send.recordLength = kLoanRecordLength;
   const LoanLayouts& l = LoanSendLayouts();
-  send.records.length = kLoanRecordLength;
-  send.records.start = {l.header};
-  send.records.data = {l.bill, l.loan};
-  send.records.end = {l.trailer};
-  send.answeredBy = {kLoanForm};
-  send.writer = writeBatch;
-  RegisterSendForm(std::move(send));
-
-  ReceivedForm result;
-  result.name = kLoanForm;
-  result.kind = QStringLiteral("loan");
-  result.records = LoanResultRecords();
-  result.reader = LoanResultReader();
-  RegisterReceivedForm(std::move(result));
+  RegisterOwnAnswerForm({kLoanForm, QStringLiteral("loan"),
+                         {kLoanRecordLength, {l.header}, {l.bill, l.loan}, {l.trailer}},
+                         writeBatch, LoanResultRecords(), LoanResultReader()});
 }
 
 const FormRegistration registration(registerForms);

@@ -37,25 +37,10 @@ bool writeBatch(TSendPreparation& prep, const SendBatchRows& batch, WrittenBlock
 }
 
 void registerForms() {
-  SendForm send;
-  send.name = kPurchaseForm;
-  send.business = QStringLiteral("purchase");
-  send.recordLength = kPurchaseRecordLength;
   const PurchaseLayouts& l = PurchaseSendLayouts();
-  send.records.length = kPurchaseRecordLength;
-  send.records.start = {l.headerLine, l.header};
-  send.records.data = {l.line};
-  send.records.end = {l.trailer};
-  send.answeredBy = {kPurchaseForm};
-  send.writer = writeBatch;
-  RegisterSendForm(std::move(send));
-
-  ReceivedForm result;
-  result.name = kPurchaseForm;
-  result.kind = QStringLiteral("purchase");
-  result.records = PurchaseResultRecords();
-  result.reader = PurchaseResultReader();
-  RegisterReceivedForm(std::move(result));
+  RegisterOwnAnswerForm({kPurchaseForm, QStringLiteral("purchase"),
+                         {kPurchaseRecordLength, {l.headerLine, l.header}, {l.line}, {l.trailer}},
+                         writeBatch, PurchaseResultRecords(), PurchaseResultReader()});
 
   ReceivedForm companies;
   companies.name = kCompanyForm;

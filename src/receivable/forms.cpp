@@ -19,25 +19,10 @@ bool writeBatch(TSendPreparation& prep, const SendBatchRows& batch, WrittenBlock
 }
 
 void registerForms() {
-  SendForm send;
-  send.name = kReceivableForm;
-  send.business = QStringLiteral("receivable");
-  send.recordLength = kReceivableRecordLength;
   const ReceivableLayouts& l = ReceivableSendLayouts();
-  send.records.length = kReceivableRecordLength;
-  send.records.start = {l.header};
-  send.records.data = {l.claim};
-  send.records.end = {l.trailer};
-  send.answeredBy = {kReceivableForm};
-  send.writer = writeBatch;
-  RegisterSendForm(std::move(send));
-
-  ReceivedForm result;
-  result.name = kReceivableForm;
-  result.kind = QStringLiteral("receivable");
-  result.records = ReceivableResultRecords();
-  result.reader = ReceivableResultReader();
-  RegisterReceivedForm(std::move(result));
+  RegisterOwnAnswerForm({kReceivableForm, QStringLiteral("receivable"),
+                         {kReceivableRecordLength, {l.header}, {l.claim}, {l.trailer}},
+                         writeBatch, ReceivableResultRecords(), ReceivableResultReader()});
 }
 
 const FormRegistration registration(registerForms);

@@ -19,25 +19,10 @@ bool writeBatch(TSendPreparation& prep, const SendBatchRows& batch, WrittenBlock
 }
 
 void registerForms() {
-  SendForm send;
-  send.name = kTradeForm;
-  send.business = QStringLiteral("trade");
-  send.recordLength = kTradeRecordLength;
   const TradeLayouts& l = TradeSendLayouts();
-  send.records.length = kTradeRecordLength;
-  send.records.start = {l.header};
-  send.records.data = {l.invoice, l.payment};
-  send.records.end = {l.trailer};
-  send.answeredBy = {kTradeForm};
-  send.writer = writeBatch;
-  RegisterSendForm(std::move(send));
-
-  ReceivedForm result;
-  result.name = kTradeForm;
-  result.kind = QStringLiteral("trade");
-  result.records = TradeResultRecords();
-  result.reader = TradeResultReader();
-  RegisterReceivedForm(std::move(result));
+  RegisterOwnAnswerForm({kTradeForm, QStringLiteral("trade"),
+                         {kTradeRecordLength, {l.header}, {l.invoice, l.payment}, {l.trailer}},
+                         writeBatch, TradeResultRecords(), TradeResultReader()});
 }
 
 const FormRegistration registration(registerForms);
