@@ -9,10 +9,13 @@ namespace {
 
 class CutCellTips : public QObject {
  public:
-  explicit CutCellTips(QAbstractItemView* view) : QObject(view), view_(view) {}
+  explicit CutCellTips(QAbstractItemView* view) : QObject(view), view_(view), viewport_(view->viewport()) {}
 
+  // The viewport sees events while the view is being taken down, when the
+  // view is no longer one: only a tool tip, which never comes then, may
+  // touch it.
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched != view_->viewport() || event->type() != QEvent::ToolTip) return false;
+    if (event->type() != QEvent::ToolTip || watched != viewport_) return false;
     auto* help = static_cast<QHelpEvent*>(event);
     const QModelIndex index = view_->indexAt(help->pos());
     // A tool tip the model gives itself takes precedence.
@@ -31,6 +34,7 @@ class CutCellTips : public QObject {
 
  private:
   QAbstractItemView* view_;
+  QObject* viewport_;
 };
 
 }  // namespace
