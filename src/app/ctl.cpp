@@ -51,6 +51,7 @@ QString lockedWork(const QString& command) {
       {QStringLiteral("exchange"), QStringLiteral("송수신")},     {QStringLiteral("import"), QStringLiteral("자료 가져오기")},
       {QStringLiteral("backup"), QStringLiteral("자료 백업")},    {QStringLiteral("restore"), QStringLiteral("자료 복구")},
       {QStringLiteral("reorganise"), QStringLiteral("자료 재정리")},
+      {QStringLiteral("postaudit"), QStringLiteral("사후점검 자료 수신")},
   };
   return work.value(command);
 }

@@ -10,6 +10,7 @@
 
 #include "common/messages.h"
 #include "common/wait.h"
+#include "common/worklock.h"
 #include "consent/TfmSahooSub.h"
 #include "consent/postaudit.h"
 #include "db/schema.h"
@@ -112,6 +113,12 @@ void TfmSahooMain::loadList() {
 }
 
 void TfmSahooMain::fetch(const QString& type, const QString& waitText) {
+  WorkLock lock(QStringLiteral("사후점검 자료 수신"));
+  QString holder;
+  if (!lock.tryLock(&holder)) {
+    WarnBox(WorkLockBusyText(holder));
+    return;
+  }
   try {
     if (!PostAuditFetchAllowed(dm_)) return;
     ShowWait(waitText);
@@ -159,6 +166,10 @@ void ShowSahooMain(TFbDM& dm, QWidget* parent) {
 
 bool StartupPostAuditCheck(TFbDM& dm, QWidget* parent) {
   QString result;
+  // A scheduled exchange or orvanctl at work now fetches them itself; the
+  // requests wait on the server for the next look.
+  WorkLock lock(QStringLiteral("사후점검 자료 수신"));
+  if (!lock.tryLock()) return false;
   try {
     if (!PostAuditFetchAllowed(dm)) return false;
     ShowWait(QStringLiteral("사후점검자료 확인중 입니다."));

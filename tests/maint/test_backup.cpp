@@ -732,7 +732,8 @@ TEST_F(BackupTest, OrvanctlBacksUpRestoresAndReorganises) {
                                     {QStringLiteral("restore"), target + QStringLiteral("FB260309.zip")},
                                     {QStringLiteral("reorganise")},
                                     {QStringLiteral("import"), QStringLiteral("--layout"), QStringLiteral("기본"),
-                                     home() + QStringLiteral("lines.csv"), QStringLiteral("--batch"), QStringLiteral("7")}};
+                                     home() + QStringLiteral("lines.csv"), QStringLiteral("--batch"), QStringLiteral("7")},
+                                    {QStringLiteral("postaudit"), QStringLiteral("fetch")}};
     for (const QStringList& args : commands) {
       SCOPED_TRACE(args.first().toStdString());
       r = ctl(args);
