@@ -83,12 +83,11 @@ struct Record {
 // first, or puts anything else after it, is refused before anything is
 // written.
 std::vector<Record> readRecords(const QByteArray& data) {
-  CheckFixedLengthRecords(data, kLoanRecordLength);
+  std::vector<NumberedRecord> records = FixedLengthRecords(data, kLoanRecordLength);
   std::vector<Record> out;
-  const qsizetype step = kLoanRecordLength + 2;
-  const qsizetype count = data.size() / step;
-  for (qsizetype i = 0; i < count; ++i) {
-    Record r{{int(i + 1), data.mid(i * step, kLoanRecordLength)}, {}};
+  const size_t count = records.size();
+  for (size_t i = 0; i < count; ++i) {
+    Record r{std::move(records[i]), {}};
     if (r.first.bytes.startsWith("22")) {
       if (r.first.bytes.at(2) != '1')
         refuse(QStringLiteral("레코드 %1: 22 레코드의 구분 '%2'이(가) 1이 아닙니다")
@@ -96,8 +95,7 @@ std::vector<Record> readRecords(const QByteArray& data) {
                    .arg(QString::fromLatin1(r.first.bytes.mid(2, 1))));
       if (i + 1 == count)
         refuse(QStringLiteral("레코드 %1(22)의 다음 레코드가 없습니다 (파일이 잘렸습니다)").arg(r.first.number));
-      ++i;
-      r.second = {int(i + 1), data.mid(i * step, kLoanRecordLength)};
+      r.second = std::move(records[++i]);
       if (!r.second.bytes.startsWith("222"))
         refuse(QStringLiteral("레코드 %1: 대출 정보 레코드(222)가 와야 할 자리입니다").arg(r.second.number));
     }

@@ -83,12 +83,7 @@ CompanyInfoLayouts makeCompanyLayouts() {
 
 // The records of a file, every one checked for its length and CR LF first.
 std::vector<NumberedRecord> readRecords(const RecvFile& file) {
-  const QByteArray data = ReadResultFile(file);
-  CheckFixedLengthRecords(data, kPurchaseRecordLength);
-  std::vector<NumberedRecord> out;
-  const qsizetype step = kPurchaseRecordLength + 2;
-  for (qsizetype i = 0; i < data.size() / step; ++i) out.push_back({int(i + 1), data.mid(i * step, kPurchaseRecordLength)});
-  return out;
+  return FixedLengthRecords(ReadResultFile(file), kPurchaseRecordLength);
 }
 
 char typeOf(const NumberedRecord& r) { return r.bytes.at(5); }

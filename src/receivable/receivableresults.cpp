@@ -50,15 +50,6 @@ QString claimKey(const QString& no, const QString& endDate, const QString& accou
   return no.trimmed() + QLatin1Char('\x1f') + endDate + QLatin1Char('\x1f') + accountKey(account);
 }
 
-std::vector<NumberedRecord> readRecords(const QByteArray& data) {
-  CheckFixedLengthRecords(data, kReceivableRecordLength);
-  std::vector<NumberedRecord> out;
-  const qsizetype step = kReceivableRecordLength + 2;
-  out.reserve(size_t(data.size() / step));
-  for (qsizetype i = 0; i < data.size() / step; ++i) out.push_back({int(i + 1), data.mid(i * step, kReceivableRecordLength)});
-  return out;
-}
-
 class Applier {
  public:
   Applier(RecvContext& ctx, const RecvFile& file, const BusinessDescriptor& business)
@@ -202,7 +193,7 @@ class Applier {
 
 void readResult(RecvContext& ctx, const RecvFile& file) {
   const BusinessDescriptor& business = RegisteredBusiness(QStringLiteral("receivable"));
-  const std::vector<NumberedRecord> records = readRecords(ReadResultFile(file));
+  const std::vector<NumberedRecord> records = FixedLengthRecords(ReadResultFile(file), kReceivableRecordLength);
   Applier(ctx, file, business).apply(records);
 }
 

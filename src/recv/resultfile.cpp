@@ -32,6 +32,15 @@ void CheckFixedLengthRecords(const QByteArray& data, int length) {
     refuse(QStringLiteral("마지막 레코드(%1)가 %2바이트보다 짧습니다 (파일이 잘렸습니다)").arg(records + 1).arg(length));
 }
 
+std::vector<NumberedRecord> FixedLengthRecords(const QByteArray& data, int length) {
+  CheckFixedLengthRecords(data, length);
+  const qsizetype step = length + 2;
+  std::vector<NumberedRecord> out;
+  out.reserve(size_t(data.size() / step));
+  for (qsizetype i = 0; i < data.size() / step; ++i) out.push_back({int(i + 1), data.mid(i * step, length)});
+  return out;
+}
+
 std::vector<ResultBlock> SplitResultBlocks(const QByteArray& data, int length, QStringList* skipped) {
   CheckFixedLengthRecords(data, length);
   const qsizetype step = length + 2;

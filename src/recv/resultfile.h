@@ -31,6 +31,8 @@ QByteArray ReadResultFile(const RecvFile& file);
 // Throws RecvFileError for an empty or cut file, bytes that are not CP949,
 // or a record of another length than `length` bytes before its CR LF.
 void CheckFixedLengthRecords(const QByteArray& data, int length);
+// The records of such a file, checked first as above, numbered from 1.
+std::vector<NumberedRecord> FixedLengthRecords(const QByteArray& data, int length);
 
 // The blocks of a file of `length`-byte records. Throws RecvFileError for an
 // empty or cut file, bytes that are not CP949, a record of another length,

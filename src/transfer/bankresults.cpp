@@ -43,16 +43,6 @@ qint64 added(qint64 a, qint64 b, int record) {
   return r;
 }
 
-// The records of a file of fixed-length records, numbered from 1.
-std::vector<NumberedRecord> recordsOf(const QByteArray& data, int length) {
-  CheckFixedLengthRecords(data, length);
-  const qsizetype step = length + 2;
-  std::vector<NumberedRecord> out;
-  out.reserve(size_t(data.size() / step));
-  for (qsizetype i = 0; i * step < data.size(); ++i) out.push_back({int(i + 1), data.mid(i * step, length)});
-  return out;
-}
-
 // A file in S, D..., E blocks; any other record kind refuses it, for these
 // answers carry no records of other kinds.
 template <typename Block, typename OnHeader, typename OnLine, typename OnTrailer>
@@ -192,7 +182,7 @@ class NacfReader {
 
   void read() {
     std::vector<NacfBlock> blocks = blocksOf<NacfBlock>(
-        recordsOf(ReadResultFile(file_), 198), [](NacfBlock& b, const NumberedRecord& r) { header(b, r); },
+        FixedLengthRecords(ReadResultFile(file_), 198), [](NacfBlock& b, const NumberedRecord& r) { header(b, r); },
         [](NacfBlock& b, const NumberedRecord& r) { b.lines.push_back(line(r)); },
         [](NacfBlock& b, const NumberedRecord& r) { trailer(b, r); });
     for (const NacfBlock& b : blocks) apply(b);
@@ -431,7 +421,7 @@ class InquiryReader {
 
   void read() {
     std::vector<InquiryBlock> blocks = blocksOf<InquiryBlock>(
-        recordsOf(ReadResultFile(file_), 78), [](InquiryBlock& b, const NumberedRecord& r) { header(b, r); },
+        FixedLengthRecords(ReadResultFile(file_), 78), [](InquiryBlock& b, const NumberedRecord& r) { header(b, r); },
         [](InquiryBlock& b, const NumberedRecord& r) { b.lines.push_back(line(r)); },
         [](InquiryBlock& b, const NumberedRecord& r) {
           Fields f(inquiryTrailer(), r.bytes, r.number);
