@@ -223,18 +223,10 @@ void TfmEvidentialFile::kindChosen(int index) {
 
 void TfmEvidentialFile::fileCellDoubleClick(int row) {
   if (row < 0 || row >= grid_->rowCount()) return;
-  const EvidenceKind* kind = EvidenceKindByName(cell(row, colKind));
-  if (!kind) {
-    PlainBox(QStringLiteral("파일 등록 전에 종류를 선택 하여야 합니다."));
-    return;
-  }
-  FileRequest request;
-  request.caption = kind->filterName;
-  request.filter = EvidenceKindFilter(*kind);
-  const auto chosen = prompter().chooseFile(request);
+  const std::optional<ChosenEvidence> chosen = ChooseEvidenceFile(cell(row, colKind));
   if (!chosen) return;
-  const QString name =
-      AttachEvidenceFile(*kind, *chosen, cell(row, colInstitution), cell(row, colBank), cell(row, colPayerNo));
+  const QString name = AttachEvidenceFile(*chosen->kind, chosen->path, cell(row, colInstitution), cell(row, colBank),
+                                          cell(row, colPayerNo));
   if (name.isEmpty()) return;
   setCell(row, colFile, name);
   setCell(row, colChanged, QStringLiteral("1"));

@@ -178,15 +178,7 @@ void TfmSahooSub::kindChosen(int index) {
 
 void TfmSahooSub::fileCellDoubleClick(int row) {
   if (row < 0 || row >= grid_->rowCount()) return;
-  const EvidenceKind* kind = EvidenceKindByName(cell(row, colKind));
-  if (!kind) {
-    PlainBox(QStringLiteral("파일 등록 전에 종류를 선택 하여야 합니다."));
-    return;
-  }
-  FileRequest request;
-  request.caption = kind->filterName;
-  request.filter = EvidenceKindFilter(*kind);
-  const auto chosen = prompter().chooseFile(request);
+  const std::optional<ChosenEvidence> chosen = ChooseEvidenceFile(cell(row, colKind));
   if (!chosen) return;
   PostAuditItem item;
   item.id = requestId_;
@@ -194,7 +186,7 @@ void TfmSahooSub::fileCellDoubleClick(int row) {
   item.custNo = cell(row, colCustNo);
   item.bank = grid_->item(row, colBankName)->data(Qt::UserRole).toString();
   item.payerNo = cell(row, colPayerNo);
-  const QString name = AttachPostAuditFile(*kind, *chosen, item);
+  const QString name = AttachPostAuditFile(*chosen->kind, chosen->path, item);
   if (name.isEmpty()) return;
   setCell(row, colFile, name);
   setCell(row, colChanged, QStringLiteral("1"));

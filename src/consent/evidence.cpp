@@ -146,6 +146,20 @@ QString EvidenceKindFilter(const EvidenceKind& kind) {
   return kind.filterName + QStringLiteral(" (") + patterns + QLatin1Char(')');
 }
 
+std::optional<ChosenEvidence> ChooseEvidenceFile(const QString& kindName) {
+  const EvidenceKind* kind = EvidenceKindByName(kindName);
+  if (!kind) {
+    PlainBox(QStringLiteral("파일 등록 전에 종류를 선택 하여야 합니다."));
+    return std::nullopt;
+  }
+  FileRequest request;
+  request.caption = kind->filterName;
+  request.filter = EvidenceKindFilter(*kind);
+  const std::optional<QString> chosen = prompter().chooseFile(request);
+  if (!chosen) return std::nullopt;
+  return ChosenEvidence{kind, *chosen};
+}
+
 QString EvidenceSizeProblem(const EvidenceKind& kind, qint64 size) {
   if (size <= kind.largest) return {};
   return QStringLiteral("파일 사이즈가 큽니다.\r\n") + kind.name + QStringLiteral("파일은 ") +

@@ -24,6 +24,14 @@ const EvidenceKind* EvidenceKindByCode(const QString& code);
 const EvidenceKind* EvidenceKindByName(const QString& name);
 // The chooser filter of a kind: filter name + " (" + patterns + ")".
 QString EvidenceKindFilter(const EvidenceKind& kind);
+// The file the clerk picks for a grid row's evidence kind (by its name),
+// through the chooser filtered to that kind; nullopt when the row has no
+// kind yet (which is said) or the chooser is cancelled.
+struct ChosenEvidence {
+  const EvidenceKind* kind;
+  QString path;
+};
+std::optional<ChosenEvidence> ChooseEvidenceFile(const QString& kindName);
 // "파일 사이즈가 큽니다..." for a file over the kind's limit; empty when it fits.
 QString EvidenceSizeProblem(const EvidenceKind& kind, qint64 size);
 
