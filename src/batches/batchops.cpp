@@ -19,6 +19,21 @@
 
 namespace orvan {
 
+QList<LineFigure> StateLineFigures(const QString& processed, const QString& unprocessed) {
+  return {{QStringLiteral("송 신 불 가"), QStringLiteral("State = 0")},
+          {QStringLiteral("송 신 대 기"), QStringLiteral("State = 1")},
+          {QStringLiteral("송 신 완 료"), QStringLiteral("State = 2")},
+          {QStringLiteral("수 신 완 료"), QStringLiteral("State = 3")},
+          {QStringLiteral("정 상 처 리"), QStringLiteral("State = 3 AND ") + processed},
+          {QStringLiteral("미   처   리"), QStringLiteral("State = 3 AND ") + unprocessed}};
+}
+
+QList<BatchFigure> ReportedBatchFigures(const QString& okCount, const QString& okAmount) {
+  return {{QStringLiteral("총   의   뢰"), QStringLiteral("TotCnt"), QStringLiteral("TotWon")},
+          {QStringLiteral("정 상 처 리"), okCount, okAmount},
+          {QStringLiteral("미   처   리"), QStringLiteral("FailCnt"), QStringLiteral("FailWon")}};
+}
+
 namespace {
 
 QString quoted(const QString& name) { return QLatin1Char('"') + name + QLatin1Char('"'); }

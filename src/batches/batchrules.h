@@ -53,6 +53,14 @@ struct BatchFigure {
   bool part = false;                  // a share of the row before it, shown indented under it
 };
 
+// The result view most businesses share: lines by state, the received ones
+// split by the bank's answer (`processed`, `unprocessed`: SQL conditions on
+// the line table); then the batch's requested, processed and unprocessed
+// figures as the bank reported them.
+QList<LineFigure> StateLineFigures(const QString& processed, const QString& unprocessed);
+QList<BatchFigure> ReportedBatchFigures(const QString& okCount = QStringLiteral("OkCnt"),
+                                        const QString& okAmount = QStringLiteral("OkWon"));
+
 struct BatchRules {
   // The line amount; empty when the lines carry none.
   QString amountColumn;

@@ -41,17 +41,9 @@ BatchRules loanRules() {
   copied.removeAll(QStringLiteral("CodeH"));
   copied.removeAll(QStringLiteral("Result"));
   r.copiedLineColumns = copied;
-  r.lineFigures = {
-      {QStringLiteral("송 신 불 가"), QStringLiteral("State = 0")},
-      {QStringLiteral("송 신 대 기"), QStringLiteral("State = 1")},
-      {QStringLiteral("송 신 완 료"), QStringLiteral("State = 2")},
-      {QStringLiteral("수 신 완 료"), QStringLiteral("State = 3")},
-      {QStringLiteral("정 상 처 리"), QStringLiteral("State = 3 AND CodeH = '0000'")},
-      {QStringLiteral("미   처   리"), QStringLiteral("State = 3 AND coalesce(CodeH, '') <> '0000'")},
-  };
-  r.batchFigures = {{QStringLiteral("총   의   뢰"), QStringLiteral("TotCnt"), QStringLiteral("TotWon")},
-                    {QStringLiteral("정 상 처 리"), QStringLiteral("OkCnt"), QStringLiteral("OkWon")},
-                    {QStringLiteral("미   처   리"), QStringLiteral("FailCnt"), QStringLiteral("FailWon")}};
+  r.lineFigures = StateLineFigures(QStringLiteral("CodeH = '0000'"),
+                                   QStringLiteral("coalesce(CodeH, '') <> '0000'"));
+  r.batchFigures = ReportedBatchFigures();
   r.institutionColumns = {QStringLiteral("BankID"),   QStringLiteral("CorCode"),  QStringLiteral("Pass"),
                           QStringLiteral("SendName"), QStringLiteral("RecvName"), QStringLiteral("BCode")};
   r.lineCopyColumns = copied;

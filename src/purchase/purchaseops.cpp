@@ -50,17 +50,8 @@ BatchRules purchaseRules() {
                            QStringLiteral("OKWon"),  QStringLiteral("FailCnt"), QStringLiteral("FailWon")};
   r.receiveCancelCleared = {QStringLiteral("RecvDate")};
   r.receiveCancelLineValues = {{QStringLiteral("Result"), QString()}, {QStringLiteral("State"), 2}};
-  r.lineFigures = {
-      {QStringLiteral("송 신 불 가"), QStringLiteral("State = 0")},
-      {QStringLiteral("송 신 대 기"), QStringLiteral("State = 1")},
-      {QStringLiteral("송 신 완 료"), QStringLiteral("State = 2")},
-      {QStringLiteral("수 신 완 료"), QStringLiteral("State = 3")},
-      {QStringLiteral("정 상 처 리"), QStringLiteral("State = 3 AND ") + kProcessed},
-      {QStringLiteral("미   처   리"), QStringLiteral("State = 3 AND ") + kFailed},
-  };
-  r.batchFigures = {{QStringLiteral("총   의   뢰"), QStringLiteral("TotCnt"), QStringLiteral("TotWon")},
-                    {QStringLiteral("정 상 처 리"), QStringLiteral("OKCnt"), QStringLiteral("OKWon")},
-                    {QStringLiteral("미   처   리"), QStringLiteral("FailCnt"), QStringLiteral("FailWon")}};
+  r.lineFigures = StateLineFigures(kProcessed, kFailed);
+  r.batchFigures = ReportedBatchFigures(QStringLiteral("OKCnt"), QStringLiteral("OKWon"));
   r.institutionColumns = {QStringLiteral("BankID"),   QStringLiteral("CorCode"),  QStringLiteral("Pass"),
                           QStringLiteral("SendName"), QStringLiteral("RecvName"), QStringLiteral("BCode")};
   r.lineCopyColumns = lineColumns();

@@ -32,17 +32,9 @@ BatchRules receivableRules() {
   r.copyZeroColumns = {QStringLiteral("TotCnt"), QStringLiteral("TotWon")};
   // A copy asks again: the bank's answer stays with the batch it answered.
   r.copiedLineColumns = lineColumns();
-  r.lineFigures = {
-      {QStringLiteral("송 신 불 가"), QStringLiteral("State = 0")},
-      {QStringLiteral("송 신 대 기"), QStringLiteral("State = 1")},
-      {QStringLiteral("송 신 완 료"), QStringLiteral("State = 2")},
-      {QStringLiteral("수 신 완 료"), QStringLiteral("State = 3")},
-      {QStringLiteral("정 상 처 리"), QStringLiteral("State = 3 AND Result = '0000'")},
-      {QStringLiteral("미   처   리"), QStringLiteral("State = 3 AND coalesce(Result, '') <> '0000'")},
-  };
-  r.batchFigures = {{QStringLiteral("총   의   뢰"), QStringLiteral("TotCnt"), QStringLiteral("TotWon")},
-                    {QStringLiteral("정 상 처 리"), QStringLiteral("OkCnt"), QStringLiteral("OkWon")},
-                    {QStringLiteral("미   처   리"), QStringLiteral("FailCnt"), QStringLiteral("FailWon")}};
+  r.lineFigures = StateLineFigures(QStringLiteral("Result = '0000'"),
+                                   QStringLiteral("coalesce(Result, '') <> '0000'"));
+  r.batchFigures = ReportedBatchFigures();
   r.institutionColumns = {QStringLiteral("BankID"),   QStringLiteral("CorCode"),  QStringLiteral("Pass"),
                           QStringLiteral("SendName"), QStringLiteral("RecvName"), QStringLiteral("BCode")};
   r.lineCopyColumns = lineColumns();

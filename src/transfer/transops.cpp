@@ -63,15 +63,9 @@ BatchRules transferRules() {
                                {QStringLiteral("CodeG"), QString()},
                                {QStringLiteral("CodeH"), QString()},
                                {QStringLiteral("State"), 2}};
-  r.lineFigures = {{QStringLiteral("송 신 불 가"), QStringLiteral("State = 0")},
-                   {QStringLiteral("송 신 대 기"), QStringLiteral("State = 1")},
-                   {QStringLiteral("송 신 완 료"), QStringLiteral("State = 2")},
-                   {QStringLiteral("수 신 완 료"), QStringLiteral("State = 3")},
-                   {QStringLiteral("정 상 처 리"), QStringLiteral("State = 3 AND CodeG IN ('Y', '1')")},
-                   {QStringLiteral("미   처   리"), QStringLiteral("State = 3 AND coalesce(CodeG, '') NOT IN ('Y', '1')")}};
-  r.batchFigures = {{QStringLiteral("총   의   뢰"), QStringLiteral("TotCnt"), QStringLiteral("TotWon")},
-                    {QStringLiteral("정 상 처 리"), QStringLiteral("OkCnt"), QStringLiteral("OkWon")},
-                    {QStringLiteral("미   처   리"), QStringLiteral("FailCnt"), QStringLiteral("FailWon")}};
+  r.lineFigures = StateLineFigures(QStringLiteral("CodeG IN ('Y', '1')"),
+                                   QStringLiteral("coalesce(CodeG, '') NOT IN ('Y', '1')"));
+  r.batchFigures = ReportedBatchFigures();
   r.institutionColumns = {QStringLiteral("Pass"),    QStringLiteral("BankID"),   QStringLiteral("BankNo"),
                           QStringLiteral("LocalBank"), QStringLiteral("CorCode"), QStringLiteral("SendName"),
                           QStringLiteral("RecvName"), QStringLiteral("BCode")};
