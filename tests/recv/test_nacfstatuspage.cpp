@@ -92,7 +92,7 @@ TEST_F(NacfStatusPageTest, ListsTheSentNacfBatchReceivedThenAnswered) {
                                                 "<td>2026-12-14</td>")
                                      .arg(batchId)))
       << page.html.toStdString();
-  EXPECT_TRUE(page.html.contains(cells({"3", "13,200", "-", "-", "-", "-"}) + QStringLiteral("<td>접수</td>")))
+  EXPECT_TRUE(page.html.contains(cells({"3", "13,200", "-", "-", "-", "-"}) + QStringLiteral("<td class=\"w\">접수</td>")))
       << page.html.toStdString();
 
   // Answered: the refused second line shows.
@@ -101,7 +101,7 @@ TEST_F(NacfStatusPageTest, ListsTheSentNacfBatchReceivedThenAnswered) {
   ASSERT_TRUE(answered.problems.isEmpty()) << answered.problems.join(QLatin1Char('\n')).toStdString();
   page = request(server.port(), "POST", form);
   EXPECT_TRUE(page.html.contains(cells({"3", "13,200", "2", "10,700", "1", "2,500"}) +
-                                 QStringLiteral("<td>처리완료 (불능 있음)</td>")))
+                                 QStringLiteral("<td class=\"w\">처리완료 (불능 있음)</td>")))
       << page.html.toStdString();
   EXPECT_EQ(page.html.count(QStringLiteral("<td>FS0001</td>")), 1);
 

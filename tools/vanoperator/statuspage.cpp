@@ -52,8 +52,9 @@ QByteArray page(const QString& title, const QString& body) {
                            "<style>body{font-family:'NanumGothic','NanumBarunGothic',sans-serif;margin:16px;"
                            "background:#f4f7f2;color:#1d2a1d}h1{font-size:20px;color:#fff;background:#2f7d32;"
                            "padding:10px 14px;margin:0 0 12px}p{margin:6px 0}table{border-collapse:collapse;"
-                           "width:100%;background:#fff;font-size:12px}th{background:#dbe9d6}th,td{border:1px "
-                           "solid #9bb59a;padding:4px 6px;white-space:nowrap}td.n{text-align:right}"
+                           "width:100%;background:#fff;font-size:11px}th{background:#dbe9d6;font-weight:normal}th,td{border:1px "
+                           "solid #9bb59a;padding:3px 4px}td{white-space:nowrap}td.n{text-align:right}"
+                           "td.w{white-space:normal}th,td.w{word-break:keep-all}"
                            "tr.sum td{font-weight:bold;background:#eef4ec}.err{color:#b00020;font-weight:bold}"
                            "</style></head><body><h1>%1</h1>")
                            .arg(escaped(title)) +
@@ -151,7 +152,9 @@ StatusReply NacfStatusPage(const QString& applicationDir, const QByteArray& form
                             state};
     body += QStringLiteral("<tr>");
     for (qsizetype c = 0; c < cells.size(); ++c)
-      body += (c == 4 || (c >= 6 && c <= 11) ? QStringLiteral("<td class=\"n\">") : QStringLiteral("<td>")) +
+      body += (c == 4 || (c >= 6 && c <= 11) ? QStringLiteral("<td class=\"n\">")
+               : c == 0 || c == 12           ? QStringLiteral("<td class=\"w\">")
+                                             : QStringLiteral("<td>")) +
               cells[c] + QStringLiteral("</td>");
     body += QStringLiteral("</tr>");
     lines += b.lines;
