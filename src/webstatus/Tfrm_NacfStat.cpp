@@ -37,14 +37,6 @@ Tfrm_NacfStat::Tfrm_NacfStat(QWidget* parent, const QString& host) : QWidget(par
   setWindowTitle(QStringLiteral("농협이체상황조회"));
   setAttribute(Qt::WA_DeleteOnClose);
   setGeometry(281, 154, 661, 775);
-  PrepareWebEngine();
-  web = new QWebEngineView(this);
-  web->setObjectName(QStringLiteral("web"));
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(web);
-  // The page may ask to be closed (window.close()); the window goes with it.
-  connect(web->page(), &QWebEnginePage::windowCloseRequested, this, &QWidget::close);
   FormCreate(host);
 }
 
@@ -55,6 +47,15 @@ void Tfrm_NacfStat::FormCreate(const QString& host) {
     QTimer::singleShot(0, this, &QWidget::close);
     return;
   }
+  // The browser engine starts only for a window that asks something.
+  PrepareWebEngine();
+  web = new QWebEngineView(this);
+  web->setObjectName(QStringLiteral("web"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(web);
+  // The page may ask to be closed (window.close()); the window goes with it.
+  connect(web->page(), &QWebEnginePage::windowCloseRequested, this, &QWidget::close);
   const NacfStatusRequest r = BuildNacfStatusRequest(host.isEmpty() ? NacfStatusHost() : host, loginId_);
   QWebEngineHttpRequest request(r.url, QWebEngineHttpRequest::Post);
   request.setHeader("Content-Type", kNacfStatusContentType);

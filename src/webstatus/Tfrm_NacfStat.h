@@ -22,7 +22,7 @@ class Tfrm_NacfStat : public QWidget {
   // False when no request was made (no login ID): the window is closing.
   bool requested() const { return requested_; }
   QString loginId() const { return loginId_; }
-  QWebEngineView* view() const { return web; }
+  QWebEngineView* view() const { return web; }  // null when nothing was asked
 
  private:
   void FormCreate(const QString& host);
