@@ -68,6 +68,8 @@ class SqlStatement {
   bool isNull(int column) const;
   qint64 intValue(int column) const;
   QString textValue(int column) const;
+  // The column's text as the engine holds it (UTF-8), without decoding.
+  QByteArray utf8Value(int column) const;
   // INTEGER as qlonglong, REAL as double, TEXT as QString, NULL invalid.
   QVariant value(int column) const;
 

@@ -726,9 +726,17 @@ QVariantHash startValues(const TransferBatch& b, const BatchContext& c) {
   };
 }
 
-// The columns of a line the forms read, found in each of many lines by one walk.
+// The columns of a line the forms read, by position.
 enum LineColumn { kLineCodeD, kLineNinja, kLineJumin, kLineNapbuNo, kLineTrsDate, kLineBankId, kLineBankNo,
                   kLineTrsWon, kLineId, kLineEtcD, kLineExName };
+
+const std::vector<QString>& lineColumns() {
+  static const std::vector<QString> names{QStringLiteral("CodeD"),  QStringLiteral("Ninja"),  QStringLiteral("Jumin"),
+                                          QStringLiteral("NapbuNo"), QStringLiteral("TrsDate"), QStringLiteral("BankId"),
+                                          QStringLiteral("BankNo"), QStringLiteral("TrsWon"), QStringLiteral("ID"),
+                                          QStringLiteral("EtcD"),   QStringLiteral("ExName")};
+  return names;
+}
 
 // The values a data record can take, in the order of lineKeys().
 enum LineValue { kValBankID, kValBankNo, kValCodeD, kValCodeD04, kValCode20, kValName20, kValTrsWon, kValTrsDate,
@@ -776,21 +784,12 @@ QByteArray jumin21C(const QByteArray& stored) {
 }
 
 // Held by position, not in a hash: a batch may have a hundred thousand lines.
-LineValues lineValues(const TransferBatch& b, const BatchContext& c, const QVariantHash& line) {
-  thread_local HashSlots columns = [] {
-    HashSlots h({QStringLiteral("CodeD"), QStringLiteral("Ninja"), QStringLiteral("Jumin"), QStringLiteral("NapbuNo"),
-                 QStringLiteral("TrsDate"), QStringLiteral("BankId"), QStringLiteral("BankNo"),
-                 QStringLiteral("TrsWon"), QStringLiteral("ID"), QStringLiteral("EtcD"), QStringLiteral("ExName")});
-    h.setCaseInsensitive(true);
-    return h;
-  }();
-  thread_local std::vector<const QVariant*> v;
-  columns.read(line, v);
-  const QString codeD = v[kLineCodeD]->toString().trimmed();
-  const QByteArray ninja = BytesOf(*v[kLineNinja]);
-  const QByteArray juminStored = BytesOf(*v[kLineJumin]);
+LineValues lineValues(const TransferBatch& b, const BatchContext& c, const LineRow& line) {
+  const QString codeD = line.value(kLineCodeD).toString().trimmed();
+  const QByteArray ninja = line.bytes(kLineNinja);
+  const QByteArray juminStored = line.bytes(kLineJumin);
   const QByteArray jumin = StripChar(juminStored, '-');
-  const QByteArray napbu = BytesOf(*v[kLineNapbuNo]);
+  const QByteArray napbu = line.bytes(kLineNapbuNo);
   const QByteArray napbuPlain = StripChar(napbu, '-');
 
   // Bank 20: codes other than 31, 32 and 40 go out as UJ, UM or UP with a name.
@@ -800,7 +799,7 @@ LineValues lineValues(const TransferBatch& b, const BatchContext& c, const QVari
   QByteArray name20;
   if (x) name20 = ujum ? ninja : BytesOf(b.codeDNames.value(codeD));
 
-  const QVariant& day = *v[kLineTrsDate];
+  const QVariant day = line.value(kLineTrsDate);
   const QByteArray dayText =
       day.typeId() == QMetaType::QDate ? QByteArray::number(day.toDate().day()) : BytesOf(day).trimmed();
 
@@ -810,13 +809,13 @@ LineValues lineValues(const TransferBatch& b, const BatchContext& c, const QVari
 
   const QByteArray codeDBytes = BytesOf(codeD);
   return LineValues{
-      v[kLineBankId]->toString().trimmed(),
-      StripChar(BytesOf(*v[kLineBankNo]), '-'),
+      QString::fromLatin1(line.bytes(kLineBankId).trimmed()),
+      StripChar(line.bytes(kLineBankNo), '-'),
       codeDBytes,
       codeD.size() > 1 ? codeD.mid(1, 1) : codeD,
       code20,
       name20,
-      *v[kLineTrsWon],
+      line.value(kLineTrsWon),
       dayText,
       ninja,
       c.fullWidthNinja ? QVariant(fullWidthNinja(ninja)) : QVariant(),
@@ -827,8 +826,8 @@ LineValues lineValues(const TransferBatch& b, const BatchContext& c, const QVari
       napbu.trimmed(),
       c.sendVersion1 ? napbu.trimmed() : jumin,
       c.sendVersion1 ? napbuPlain : jumin,
-      *v[kLineId],
-      *v[kLineEtcD],
+      line.value(kLineId),
+      line.value(kLineEtcD),
       c.loginBK02405,
       codeD.toUpper() == QLatin1String("0J"),
       c.bankId == QLatin1String("23"),
@@ -841,7 +840,7 @@ LineValues lineValues(const TransferBatch& b, const BatchContext& c, const QVari
       c.codeAB ? QStringLiteral("2") : QStringLiteral("1"),
       codeD.isEmpty() ? QByteArray("999") : codeDBytes,
       c.juminCheck ? QByteArray("1" + PadText(jumin, 13, true)) : QByteArray("0" + QByteArray(13, ' ')),
-      *v[kLineExName],
+      line.value(kLineExName),
       QVariant(),
       QVariant(),
   };
@@ -867,19 +866,17 @@ const RecordLayout& dataLayoutFor(const TransferLayouts& layouts, const std::vec
 }
 
 // The places in `lines` of the ready lines, in line ID order.
-std::vector<int> readyLines(const QList<QVariantHash>& lines) {
+std::vector<int> readyLines(const SendLines& lines) {
   // Each line's ID is read once: a batch holds up to a hundred thousand lines.
   std::vector<std::pair<qint64, int>> ready;
-  ready.reserve(lines.size());
-  HashSlots columns({QStringLiteral("State"), QStringLiteral("ID")});
-  columns.setCaseInsensitive(true);
-  std::vector<const QVariant*> v;
-  for (int i = 0; i < lines.size(); ++i) {
-    columns.read(lines[i], v);
-    const QVariant& state = *v[0];
-    if (!state.isNull() && NumberOf(state).value_or(-99) != 1) continue;
-    ready.emplace_back(NumberOf(*v[1]).value_or(0), i);
-  }
+  ready.reserve(size_t(lines.lineCount()));
+  static const std::vector<QString> columns{QStringLiteral("State"), QStringLiteral("ID")};
+  lines.visit(columns, [&](const LineRow& line, int i) {
+    const QVariant state = line.value(0);
+    if (!state.isNull() && NumberOf(state).value_or(-99) != 1) return true;
+    ready.emplace_back(NumberOf(line.value(1)).value_or(0), i);
+    return true;
+  });
   auto byId = [](const auto& a, const auto& b) { return a.first < b.first; };
   if (!std::is_sorted(ready.begin(), ready.end(), byId)) std::stable_sort(ready.begin(), ready.end(), byId);
   std::vector<int> out;
@@ -890,9 +887,9 @@ std::vector<int> readyLines(const QList<QVariantHash>& lines) {
 
 QString batchName(const TransferBatch& b) { return QStringLiteral("자금이체 의뢰(ID %1)").arg(str(b.master, "ID")); }
 
-QString faultMessage(const TransferBatch& b, const QVariantHash* line, const FormatFault& f) {
+QString faultMessage(const TransferBatch& b, const LineRow* line, const FormatFault& f) {
   QString who = batchName(b);
-  if (line) who += QStringLiteral(" 거래인(ID %1)").arg(str(*line, "ID"));
+  if (line) who += QStringLiteral(" 거래인(ID %1)").arg(line->value(kLineId).toString());
   return DescribeFormatFault(who, f);
 }
 
@@ -927,16 +924,18 @@ const QString& kForm03Other() { static const QString s = QStringLiteral("transfe
 constexpr std::array<QLatin1StringView, 4> kCodes21C{QLatin1StringView("01"), QLatin1StringView("02"),
                                                      QLatin1StringView("03"), QLatin1StringView("06")};
 
-QString lineCodeD(const QVariantHash& line) { return str(line, "CodeD").trimmed(); }
-bool isCode21C(const QString& code) { return std::find(kCodes21C.begin(), kCodes21C.end(), code) != kCodes21C.end(); }
 
 // The sub-form of a bank 21 batch; empty when the batch fits none.
 QString form21Of(const TransferBatch& b, const std::vector<int>& ready) {
   qint64 code = -1;
   if (!ready.empty()) {
-    bool ok = false;
-    const qint64 n = lineCodeD(b.lines[ready.front()]).toLongLong(&ok);
-    if (ok) code = n;
+    const std::vector<int> first{ready.front()};
+    b.lines.visit(lineColumns(), &first, [&code](const LineRow& line, int) {
+      bool ok = false;
+      const qint64 n = line.value(kLineCodeD).toString().trimmed().toLongLong(&ok);
+      if (ok) code = n;
+      return false;
+    });
   }
   const QString codeA = str(b.master, "CodeA").trimmed();
   if (code >= 30) return kForm21A();
@@ -1018,8 +1017,8 @@ bool writeBlock(const TransferLayouts& layouts, const TransferBatch& batch, cons
   qint64 bankCount[3] = {0, 0, 0}, bankWon[3] = {0, 0, 0};  // 11, 12, others
   const std::vector<int> conditions = conditionSlots(layouts);
   std::vector<int> written;
-  for (int i : lines) {
-    const QVariantHash& line = batch.lines[i];
+  QString lineFault;
+  batch.lines.visit(lineColumns(), &lines, [&](const LineRow& line, int i) {
     LineValues values = lineValues(batch, c, line);
     // Formatting refuses an amount that is not a whole number; until then it counts as 0.
     const qint64 won = NumberOf(values[kValTrsWon]).value_or(0);
@@ -1038,20 +1037,24 @@ bool writeBlock(const TransferLayouts& layouts, const TransferBatch& batch, cons
       ++bankCount[slot];
       bankWon[slot] += won;
     }
-    QByteArray rec;
-    if (!FormatRecord(dataLayoutFor(layouts, conditions, values), lineKeys(), values.data(), rec, &fault))
-      return refuse(error, faultMessage(batch, &line, fault));
+    const qsizetype before = body.size();
+    if (!FormatRecord(dataLayoutFor(layouts, conditions, values), lineKeys(), values.data(), body, &fault)) {
+      lineFault = faultMessage(batch, &line, fault);
+      return false;
+    }
     ++n;
     total += won;
     if (layouts.check == Check::DigitSums) {
       check20A += DigitSum(PadZero(values[kValBankNo].toByteArray(), 15, true));
       check20B += DigitSum(PadZero(QByteArray::number(won), 11, false));
     }
-    if (layouts.check == Check::PasswordTotal) check81S += DigitSum(rec.mid(3, 7)) * won / 100;
+    if (layouts.check == Check::PasswordTotal) check81S += DigitSum(body.mid(before + 3, 7)) * won / 100;
     if (layouts.check == Check::Bank03FoldAmounts) foldInto(code03, QByteArray::number(won));
-    body.append(rec).append("\r\n");
+    body.append("\r\n");
     written.push_back(i);
-  }
+    return true;
+  });
+  if (!lineFault.isEmpty()) return refuse(error, lineFault);
 
   QVariantHash end{
       {QStringLiteral("CountPlus2"), n + 2},    {QStringLiteral("Count"), n},
@@ -1109,18 +1112,41 @@ struct Group21C {
   bool withJumin = false;
 };
 
-std::vector<Group21C> groups21C(const TransferBatch& b, const std::vector<int>& ready, bool joheungNumber) {
+// The code of each ready line among the codes of the payment form (-1 for
+// another code) and whether it carries a resident number, read in one pass.
+struct Lines21C {
+  std::vector<int> codeOf;  // by place in `ready`
+  std::vector<bool> withJumin;
+  std::vector<int> outside;  // places of the lines of other codes
+};
+
+Lines21C lines21C(const TransferBatch& b, const std::vector<int>& ready) {
+  Lines21C out;
+  out.codeOf.reserve(ready.size());
+  out.withJumin.reserve(ready.size());
+  b.lines.visit(lineColumns(), &ready, [&out](const LineRow& line, int place) {
+    const QString code = line.value(kLineCodeD).toString().trimmed();
+    const auto it = std::find(kCodes21C.begin(), kCodes21C.end(), code);
+    out.codeOf.push_back(it == kCodes21C.end() ? -1 : int(it - kCodes21C.begin()));
+    out.withJumin.push_back(!line.bytes(kLineJumin).trimmed().isEmpty());
+    if (it == kCodes21C.end()) out.outside.push_back(place);
+    return true;
+  });
+  return out;
+}
+
+std::vector<Group21C> groups21C(const Lines21C& l, const std::vector<int>& ready, bool joheungNumber) {
   std::vector<Group21C> groups;
   const std::vector<bool> passes = joheungNumber ? std::vector<bool>{true, false} : std::vector<bool>{false};
   for (bool withJumin : passes)
-    for (const QLatin1StringView& code : kCodes21C) {
+    for (size_t k = 0; k < kCodes21C.size(); ++k) {
       Group21C g;
-      g.code = code;
+      g.code = kCodes21C[k];
       g.withJumin = withJumin;
-      for (int i : ready) {
-        if (lineCodeD(b.lines[i]) != code) continue;
-        if (joheungNumber && str(b.lines[i], "Jumin").trimmed().isEmpty() == withJumin) continue;
-        g.lines.push_back(i);
+      for (size_t j = 0; j < ready.size() && j < l.codeOf.size(); ++j) {
+        if (l.codeOf[j] != int(k)) continue;
+        if (joheungNumber && l.withJumin[j] != withJumin) continue;
+        g.lines.push_back(ready[j]);
       }
       if (!g.lines.empty()) groups.push_back(std::move(g));
     }
@@ -1233,14 +1259,13 @@ bool WriteTransferBlockAs(const QString& form, const TransferBatch& batch, QByte
   QByteArray blocks;
   QString leftOut;
   if (sub == kForm21C()) {
-    std::vector<int> outside;
-    for (int i : ready)
-      if (!isCode21C(lineCodeD(batch.lines[i]))) outside.push_back(i);
+    const Lines21C coded = lines21C(batch, ready);
+    const std::vector<int>& outside = coded.outside;
     if (batch.joheungNumber && !outside.empty())
       return refuse(error, batchName(batch) + QStringLiteral(": 작성한 데이타 중에 자금구분코드가 \"01,02,03,06\" 가 "
                                                              "아닌\r잘못된 코드가 들어 있습니다. 확인하신후 다시 "
                                                              "송신하세요"));
-    for (const Group21C& g : groups21C(batch, ready, batch.joheungNumber)) {
+    for (const Group21C& g : groups21C(coded, ready, batch.joheungNumber)) {
       const QString code = g.code.size() > 1 ? g.code.mid(1, 1) : g.code;
       const QVariantHash extras{{QStringLiteral("GroupCode"), code},
                                 {QStringLiteral("JuminGroup"), g.withJumin ? QStringLiteral("Y") : QStringLiteral("N")}};
