@@ -5,6 +5,7 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <algorithm>
+#include <map>
 
 namespace orvan {
 
@@ -162,17 +163,22 @@ DbTable::~DbTable() = default;
 
 QSqlDatabase DbTable::database() const { return QSqlDatabase::database(connection_, false); }
 
-QHash<QString, quint64>& tableGenerations() {
-  static QHash<QString, quint64> generations;
+// Nodes that stay where they are: a table posting row after row keeps a
+// pointer to its counter instead of looking its name up for every row.
+std::map<QString, quint64>& tableGenerations() {
+  static std::map<QString, quint64> generations;
   return generations;
 }
 
 quint64 DbTable::writeGeneration() { return g_writeGeneration; }
-quint64 DbTable::writeGeneration(const QString& table) { return tableGenerations().value(table.toLower(), 0); }
+quint64 DbTable::writeGeneration(const QString& table) {
+  const auto it = tableGenerations().find(table.toLower());
+  return it == tableGenerations().end() ? 0 : it->second;
+}
 void DbTable::noteExternalWrite(const QString& table) {
   ++g_writeGeneration;
   if (table.isEmpty()) {
-    for (auto it = tableGenerations().begin(); it != tableGenerations().end(); ++it) ++it.value();
+    for (auto& [name, generation] : tableGenerations()) ++generation;
   } else {
     ++tableGenerations()[table.toLower()];
   }
@@ -868,7 +874,16 @@ void DbTable::clearDataSourceHooks() {
 
 void DbTable::noteWrite() {
   ++g_writeGeneration;
-  ++tableGenerations()[lowerName_];
+  // The counter of the table that wrote last, kept for the next row.
+  static const DbTable* last = nullptr;
+  static QString lastName;
+  static quint64* counter = nullptr;
+  if (last != this || lastName != lowerName_) {
+    counter = &tableGenerations()[lowerName_];
+    last = this;
+    lastName = lowerName_;
+  }
+  ++*counter;
 }
 
 void DbTable::fire(Event e) {
