@@ -280,6 +280,25 @@ void DbTable::load() {
   SqlStatement q(database(), sql);
   for (int i = 0; i < binds.size(); ++i) q.bind(i, binds[i]);
   const int n = columnCount();
+  // The short texts a column repeats from row to row (bank codes, kinds,
+  // flags, the same names) share one string: a batch of a hundred thousand
+  // lines then costs a few allocations per row instead of one per column.
+  struct Recent {
+    std::string bytes[4];
+    QString text[4];
+    int next = 0;
+    QString get(std::string_view t) {
+      if (t.size() > 24) return QString::fromUtf8(t.data(), qsizetype(t.size()));
+      for (int k = 0; k < 4; ++k)
+        if (!text[k].isNull() && bytes[k] == t) return text[k];
+      const int k = next;
+      next = (next + 1) % 4;
+      bytes[k].assign(t);
+      text[k] = QString::fromUtf8(t.data(), qsizetype(t.size()));
+      return text[k];
+    }
+  };
+  std::vector<Recent> recent(static_cast<size_t>(n));
   while (q.step()) {
     Row r;
     r.rowid = q.intValue(0);
@@ -287,7 +306,11 @@ void DbTable::load() {
     for (int i = 0; i < n; ++i) {
       const Column& c = columns_[i];
       switch (c.type) {
-        case ColType::Text: r.v[i] = q.isNull(i + 1) ? QString() : q.textValue(i + 1); break;
+        case ColType::Text: {
+          const std::string_view t = q.isNull(i + 1) ? std::string_view() : q.utf8View(i + 1);
+          r.v[i] = t.empty() ? QString() : recent[size_t(i)].get(t);
+          break;
+        }
         case ColType::Int32:
         case ColType::Int16:
         case ColType::AutoInc:

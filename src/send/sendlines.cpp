@@ -19,25 +19,30 @@ bool isAscii(const char* p, int n) {
 
 }  // namespace
 
-QVariant LineRow::value(int i) const {
+QVariant LineView::value(int i) const {
   if (hash_) return RowValue(*hash_, (*names_)[size_t(i)]);
   const int c = (*columns_)[size_t(i)];
   return c < 0 ? QVariant() : st_->value(c);
 }
 
-QByteArray LineRow::bytes(int i) const {
+QByteArray LineView::bytes(int i) const {
   if (hash_) return BytesOf(RowValue(*hash_, (*names_)[size_t(i)]));
   const int c = (*columns_)[size_t(i)];
   if (c < 0 || st_->isNull(c)) return {};
-  const QByteArray utf8 = st_->utf8Value(c);
-  if (isAscii(utf8.constData(), int(utf8.size()))) return utf8;
-  return cp949::encode(QString::fromUtf8(utf8));
+  const std::string_view utf8 = st_->utf8View(c);
+  if (isAscii(utf8.data(), int(utf8.size()))) return QByteArray(utf8.data(), qsizetype(utf8.size()));
+  return cp949::encode(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
 }
 
-QVariant LineRow::value(const QString& name) const {
+QVariant LineView::value(const QString& name) const {
   if (hash_) return RowValue(*hash_, name);
-  const int c = source_->columnOf(name);
-  return c < 0 ? QVariant() : st_->value(c);
+  if (source_) {  // a cursor reads every column the batch's query reads
+    const int c = source_->columnOf(name);
+    return c < 0 ? QVariant() : st_->value(c);
+  }
+  for (size_t i = 0; i < names_->size(); ++i)  // a visit reads its own columns
+    if ((*names_)[i].compare(name, Qt::CaseInsensitive) == 0) return value(int(i));
+  return {};
 }
 
 QueryLineSource::QueryLineSource(const QSqlDatabase& db, const QString& table, const QString& condition,
@@ -53,6 +58,8 @@ QueryLineSource::QueryLineSource(const QSqlDatabase& db, const QString& table, c
   QString tail = QStringLiteral(" FROM ") + table;
   if (!condition.isEmpty()) tail += QStringLiteral(" WHERE ") + condition;
   if (!order.isEmpty()) tail += QStringLiteral(" ORDER BY ") + order.join(QLatin1Char(','));
+  db_ = db;
+  tail_ = tail;
   // The row ids first: they give the number of lines before any is written,
   // and the rows a send marks by the places the writer reports.
   {
@@ -74,28 +81,48 @@ int QueryLineSource::columnOf(const QString& name) const {
   return found;
 }
 
-void QueryLineSource::start() {
-  st_->reset(true);
-  for (int i = 0; i < values_.size(); ++i) st_->bind(i, values_[i]);
+void QueryLineSource::start() { start(*st_); }
+
+void QueryLineSource::start(SqlStatement& st) {
+  st.reset(true);
+  for (int i = 0; i < values_.size(); ++i) st.bind(i, values_[i]);
+}
+
+SqlStatement& QueryLineSource::statementFor(const std::vector<QString>& columns, std::vector<int>& positions) {
+  QStringList select;
+  positions.clear();
+  for (const QString& c : columns) {
+    const int at = columnOf(c);
+    if (at < 0) {
+      positions.push_back(-1);
+      continue;
+    }
+    positions.push_back(int(select.size()));
+    select << QLatin1Char('"') + names_[at - 1] + QLatin1Char('"');
+  }
+  if (select.isEmpty()) select << QStringLiteral("1");
+  const QString key = select.join(QLatin1Char(','));
+  std::shared_ptr<SqlStatement>& st = byColumns_[key];
+  if (!st) st = std::make_shared<SqlStatement>(db_, QStringLiteral("SELECT ") + key + tail_);
+  return *st;
 }
 
 void QueryLineSource::visit(const std::vector<QString>& columns, const std::vector<int>* places, const LineVisitor& f) {
   std::vector<int> cols;
-  cols.reserve(columns.size());
-  for (const QString& c : columns) cols.push_back(columnOf(c));
-  LineRow row;
-  row.st_ = st_.get();
+  SqlStatement& st = statementFor(columns, cols);
+  LineView row;
+  row.st_ = &st;
   row.columns_ = &cols;
-  row.source_ = this;
-  start();
+  row.names_ = &columns;
+  start(st);
   int at = -1;  // place of the statement's current row
   auto stepTo = [&](int place) {
     if (place <= at) {  // a place behind: the query runs again
-      start();
+      start(st);
       at = -1;
     }
     while (at < place) {
-      if (!st_->step()) return false;
+      if (!st.step()) return false;
       ++at;
     }
     return true;
@@ -107,7 +134,7 @@ void QueryLineSource::visit(const std::vector<QString>& columns, const std::vect
     for (int p : *places)
       if (p >= 0 && stepTo(p) && !f(row, p)) break;
   }
-  st_->reset(false);
+  st.reset(false);
 }
 
 void SendLines::visit(const std::vector<QString>& columns, const std::vector<int>* places, const LineVisitor& f) const {
@@ -115,7 +142,7 @@ void SendLines::visit(const std::vector<QString>& columns, const std::vector<int
     source->visit(columns, places, f);
     return;
   }
-  LineRow row;
+  LineView row;
   row.names_ = &columns;
   auto one = [&](int p) {
     if (p < 0 || p >= size()) return true;

@@ -22,11 +22,11 @@ class SqlStatement;
 
 // One line during a visit: the visit's columns by position, any column by
 // name. Valid only inside the visit's call for that line.
-class LineRow {
+class LineView {
  public:
-  LineRow() = default;
-  LineRow(const LineRow&) = delete;
-  LineRow& operator=(const LineRow&) = delete;
+  LineView() = default;
+  LineView(const LineView&) = delete;
+  LineView& operator=(const LineView&) = delete;
 
   // The i-th column the visit named: text as QString, whole numbers as
   // qlonglong; null when the line has no such column.
@@ -51,7 +51,7 @@ class LineRow {
 };
 
 // Returns false to end the visit.
-using LineVisitor = std::function<bool(const LineRow& line, int place)>;
+using LineVisitor = std::function<bool(const LineView& line, int place)>;
 
 // Where streamed lines come from.
 class LineSource {
@@ -81,7 +81,14 @@ class QueryLineSource : public LineSource {
  private:
   friend class LineCursor;
   void start();
+  void start(SqlStatement& st);
+  // A statement reading only the columns of a visit (those the table has),
+  // prepared once per set of columns.
+  SqlStatement& statementFor(const std::vector<QString>& columns, std::vector<int>& positions);
   std::unique_ptr<SqlStatement> st_;
+  QSqlDatabase db_;
+  QString tail_;  // FROM, WHERE and ORDER BY of every statement
+  QHash<QString, std::shared_ptr<SqlStatement>> byColumns_;
   QVariantList values_;
   QStringList names_;  // statement columns from 1 on
   mutable QHash<QString, int> byName_;
@@ -107,7 +114,7 @@ class SendLines : public QList<QVariantHash> {
 // Walks a batch's lines one by one, for a writer that reads them by name:
 //   for (LineCursor line(batch.lines); line.next();) ... line.place() ...
 // One cursor at a time per batch: a streamed batch has one query.
-class LineCursor : public LineRow {
+class LineCursor : public LineView {
  public:
   explicit LineCursor(const SendLines& lines, const std::vector<QString>& columns = {});
   bool next();
@@ -122,6 +129,6 @@ class LineCursor : public LineRow {
 };
 
 // A line's column by name, as RowValue reads a row held as values.
-inline QVariant RowValue(const LineRow& row, const QString& name) { return row.value(name); }
+inline QVariant RowValue(const LineView& row, const QString& name) { return row.value(name); }
 
 }  // namespace orvan

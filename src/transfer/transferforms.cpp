@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <QHash>
 #include <unordered_map>
 
@@ -784,66 +785,98 @@ QByteArray jumin21C(const QByteArray& stored) {
 }
 
 // Held by position, not in a hash: a batch may have a hundred thousand lines.
-LineValues lineValues(const TransferBatch& b, const BatchContext& c, const LineRow& line) {
-  const QString codeD = line.value(kLineCodeD).toString().trimmed();
-  const QByteArray ninja = line.bytes(kLineNinja);
-  const QByteArray juminStored = line.bytes(kLineJumin);
-  const QByteArray jumin = StripChar(juminStored, '-');
-  const QByteArray napbu = line.bytes(kLineNapbuNo);
-  const QByteArray napbuPlain = StripChar(napbu, '-');
+// The values the data layouts of a form read, their conditions and the
+// checks: only these are made for each line.
+using LineNeeds = std::bitset<kLineValueCount>;
 
+LineNeeds lineNeeds(const TransferLayouts& layouts) {
+  LineNeeds need;
+  need.set(kValTrsWon).set(kValBankID).set(kValBankNo);
+  auto add = [&need](const char* key) {
+    if (const int k = lineKeys().indexOf(QString::fromLatin1(key)); k >= 0) need.set(size_t(k));
+  };
+  for (const TransferDataLayout& d : layouts.data) {
+    if (*d.condition) add(d.condition);
+    for (const LayoutField& f : d.layout->fields) add(f.key);
+  }
+  return need;
+}
+
+LineValues lineValues(const TransferBatch& b, const BatchContext& c, const LineView& line, const LineNeeds& need) {
+  LineValues v;
+  const auto wants = [&need](std::initializer_list<LineValue> keys) {
+    for (LineValue k : keys)
+      if (need.test(size_t(k))) return true;
+    return false;
+  };
+  const QString codeD = line.value(kLineCodeD).toString().trimmed();
   // Bank 20: codes other than 31, 32 and 40 go out as UJ, UM or UP with a name.
   const bool x = codeD != QLatin1String("31") && codeD != QLatin1String("32") && codeD != QLatin1String("40");
   const bool ujum = codeD == QLatin1String("UJ") || codeD == QLatin1String("UM");
-  QByteArray code20 = x ? (ujum ? codeD.toLatin1() : QByteArray("UP")) : BytesOf(codeD);
-  QByteArray name20;
-  if (x) name20 = ujum ? ninja : BytesOf(b.codeDNames.value(codeD));
-
-  const QVariant day = line.value(kLineTrsDate);
-  const QByteArray dayText =
-      day.typeId() == QMetaType::QDate ? QByteArray::number(day.toDate().day()) : BytesOf(day).trimmed();
-
-  // Bank 07: the payer number, or without one the resident number.
-  QByteArray payer07 = c.sendVersion1 ? napbu.trimmed() : napbuPlain.trimmed();
-  if (!c.sendVersion1 && payer07.isEmpty()) payer07 = jumin.trimmed();
-
+  const QByteArray ninja =
+      wants({kValName20, kValNinja, kValNinjaFullWidth, kValNinjaHost, kValNinjaUpper}) ? line.bytes(kLineNinja)
+                                                                                          : QByteArray();
+  const QByteArray juminStored =
+      wants({kValJumin, kValPayerTrimmed, kValPayerPlain, kValJumin21C, kValPayer07, kValJuminNacf})
+          ? line.bytes(kLineJumin)
+          : QByteArray();
+  const QByteArray jumin = StripChar(juminStored, '-');
+  const QByteArray napbu = wants({kValNapbuNo, kValNapbuNoTrimmed, kValPayerTrimmed, kValPayerPlain, kValPayer07})
+                               ? line.bytes(kLineNapbuNo)
+                               : QByteArray();
+  const QByteArray napbuPlain = StripChar(napbu, '-');
   const QByteArray codeDBytes = BytesOf(codeD);
-  return LineValues{
-      QString::fromLatin1(line.bytes(kLineBankId).trimmed()),
-      StripChar(line.bytes(kLineBankNo), '-'),
-      codeDBytes,
-      codeD.size() > 1 ? codeD.mid(1, 1) : codeD,
-      code20,
-      name20,
-      line.value(kLineTrsWon),
-      dayText,
-      ninja,
-      c.fullWidthNinja ? QVariant(fullWidthNinja(ninja)) : QVariant(),
-      c.hostNinja ? QVariant(ToShiftedDoubleByte(FitText(ninja, 6, true))) : QVariant(),
-      c.chkJumin ? QStringLiteral("C") : QStringLiteral(" "),
-      jumin,
-      napbu,
-      napbu.trimmed(),
-      c.sendVersion1 ? napbu.trimmed() : jumin,
-      c.sendVersion1 ? napbuPlain : jumin,
-      line.value(kLineId),
-      line.value(kLineEtcD),
-      c.loginBK02405,
-      codeD.toUpper() == QLatin1String("0J"),
-      c.bankId == QLatin1String("23"),
-      asciiUpper(FitText(ninja, 12, true)),
-      jumin21C(juminStored),
-      codeD == QLatin1String("01") ? QStringLiteral("1") : QStringLiteral("0"),
-      c.chkJumin ? QStringLiteral("Y") : QStringLiteral("N"),
-      FitText(payer07, 20, true).trimmed(),
-      c.corCode,
-      c.codeAB ? QStringLiteral("2") : QStringLiteral("1"),
-      codeD.isEmpty() ? QByteArray("999") : codeDBytes,
-      c.juminCheck ? QByteArray("1" + PadText(jumin, 13, true)) : QByteArray("0" + QByteArray(13, ' ')),
-      line.value(kLineExName),
-      QVariant(),
-      QVariant(),
+
+  const auto set = [&](LineValue k, auto&& make) {
+    if (need.test(size_t(k))) v[size_t(k)] = make();
   };
+  set(kValBankID, [&] { return QVariant(QString::fromLatin1(line.bytes(kLineBankId).trimmed())); });
+  set(kValBankNo, [&] { return QVariant(StripChar(line.bytes(kLineBankNo), '-')); });
+  set(kValCodeD, [&] { return QVariant(codeDBytes); });
+  set(kValCodeD04, [&] { return QVariant(codeD.size() > 1 ? codeD.mid(1, 1) : codeD); });
+  set(kValCode20, [&] { return QVariant(x ? (ujum ? codeD.toLatin1() : QByteArray("UP")) : codeDBytes); });
+  set(kValName20, [&] {
+    return QVariant(!x ? QByteArray() : ujum ? ninja : BytesOf(b.codeDNames.value(codeD)));
+  });
+  set(kValTrsWon, [&] { return line.value(kLineTrsWon); });
+  set(kValTrsDate, [&] {
+    const QVariant day = line.value(kLineTrsDate);
+    return QVariant(day.typeId() == QMetaType::QDate ? QByteArray::number(day.toDate().day())
+                                                     : BytesOf(day).trimmed());
+  });
+  set(kValNinja, [&] { return QVariant(ninja); });
+  set(kValNinjaFullWidth, [&] { return c.fullWidthNinja ? QVariant(fullWidthNinja(ninja)) : QVariant(); });
+  set(kValNinjaHost,
+      [&] { return c.hostNinja ? QVariant(ToShiftedDoubleByte(FitText(ninja, 6, true))) : QVariant(); });
+  set(kValJuminMark, [&] { return QVariant(c.chkJumin ? QStringLiteral("C") : QStringLiteral(" ")); });
+  set(kValJumin, [&] { return QVariant(jumin); });
+  set(kValNapbuNo, [&] { return QVariant(napbu); });
+  set(kValNapbuNoTrimmed, [&] { return QVariant(napbu.trimmed()); });
+  set(kValPayerTrimmed, [&] { return QVariant(c.sendVersion1 ? napbu.trimmed() : jumin); });
+  set(kValPayerPlain, [&] { return QVariant(c.sendVersion1 ? napbuPlain : jumin); });
+  set(kValId, [&] { return line.value(kLineId); });
+  set(kValEtcD, [&] { return line.value(kLineEtcD); });
+  set(kValLoginBK02405, [&] { return QVariant(c.loginBK02405); });
+  set(kValCodeD0J, [&] { return QVariant(codeD.toUpper() == QLatin1String("0J")); });
+  set(kValBank23, [&] { return QVariant(c.bankId == QLatin1String("23")); });
+  set(kValNinjaUpper, [&] { return QVariant(asciiUpper(FitText(ninja, 12, true))); });
+  set(kValJumin21C, [&] { return QVariant(jumin21C(juminStored)); });
+  set(kValCodeD01, [&] { return QVariant(codeD == QLatin1String("01") ? QStringLiteral("1") : QStringLiteral("0")); });
+  set(kValChkJuminYN, [&] { return QVariant(c.chkJumin ? QStringLiteral("Y") : QStringLiteral("N")); });
+  set(kValPayer07, [&] {
+    // Bank 07: the payer number, or without one the resident number.
+    QByteArray payer07 = c.sendVersion1 ? napbu.trimmed() : napbuPlain.trimmed();
+    if (!c.sendVersion1 && payer07.isEmpty()) payer07 = jumin.trimmed();
+    return QVariant(FitText(payer07, 20, true).trimmed());
+  });
+  set(kValBatchCorCode, [&] { return QVariant(c.corCode); });
+  set(kValNacfLineKind, [&] { return QVariant(c.codeAB ? QStringLiteral("2") : QStringLiteral("1")); });
+  set(kValCodeDNacf, [&] { return QVariant(codeD.isEmpty() ? QByteArray("999") : codeDBytes); });
+  set(kValJuminNacf, [&] {
+    return QVariant(c.juminCheck ? QByteArray("1" + PadText(jumin, 13, true)) : QByteArray("0" + QByteArray(13, ' ')));
+  });
+  set(kValExName, [&] { return line.value(kLineExName); });
+  return v;
 }
 
 // The line value each data layout's condition reads (-1: none or unknown),
@@ -871,7 +904,7 @@ std::vector<int> readyLines(const SendLines& lines) {
   std::vector<std::pair<qint64, int>> ready;
   ready.reserve(size_t(lines.lineCount()));
   static const std::vector<QString> columns{QStringLiteral("State"), QStringLiteral("ID")};
-  lines.visit(columns, [&](const LineRow& line, int i) {
+  lines.visit(columns, [&](const LineView& line, int i) {
     const QVariant state = line.value(0);
     if (!state.isNull() && NumberOf(state).value_or(-99) != 1) return true;
     ready.emplace_back(NumberOf(line.value(1)).value_or(0), i);
@@ -887,7 +920,7 @@ std::vector<int> readyLines(const SendLines& lines) {
 
 QString batchName(const TransferBatch& b) { return QStringLiteral("자금이체 의뢰(ID %1)").arg(str(b.master, "ID")); }
 
-QString faultMessage(const TransferBatch& b, const LineRow* line, const FormatFault& f) {
+QString faultMessage(const TransferBatch& b, const LineView* line, const FormatFault& f) {
   QString who = batchName(b);
   if (line) who += QStringLiteral(" 거래인(ID %1)").arg(line->value(kLineId).toString());
   return DescribeFormatFault(who, f);
@@ -930,7 +963,7 @@ QString form21Of(const TransferBatch& b, const std::vector<int>& ready) {
   qint64 code = -1;
   if (!ready.empty()) {
     const std::vector<int> first{ready.front()};
-    b.lines.visit(lineColumns(), &first, [&code](const LineRow& line, int) {
+    b.lines.visit(lineColumns(), &first, [&code](const LineView& line, int) {
       bool ok = false;
       const qint64 n = line.value(kLineCodeD).toString().trimmed().toLongLong(&ok);
       if (ok) code = n;
@@ -1000,10 +1033,19 @@ bool writeBlock(const TransferLayouts& layouts, const TransferBatch& batch, cons
                 QString* error) {
   const QVariantHash& m = batch.master;
   FormatFault fault;
-  QByteArray body;
+  // The block goes straight into `out` behind room for its header line,
+  // which counts the records once they are written; a refusal takes the
+  // block out again. A batch of a million lines is not copied.
+  const qsizetype blockStart = out.size();
+  const auto refuseBlock = [&](const QString& message) {
+    out.truncate(blockStart);
+    return refuse(error, message);
+  };
+  out.append(kNeHeadLength + 2, ' ');
+  QByteArray& body = out;
   QVariantHash start = startValues(batch, c);
   for (auto it = startExtras.constBegin(); it != startExtras.constEnd(); ++it) start.insert(it.key(), it.value());
-  if (!FormatRecord(*layouts.start, start, body, &fault)) return refuse(error, faultMessage(batch, nullptr, fault));
+  if (!FormatRecord(*layouts.start, start, body, &fault)) return refuseBlock(faultMessage(batch, nullptr, fault));
   body.append("\r\n");
 
   using Check = TransferLayouts::Check;
@@ -1016,10 +1058,11 @@ bool writeBlock(const TransferLayouts& layouts, const TransferBatch& batch, cons
   qint64 nacfR = 0;
   qint64 bankCount[3] = {0, 0, 0}, bankWon[3] = {0, 0, 0};  // 11, 12, others
   const std::vector<int> conditions = conditionSlots(layouts);
+  const LineNeeds need = lineNeeds(layouts);
   std::vector<int> written;
   QString lineFault;
-  batch.lines.visit(lineColumns(), &lines, [&](const LineRow& line, int i) {
-    LineValues values = lineValues(batch, c, line);
+  batch.lines.visit(lineColumns(), &lines, [&](const LineView& line, int i) {
+    LineValues values = lineValues(batch, c, line, need);
     // Formatting refuses an amount that is not a whole number; until then it counts as 0.
     const qint64 won = NumberOf(values[kValTrsWon]).value_or(0);
     values[kValLineNo] = n + 1;
@@ -1054,7 +1097,7 @@ bool writeBlock(const TransferLayouts& layouts, const TransferBatch& batch, cons
     written.push_back(i);
     return true;
   });
-  if (!lineFault.isEmpty()) return refuse(error, lineFault);
+  if (!lineFault.isEmpty()) return refuseBlock(lineFault);
 
   QVariantHash end{
       {QStringLiteral("CountPlus2"), n + 2},    {QStringLiteral("Count"), n},
@@ -1065,8 +1108,7 @@ bool writeBlock(const TransferLayouts& layouts, const TransferBatch& batch, cons
     // The bank's check divides by the digit sum of the amounts, so a batch
     // without any amount has no check value to give.
     if (check20B == 0)
-      return refuse(error,
-                    QStringLiteral("%1에 금액이 있는 거래인이 없어 은행 검증값을 만들 수 없습니다. 이 의뢰는 송신 "
+      return refuseBlock(QStringLiteral("%1에 금액이 있는 거래인이 없어 은행 검증값을 만들 수 없습니다. 이 의뢰는 송신 "
                                    "파일에 쓰지 않았습니다.")
                         .arg(batchName(batch)));
     end.insert(QStringLiteral("Check20"), check20Text(check20A, check20B));
@@ -1088,15 +1130,14 @@ bool writeBlock(const TransferLayouts& layouts, const TransferBatch& batch, cons
     end.insert(QStringLiteral("WonOther"), bankWon[2]);
     end.insert(QStringLiteral("FileCheck"), fourDigits(nacfR + n + total, n + 1111));
   }
-  if (!FormatRecord(*layouts.end, end, body, &fault)) return refuse(error, faultMessage(batch, nullptr, fault));
+  if (!FormatRecord(*layouts.end, end, body, &fault)) return refuseBlock(faultMessage(batch, nullptr, fault));
   body.append("\r\n");
 
-  QByteArray block;
-  if (!AppendNeHead(block, batch.loginId, str(m, "SendName"), str(m, "BCode"),
+  QByteArray head;
+  if (!AppendNeHead(head, batch.loginId, str(m, "SendName"), str(m, "BCode"),
                     NeHeadBlockLength(layouts.start->length, n + 2), &fault))
-    return refuse(error, faultMessage(batch, nullptr, fault));
-  block.append(body);
-  out.append(block);
+    return refuseBlock(faultMessage(batch, nullptr, fault));
+  out.replace(blockStart, head.size(), head);
   r.count += n;
   r.total += total;
   r.written.insert(r.written.end(), written.begin(), written.end());
@@ -1124,7 +1165,7 @@ Lines21C lines21C(const TransferBatch& b, const std::vector<int>& ready) {
   Lines21C out;
   out.codeOf.reserve(ready.size());
   out.withJumin.reserve(ready.size());
-  b.lines.visit(lineColumns(), &ready, [&out](const LineRow& line, int place) {
+  b.lines.visit(lineColumns(), &ready, [&out](const LineView& line, int place) {
     const QString code = line.value(kLineCodeD).toString().trimmed();
     const auto it = std::find(kCodes21C.begin(), kCodes21C.end(), code);
     out.codeOf.push_back(it == kCodes21C.end() ? -1 : int(it - kCodes21C.begin()));
@@ -1256,7 +1297,9 @@ bool WriteTransferBlockAs(const QString& form, const TransferBatch& batch, QByte
   c.hostNinja = dataUses("NinjaHost");
 
   BlockResult r;
-  QByteArray blocks;
+  // Blocks go straight into `out`; a refusal leaves it as it was.
+  const qsizetype outStart = out.size();
+  QByteArray& blocks = out;
   QString leftOut;
   if (sub == kForm21C()) {
     const Lines21C coded = lines21C(batch, ready);
@@ -1269,7 +1312,10 @@ bool WriteTransferBlockAs(const QString& form, const TransferBatch& batch, QByte
       const QString code = g.code.size() > 1 ? g.code.mid(1, 1) : g.code;
       const QVariantHash extras{{QStringLiteral("GroupCode"), code},
                                 {QStringLiteral("JuminGroup"), g.withJumin ? QStringLiteral("Y") : QStringLiteral("N")}};
-      if (!writeBlock(layouts, batch, c, g.lines, extras, blocks, r, error)) return false;
+      if (!writeBlock(layouts, batch, c, g.lines, extras, blocks, r, error)) {
+        out.truncate(outStart);
+        return false;
+      }
     }
     if (!outside.empty())
       leftOut = QStringLiteral("%1: 자금구분코드가 \"01,02,03,06\"이 아닌 거래인 %2건은 송신 파일에 쓰지 않았습니다.")
@@ -1278,7 +1324,6 @@ bool WriteTransferBlockAs(const QString& form, const TransferBatch& batch, QByte
   } else if (!writeBlock(layouts, batch, c, ready, {}, blocks, r, error)) {
     return false;
   }
-  out.append(blocks);
 
   if (info) {
     info->form = form;
