@@ -416,20 +416,21 @@ struct Trailer {
   qint64 tot = 0, totWon = 0, ok = 0, okWon = 0, fail = 0, failWon = 0;
 };
 
-// A line as the file is held until it is applied: where its record stands
-// and what the checks of the whole file needed. The texts are read from the
-// record again when a line needs them, so a file of a million lines costs
-// little more than its bytes.
+// A line as the file is held until it is applied: its record and what
+// applying it by number takes. The texts are read from the record again
+// when a line needs them, so a file of a million lines costs little more
+// than its bytes.
 struct LineRef {
-  int record = 0;
-  qsizetype at = 0;  // the record's offset in the file
+  int record = 0;  // from 1; the record stands at (record - 1) * (length + 2)
   qint64 id = -1;
-  qint64 trsWon = 0, miWon = 0;
+  qint64 miWon = 0;
 };
 
 struct Block {
   Header h;
   std::vector<LineRef> lines;
+  qint64 sum = 0;  // of the lines' amounts, for the end record's total
+  bool sumOverflows = false;
   Trailer t;
   bool closed = false;
   const ResultForm* rules = nullptr;  // the block's own rules (bank 03 families); null: the form's
@@ -603,7 +604,8 @@ class Parser {
           refuse(QStringLiteral("레코드 %1: 시작 레코드(S) 없이 %2 레코드가 나옵니다").arg(n).arg(QLatin1Char(kind)));
         Block& b = blocks.back();
         if (kind == 'D') {
-          b.lines.push_back(lineRef(b.h, rec, n, i * step));
+          if (blocks.size() == 1 && b.lines.empty()) b.lines.reserve(size_t(records - i));  // mostly one batch
+          add(b, lineNumbersOf(b.h, rec, n));
         } else {
           b.t = trailer(b, rec, n);
           b.closed = true;
@@ -622,8 +624,10 @@ class Parser {
   }
 
   // The whole line of a reference, read from its record again.
+  qsizetype offsetOf(const LineRef& r) const { return qsizetype(r.record - 1) * (layouts_.length + 2); }
+
   Line lineOf(const Block& b, const QByteArray& data, const LineRef& r) {
-    const QByteArray rec = data.mid(r.at, layouts_.length);
+    const QByteArray rec = data.mid(offsetOf(r), layouts_.length);
     return b.rules ? line03(*b.rules, rec, r.record) : line(b.h, rec, r.record);
   }
 
@@ -634,7 +638,10 @@ class Parser {
   }
 
  private:
-  static LineRef ref(const Line& l, qsizetype at) { return {l.record, at, l.id, l.trsWon, l.miWon}; }
+  static void add(Block& b, const Line& l) {
+    b.lines.push_back({l.record, l.id, l.miWon});
+    if (__builtin_add_overflow(b.sum, l.trsWon, &b.sum)) b.sumOverflows = true;
+  }
 
   Header header(const QByteArray& rec, int n) {
     Header h;
@@ -692,11 +699,12 @@ class Parser {
     if (form_.payerIsLineId && sendVersion_ != 1) l.id = f.keyOrMinus1("Payer");
   }
 
-  LineRef lineRef(const Header& h, const QByteArray& rec, int n, qsizetype at) const {
+  // A line's numbers only: its texts are read again when it is applied.
+  Line lineNumbersOf(const Header& h, const QByteArray& rec, int n) const {
     Line l;
     l.record = n;
     lineNumbers(h, Fields(lineLayoutOf(h), rec, n), l);
-    return ref(l, at);
+    return l;
   }
 
   Line line(const Header& h, const QByteArray& rec, int n) {
@@ -791,7 +799,7 @@ class Parser {
         refuse(QStringLiteral("레코드 %1: 구분 '%2' 레코드가 맞는 시작 레코드 없이 나옵니다").arg(n).arg(QLatin1Char(kind)));
       Block& b = blocks.back();
       if (line) {
-        b.lines.push_back(ref(b.rules ? line03(*b.rules, rec, n) : this->line(b.h, rec, n), i * step));
+        add(b, b.rules ? line03(*b.rules, rec, n) : this->line(b.h, rec, n));
       } else {
         b.t = b.rules ? trailerBy(*b.rules->layouts().trailer, b, rec, n) : trailer(b, rec, n);
         b.closed = true;
@@ -857,8 +865,8 @@ class Parser {
       t.fail = added(t.fail, f.count("FailCnt2"), n);
       t.failWon = added(t.failWon, f.amount("FailWon2"), n);
     }
-    qint64 sum = 0;
-    for (const LineRef& l : b.lines) sum = added(sum, l.trsWon, n);
+    if (b.sumOverflows) refuse(QStringLiteral("레코드 %1: 금액의 합계가 너무 큽니다").arg(n));
+    const qint64 sum = b.sum;
     const qint64 lines = qint64(b.lines.size());
     if (t.tot != lines)
       refuse(QStringLiteral("레코드 %1: 끝 레코드의 총 건수 %2와 자료 레코드 %3건이 다릅니다").arg(n).arg(t.tot).arg(lines));
@@ -926,7 +934,8 @@ class Applier {
       const LayoutField* fieldH = layout ? layout->find("CodeH") : nullptr;
       for (const LineRef& r : b.lines) {
         if (byKey && fieldG && fieldH && r.id >= 0 &&
-            updateLineByKey(rules, r, resultText(data, r, *fieldG), resultText(data, r, *fieldH)))
+            updateLineByKey(rules, r, resultText(data, parser.offsetOf(r), *fieldG),
+                            resultText(data, parser.offsetOf(r), *fieldH)))
           continue;
         const Line l = parser.lineOf(b, data, r);
         applyLine(rules, l);
@@ -1032,8 +1041,8 @@ class Applier {
 
   // A result field of a line's record, right blanks dropped, as the reader
   // of the whole line gives it.
-  static QString resultText(const QByteArray& data, const LineRef& r, const LayoutField& f) {
-    const char* p = data.constData() + r.at + f.pos - 1;
+  static QString resultText(const QByteArray& data, qsizetype at, const LayoutField& f) {
+    const char* p = data.constData() + at + f.pos - 1;
     int n = f.len;
     while (n > 0 && (p[n - 1] == ' ' || (p[n - 1] >= '\t' && p[n - 1] <= '\r'))) --n;
     bool ascii = true;
