@@ -300,7 +300,7 @@ QString rewriteCalls(const QString& s) {
     while (k < s.size() && s.at(k).isSpace()) ++k;
     const QString lower = word.toLower();
     static const QStringList known = {QStringLiteral("substr"), QStringLiteral("max"), QStringLiteral("min"),
-                                      QStringLiteral("ifnull"), QStringLiteral("instr")};
+                                      QStringLiteral("ifnull"), QStringLiteral("instr"), QStringLiteral("group_concat")};
     qsizetype end = -1;
     QStringList args;
     if (k < s.size() && s.at(k) == QLatin1Char('(') && known.contains(lower)) args = callArguments(s, k, &end);
@@ -313,6 +313,16 @@ QString rewriteCalls(const QString& s) {
     QString call;
     if (lower == QLatin1String("ifnull")) {
       call = QStringLiteral("coalesce(") + args.join(QLatin1Char(',')) + QLatin1Char(')');
+    } else if (lower == QLatin1String("group_concat")) {
+      // The texts of the group joined, by a comma unless told.
+      QString value = args.value(0).trimmed(), distinct;
+      static const QRegularExpression distinctWord(QStringLiteral("^DISTINCT\\s+"), QRegularExpression::CaseInsensitiveOption);
+      if (auto d = distinctWord.match(value); d.hasMatch()) {
+        distinct = QStringLiteral("DISTINCT ");
+        value = value.mid(d.capturedLength());
+      }
+      call = QStringLiteral("string_agg(%1(%2)::text, %3)")
+                 .arg(distinct, value, args.size() > 1 ? args[1].trimmed() : QStringLiteral("','"));
     } else if (lower == QLatin1String("instr")) {
       call = QStringLiteral("strpos(") + args.join(QLatin1Char(',')) + QLatin1Char(')');
     } else if ((lower == QLatin1String("max") || lower == QLatin1String("min")) && args.size() >= 2) {
@@ -329,6 +339,30 @@ QString rewriteCalls(const QString& s) {
     }
     out += call;
     i = end + 1;
+  }
+  return out;
+}
+
+// A query in FROM needs a name on the server.
+QString nameSubqueries(const QString& s) {
+  static const QRegularExpression from(QStringLiteral("\\b(FROM|JOIN)\\s*\\(\\s*SELECT\\b"),
+                                       QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression follows(
+      QStringLiteral("^\\s*($|\\)|,|;|WHERE\\b|ORDER\\b|GROUP\\b|LIMIT\\b|JOIN\\b|LEFT\\b|INNER\\b|CROSS\\b|ON\\b|"
+                     "UNION\\b|HAVING\\b)"),
+      QRegularExpression::CaseInsensitiveOption);
+  QString out = s;
+  int serial = 0;
+  qsizetype at = 0;
+  for (;;) {
+    const auto m = from.match(out, at);
+    if (!m.hasMatch()) break;
+    const qsizetype open = out.indexOf(QLatin1Char('('), m.capturedStart());
+    qsizetype end = -1;
+    callArguments(out, open, &end);
+    if (end < 0) break;
+    if (follows.match(out.mid(end + 1)).hasMatch()) out.insert(end + 1, QStringLiteral(" AS orvan_q%1").arg(++serial));
+    at = open + 1;
   }
   return out;
 }
@@ -482,6 +516,7 @@ ServerSql translate(const QString& original) {
   }
 
   s = rewriteCalls(s);
+  s = nameSubqueries(s);
 
   // Identifiers fold to lower case on the server, quoted or not; the
   // placeholders in the caller's numbering; LIKE ignores case as it does
@@ -624,6 +659,10 @@ void runAfter(QSqlDatabase& db, const ServerSql& t) {
 
 }  // namespace
 
+QString EngineSql(const QSqlDatabase& db, const QString& sql) {
+  return IsPostgres(db) ? ToServerSql(sql).text : sql;
+}
+
 QSqlQuery ExecServerSql(QSqlDatabase db, const QString& sql, const QVariantList& values) {
   const ServerSql& t = ToServerSql(sql);
   QSqlQuery q(db);
@@ -665,6 +704,26 @@ QString ColumnInfoSql(const QSqlDatabase& db) {
       "WHERE table_schema = current_schema() AND table_name = lower(?) AND column_name <> 'rowid' "
       "AND column_name NOT LIKE 'orvan\\_%' "
       "ORDER BY ordinal_position");
+}
+
+QStringList TableColumnNames(const QSqlDatabase& db, const QString& table) {
+  QStringList names;
+  if (!IsPostgres(db)) {
+    const QSqlRecord rec = db.record(table);
+    for (int i = 0; i < rec.count(); ++i) names << rec.fieldName(i);
+    return names;
+  }
+  QSqlQuery q(db);
+  q.prepare(ColumnInfoSql(db));
+  q.addBindValue(table);
+  if (!q.exec()) throw serverError(q.lastError(), table);
+  const TableDef* def = FindTableDef(table);
+  while (q.next()) {
+    const QString name = q.value(0).toString();
+    const Column* known = def ? def->column(name) : nullptr;
+    names << (known ? known->name : name);
+  }
+  return names;
 }
 
 bool ServerTableExists(const QSqlDatabase& db, const QString& table) {

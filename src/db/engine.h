@@ -82,6 +82,10 @@ struct ServerSql {
 };
 const ServerSql& ToServerSql(const QString& sql);
 
+// The text to prepare on a plain QSqlQuery of the connection (positional
+// '?' only): unchanged on the embedded engine, rewritten for the server.
+QString EngineSql(const QSqlDatabase& db, const QString& sql);
+
 // ExecSql on the server: the statement rewritten, its values bound in the
 // caller's order. Throws DbError.
 QSqlQuery ExecServerSql(QSqlDatabase db, const QString& sql, const QVariantList& values);
@@ -93,6 +97,10 @@ qint64 InsertReturningKey(QSqlDatabase db, const QString& sql, const QVariantLis
 // them on the embedded engine; on the server the names come in lower case
 // and the row number column is left out.
 QString ColumnInfoSql(const QSqlDatabase& db);
+// A table's columns by name, as the catalogue spells them (the server folds
+// names to lower case), without the server's own row number and change
+// stamp columns.
+QStringList TableColumnNames(const QSqlDatabase& db, const QString& table);
 bool ServerTableExists(const QSqlDatabase& db, const QString& table);
 bool ServerColumnExists(const QSqlDatabase& db, const QString& table, const QString& column);
 // The tables of the database, lower-cased on the server.

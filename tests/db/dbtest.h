@@ -69,6 +69,26 @@ class DbTest : public AppFolderTest {
     DbTable::noteExternalWrite();
     return q;
   }
+  // Makes the engine refuse a row change with `message`: event "DELETE",
+  // "INSERT" or "UPDATE" on the table, when the condition on OLD or NEW
+  // holds. A fault of the database, put where a test wants one.
+  void refuse(const QString& event, const QString& table, const QString& when, const QString& message) {
+    static int serial = 0;
+    const QString name = QStringLiteral("refuse_%1").arg(++serial);
+    if (!IsPostgres(dm_->db())) {
+      sql(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 WHEN %4 BEGIN SELECT RAISE(ABORT, '%5'); END")
+              .arg(name, event, table, when, message));
+      return;
+    }
+    QSqlQuery q(dm_->db());
+    EXPECT_TRUE(q.exec(QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $f$ BEGIN "
+                                      "RAISE EXCEPTION '%2'; END $f$")
+                           .arg(name, message)))
+        << q.lastError().text().toStdString();
+    EXPECT_TRUE(q.exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW WHEN (%4) EXECUTE FUNCTION %1()")
+                           .arg(name, event, table, when)))
+        << q.lastError().text().toStdString();
+  }
   QVariant scalar(const QString& statement, const QVariantList& values = {}) {
     QSqlQuery q = sql(statement, values);
     return q.next() ? q.value(0) : QVariant();

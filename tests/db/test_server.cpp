@@ -36,6 +36,11 @@ TEST(ServerSql, StatementsOfTheEmbeddedEngineAsTheServerRunsThem) {
       {"SELECT max(ID) FROM t", "SELECT max(ID) FROM t", {}},
       {"SELECT substr('0000' || x, -4), substr(y, 2, 3) FROM t", "SELECT right('0000' || x, 4), substr(y, 2, 3) FROM t", {}},
       {"SELECT instr(Name, '-') FROM t", "SELECT strpos(Name, '-') FROM t", {}},
+      {"SELECT group_concat(ID || ':' || State), group_concat(DISTINCT Name, ';') FROM t",
+       "SELECT string_agg((ID || ':' || State)::text, ','), string_agg(DISTINCT (Name)::text, ';') FROM t", {}},
+      // A query in FROM gets the name the server wants, one already named keeps its own.
+      {"SELECT count(*) FROM (SELECT * FROM t WHERE a = ? ORDER BY ID), (SELECT 1) x WHERE b IN (SELECT c FROM u)",
+       "SELECT count(*) FROM (SELECT * FROM t WHERE a = ? ORDER BY ID) AS orvan_q1, (SELECT 1) x WHERE b IN (SELECT c FROM u)", {}},
       // Patterns ignore case as they do on the embedded engine.
       {"SELECT 1 FROM t WHERE Name LIKE ? AND Name NOT LIKE 'x%'", "SELECT 1 FROM t WHERE Name ILIKE ? AND Name NOT ILIKE 'x%'", {}},
       {"SELECT * FROM t LIMIT -1 OFFSET 5", "SELECT * FROM t LIMIT ALL OFFSET 5", {}},
@@ -227,6 +232,19 @@ TEST_F(ClerksTest, OneExchangeAtATimeInTheOffice) {
   const QStringList said = finish(*other);
   ASSERT_EQ(said.size(), 1);
   EXPECT_TRUE(said[0].startsWith(QStringLiteral("busy: 송수신 ("))) << said[0].toStdString();
+}
+
+TEST_F(ClerksTest, FileOperationsOfThisPcRefuseAServerDatabase) {
+  // The database file of this PC is not the office's: backing it up or
+  // restoring it would report success over the wrong data.
+  dm_.reset();
+  for (const QStringList& command : {QStringList{QStringLiteral("backup")}, QStringList{QStringLiteral("reorganise")},
+                                      QStringList{QStringLiteral("restore"), home() + QStringLiteral("FB.zip")}}) {
+    QString out, err;
+    QTextStream o(&out), e(&err);
+    EXPECT_EQ(RunCtl(QStringList{QStringLiteral("--database"), address()} + command, o, e), 1) << command[0].toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("자료가 데이터베이스 서버에 있습니다"))) << err.toStdString();
+  }
 }
 
 TEST_F(ClerksTest, ASaveOverAnotherClerksChangeIsRefusedAndTheEntryStaysOpen) {
