@@ -60,7 +60,7 @@ struct Fixture {
       test::TestServer* s = test::TestServer::get();
       if (!s) {
         ok = false;
-        why = (test::TestServer::absentReason() + test::TestServer::startError()).toStdString();
+        why = QString(test::TestServer::absentReason() + test::TestServer::startError()).toStdString();
         return;
       }
       SetDatabaseOverride(s->newDatabase());
