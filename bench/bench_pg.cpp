@@ -158,7 +158,9 @@ void BM_Receive100kLines(benchmark::State& state) {
     Report report;
     ProcessRecvFilesIn(recv, *f.dm, report);
     if (report.rows != 1 || report.errors != 0) {
-      state.SkipWithError("the answer was not applied");
+      static std::string why;
+      why = "the answer was not applied: " + report.error.toStdString();
+      state.SkipWithError(why.c_str());
       break;
     }
   }

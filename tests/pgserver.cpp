@@ -1,5 +1,6 @@
 #include "pgserver.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -145,7 +146,9 @@ TestServer* TestServer::get() {
       QString error;
       if (s->start(&error)) {
         h.server = std::move(s);
-        std::atexit([] {
+        // Stopped while the application still stands: Qt's connection
+        // registry is gone by the time static objects are destroyed.
+        qAddPostRoutine([] {
           if (holder().server) holder().server->stop();
         });
       } else {
@@ -230,7 +233,7 @@ bool TestServer::start(QString* error) {
 }
 
 void TestServer::stop() {
-  if (QSqlDatabase::contains(kAdmin)) {
+  if (QCoreApplication::instance() && QSqlDatabase::contains(kAdmin)) {
     QSqlDatabase::database(kAdmin, false).close();
     QSqlDatabase::removeDatabase(kAdmin);
   }
@@ -240,7 +243,9 @@ void TestServer::stop() {
     waitpid(pid_, &status, 0);
     pid_ = -1;
   }
-  if (!base_.isEmpty()) {
+  // ORVAN_TEST_SERVER_KEEP keeps the folder, with the server's log, to
+  // read what it refused.
+  if (!base_.isEmpty() && !qEnvironmentVariableIsSet("ORVAN_TEST_SERVER_KEEP")) {
     std::error_code ec;
     std::filesystem::remove_all(base_.toStdString(), ec);
     base_.clear();

@@ -517,6 +517,11 @@ ServerSql translate(const QString& original) {
 
   s = rewriteCalls(s);
   s = nameSubqueries(s);
+  // A bound number as a condition: the embedded engine takes any non-zero
+  // number as true, the server wants a truth value.
+  static const QRegularExpression numberAsCondition(QStringLiteral("\\bWHEN\\s+(\\?\\d*)\\s+THEN\\b"),
+                                                    QRegularExpression::CaseInsensitiveOption);
+  s.replace(numberAsCondition, QStringLiteral("WHEN (\\1)::integer <> 0 THEN"));
 
   // Identifiers fold to lower case on the server, quoted or not; the
   // placeholders in the caller's numbering; LIKE ignores case as it does

@@ -44,6 +44,9 @@ TEST(ServerSql, StatementsOfTheEmbeddedEngineAsTheServerRunsThem) {
       // Patterns ignore case as they do on the embedded engine.
       {"SELECT 1 FROM t WHERE Name LIKE ? AND Name NOT LIKE 'x%'", "SELECT 1 FROM t WHERE Name ILIKE ? AND Name NOT ILIKE 'x%'", {}},
       {"SELECT * FROM t LIMIT -1 OFFSET 5", "SELECT * FROM t LIMIT ALL OFFSET 5", {}},
+      {"UPDATE t SET a = CASE WHEN ? THEN a ELSE ? END, b = CASE WHEN ?3 THEN 1 END",
+       "UPDATE t SET a = CASE WHEN (?)::integer <> 0 THEN a ELSE ? END, b = CASE WHEN (?)::integer <> 0 THEN 1 END",
+       {0, 1, 2}},
       {"BEGIN IMMEDIATE", "BEGIN", {}},
       // A replacing insert finds the old row by the table's key.
       {"INSERT OR REPLACE INTO RecvJournal (Fingerprint, Name, Applied) VALUES (?, ?, ?)",
