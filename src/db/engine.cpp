@@ -487,7 +487,7 @@ ServerSql translate(const QString& original) {
           "NEW.orvan_changed_by := current_setting('orvan.clerk', true); "
           "NEW.orvan_changed_at := to_char(clock_timestamp(), 'YYYY-MM-DD HH24:MI:SS'); "
           "RETURN NEW; END $f$");
-      r.after << QStringLiteral("CREATE TRIGGER \"%1_stamp\" BEFORE UPDATE ON \"%1\" FOR EACH ROW "
+      r.after << QStringLiteral("CREATE OR REPLACE TRIGGER \"%1_stamp\" BEFORE UPDATE ON \"%1\" FOR EACH ROW "
                                 "EXECUTE FUNCTION orvan_stamp()").arg(table);
       if (!key.isEmpty()) {
         r.after << QStringLiteral(
@@ -495,7 +495,7 @@ ServerSql translate(const QString& original) {
             "IF to_jsonb(NEW) -> TG_ARGV[0] = 'null'::jsonb THEN "
             "NEW := jsonb_populate_record(NEW, jsonb_build_object(TG_ARGV[0], NEW.rowid)); END IF; "
             "RETURN NEW; END $f$");
-        r.after << QStringLiteral("CREATE TRIGGER \"%1_rowid_key\" BEFORE INSERT ON \"%1\" FOR EACH ROW "
+        r.after << QStringLiteral("CREATE OR REPLACE TRIGGER \"%1_rowid_key\" BEFORE INSERT ON \"%1\" FOR EACH ROW "
                                   "EXECUTE FUNCTION orvan_rowid_key('%2')")
                        .arg(table, unquoted(key));
       }
