@@ -10,6 +10,9 @@
 
 #include "batches/list_ctl.h"
 #include "db/dbinit.h"
+#include "db/dbcopy.h"
+#include "db/engine.h"
+#include "db/officelock.h"
 #include "transfer/transconvert.h"
 #include "reports/print_ctl.h"
 #include "maint/maintcommands.h"
@@ -38,7 +41,11 @@ void overview(QTextStream& s) {
   for (const CtlCommand& c : CtlCommands()) s << "  " << c.usage << '\n';
   s << "\n"
        "Exit status: 0 done, 1 failed, 2 usage error.\n"
+       "Options: --database URL works on that database instead of the one set up\n"
+       "         (postgresql://USER@HOST:PORT/NAME, or sqlite for the embedded file);\n"
+       "         the password comes from ~/.pgpass or is asked for.\n"
        "Environment: ORVAN_HOME keeps data and settings in that folder instead.\n"
+       "             ORVAN_DATABASE: the database, as --database.\n"
        "             ORVAN_LOCK_WAIT: seconds to wait for an exchange, backup, restore,\n"
        "             reorganise or import already running (60).\n";
 }
@@ -76,11 +83,40 @@ const QList<CtlCommand>& CtlCommands() {
       {"reorganise", "reorganise            pour the database into a fresh one of the current schema", CtlReorganise},
       {"password", "password reset        set a new program password, typed twice on standard input", CtlPassword},
       {"postaudit", "postaudit fetch       fetch post-audit requests and responses; exit 3 when requests wait", CtlPostAudit},
+      {"database", "database copy --to URL\n                        copy the database file into an empty PostgreSQL database, checked table by table", CtlDatabase},
   };
   return commands;
 }
 
-int RunCtl(const QStringList& arguments, QTextStream& out, QTextStream& err) {
+int RunCtl(const QStringList& given, QTextStream& out, QTextStream& err) {
+  // --database URL, anywhere: the database of this run (and of it only:
+  // the address given before is back when it ends).
+  struct Restore {
+    QString before = DatabaseOverride();
+    ~Restore() { SetDatabaseOverride(before); }
+  } restore;
+  QStringList arguments;
+  for (int i = 0; i < given.size(); ++i) {
+    QString url;
+    if (given[i] == QLatin1String("--database")) {
+      if (i + 1 >= given.size()) {
+        err << "orvanctl: --database needs an address\n";
+        return 2;
+      }
+      url = given[++i];
+    } else if (given[i].startsWith(QLatin1String("--database="))) {
+      url = given[i].mid(11);
+    } else {
+      arguments << given[i];
+      continue;
+    }
+    QString why;
+    if (url.compare(QLatin1String("sqlite"), Qt::CaseInsensitive) != 0 && !DatabaseUrl::parse(url, &why)) {
+      err << "orvanctl: " << why << '\n';
+      return 2;
+    }
+    SetDatabaseOverride(url);
+  }
   if (arguments.isEmpty()) {
     overview(err);
     return 2;
@@ -108,6 +144,12 @@ int RunCtl(const QStringList& arguments, QTextStream& out, QTextStream& err) {
     QString holder;
     if (!lock.tryLock(&holder, UnattendedLockWaitMs())) {
       err << "orvanctl: " << WorkLockBusyText(holder) << '\n';
+      return 1;
+    }
+    // Clerks on one server: one of this work at a time in the office.
+    OfficeLock office(work);
+    if (!office.tryLock(&holder, UnattendedLockWaitMs())) {
+      err << "orvanctl: " << OfficeLockBusyText(holder).replace(QStringLiteral("\r\r"), QStringLiteral(": ")) << '\n';
       return 1;
     }
     return c.run(ctx);

@@ -11,6 +11,8 @@
 #include "app/ctl.h"
 #include "common/files.h"
 #include "common/paths.h"
+#include "common/userinput.h"
+#include "db/engine.h"
 #include "comm/ediconfig.h"
 #include "platform/appdir.h"
 #include "recv/recvdispatch.h"
@@ -35,6 +37,7 @@ int main(int argc, char** argv) {
     // The same settings and directories as the program itself.
     orvan::InitProgramSettings();
     orvan::InstallReceiveProcessing();
+    orvan::SetPasswordPrompt(orvan::AskDatabasePassword);
     int rc = orvan::RunCtl(app.arguments().mid(1), out, err);
     out.flush();
     err.flush();

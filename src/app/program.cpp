@@ -18,7 +18,9 @@
 #include "widgets/windowplacement.h"
 #include "common/userinput.h"
 #include "comm/ediconfig.h"
+#include "db/engine.h"
 #include "db/fbdm.h"
+#include "db/schema.h"
 #include "platform/appdir.h"
 #include "platform/process.h"
 #include "recv/recvdispatch.h"
@@ -115,6 +117,7 @@ int RunOrvan(int argc, char** argv) {
   InstallGuiServices();
   InstallWindowPlacement();
   InitProgramSettings();
+  SetPasswordPrompt(AskDatabasePassword);
 
   // One copy per data folder: a copy on another folder is another office's.
   const QString instanceName = FolderLockName(QStringLiteral("Orvan"), paths().dataDir);
@@ -133,7 +136,18 @@ int RunOrvan(int argc, char** argv) {
 
   QStringList args = app.arguments().mid(1);
   InstallReceiveProcessing();
-  TFbDM dm(paths().dataDir);
+  std::unique_ptr<TFbDM> database;
+  try {
+    database = std::make_unique<TFbDM>(paths().dataDir);
+  } catch (const DbError& e) {
+    // A server that cannot be reached (or a database file that cannot be
+    // opened) is told, not a crash.
+    splash->hide();
+    delete splash;
+    ErrorBox(QStringLiteral("데이터베이스를 열 수 없습니다.\r\r") + e.text());
+    return 1;
+  }
+  TFbDM& dm = *database;
   TfmMain main(&dm, args);
   main.FormCreate();
   splash->hide();

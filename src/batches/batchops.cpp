@@ -11,6 +11,7 @@
 #include "common/messages.h"
 #include "common/wait.h"
 #include "db/accountno.h"
+#include "db/engine.h"
 #include "db/fbdm.h"
 #include "db/schema.h"
 #include "db/sqlstatement.h"
@@ -282,8 +283,8 @@ CopyOutcome BatchOperations::copy(int batchId, bool failedOnly) {
     if (!sources.empty()) ShowProgress(QStringLiteral("자료 복사 처리중..."), 0, static_cast<int>(sources.size()));
     const QStringList lineColumns = QStringList{business_.linkColumn, QStringLiteral("ID"), QStringLiteral("State")} + rules_.copiedLineColumns;
     QSqlQuery ins(db());
-    if (!ins.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                         .arg(quoted(lineTable), columnList(lineColumns), placeholders(lineColumns.size()))))
+    if (!ins.prepare(EngineSql(db(), QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                         .arg(quoted(lineTable), columnList(lineColumns), placeholders(lineColumns.size())))))
       throw DbError(DbError::Engine, ins.lastError().text());
     for (const QSqlRecord& source : sources) {
       QVariantHash line;

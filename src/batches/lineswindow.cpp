@@ -24,6 +24,7 @@
 #include "common/wait.h"
 #include "convert/sheetshow.h"
 #include "convert/spreadsheet.h"
+#include "db/engine.h"
 #include "db/fbdm.h"
 #include "db/sqlstatement.h"
 #include "db/table.h"
@@ -469,8 +470,9 @@ void LinesWindow::BtnCopyClick() {
   QStringList quoted;
   for (const QString& c : columns) quoted << QLatin1Char('"') + c + QLatin1Char('"');
   QSqlQuery q(dm_.db());
-  q.prepare(QStringLiteral("SELECT State, %1 FROM \"%2\" WHERE ID = ? AND \"%3\" = ?")
-                .arg(quoted.join(QStringLiteral(", ")), ops_.business().lineTable, ops_.business().linkColumn));
+  q.prepare(EngineSql(dm_.db(), QStringLiteral("SELECT State, %1 FROM \"%2\" WHERE ID = ? AND \"%3\" = ?")
+                                    .arg(quoted.join(QStringLiteral(", ")), ops_.business().lineTable,
+                                         ops_.business().linkColumn)));
   q.addBindValue(lines_.value(QStringLiteral("ID")));
   q.addBindValue(batchId_);
   if (!q.exec() || !q.next()) return;

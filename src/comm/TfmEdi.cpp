@@ -229,6 +229,12 @@ void TfmEdi::FormActivate() {
     ShowError(WorkLockBusyText(holder) + QStringLiteral(". 끝난 뒤에 다시 하십시오."));
     return;
   }
+  if (!officeLock_.tryLock(&holder)) {
+    lock_.unlock();
+    btnSend->setEnabled(false);
+    ShowError(OfficeLockBusyText(holder));
+    return;
+  }
   if (sends && !s.CheckTransferDates()) {
     btnSend->setEnabled(false);
     return;

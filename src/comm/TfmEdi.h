@@ -9,6 +9,7 @@
 #include "comm/exchange.h"
 #include "comm/recvinfo.h"
 #include "common/worklock.h"
+#include "db/officelock.h"
 
 class QLabel;
 class QPushButton;
@@ -66,6 +67,7 @@ class TfmEdi : public QDialog, public TEdiReport {
   TFbDM& dm_;
   std::unique_ptr<TEdiSession> session_;
   WorkLock lock_{QStringLiteral("송수신")};  // held from the opening to the close
+  OfficeLock officeLock_{QStringLiteral("송수신")};  // the same for the clerks of a shared server
   bool opened_ = false;
   bool busy_ = false;
   bool statusError_ = false;

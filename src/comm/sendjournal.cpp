@@ -12,6 +12,7 @@
 #include "business/business.h"
 #include "common/files.h"
 #include "common/paths.h"
+#include "db/engine.h"
 #include "db/sqlstatement.h"
 #include "db/table.h"
 #include "platform/appdir.h"
@@ -110,10 +111,10 @@ qint64 SendJournal::Begin(const QString& stagedDir, const SentRows& rows, const 
   // On disk before the transport is called: a power cut must not make the
   // send look as if it never began.
   DurableCommits durable(dm_.db());
-  QSqlQuery q = ExecSql(dm_.db(), QStringLiteral("INSERT INTO SendJournal (Started, Files, Rows) VALUES (?, ?, ?)"),
-                        {QDateTime::currentDateTime().toString(Qt::ISODateWithMs), QString::fromUtf8(filesToJson(files)),
-                         QString::fromUtf8(rowsToJson(rows))});
-  return q.lastInsertId().toLongLong();
+  return InsertReturningKey(dm_.db(), QStringLiteral("INSERT INTO SendJournal (Started, Files, Rows) VALUES (?, ?, ?)"),
+                            {QDateTime::currentDateTime().toString(Qt::ISODateWithMs),
+                             QString::fromUtf8(filesToJson(files)), QString::fromUtf8(rowsToJson(rows))},
+                            QStringLiteral("ID"));
 }
 
 bool SendJournal::Complete(qint64 id, const SentRows& rows) {

@@ -1,6 +1,8 @@
 #include "common/userinput.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QTextStream>
 
 #include <iostream>
 #include <optional>
@@ -110,6 +112,20 @@ std::optional<QString> readSecretLine(QTextStream& out, const char* prompt) {
 }
 
 }  // namespace
+
+QString AskDatabasePassword(const QString& where) {
+  if (QCoreApplication::instance() && QCoreApplication::instance()->inherits("QGuiApplication")) {
+    InputRequest req;
+    req.caption = QStringLiteral("데이터베이스 연결");
+    req.label = where + QStringLiteral("\n비밀번호 :");
+    req.masked = true;
+    return runDialog(req).value_or(QString());
+  }
+  if (::isatty(STDIN_FILENO) != 1) return {};
+  QTextStream err(stderr);
+  const QByteArray prompt = (where + QStringLiteral(" password: ")).toLocal8Bit();
+  return readSecretLine(err, prompt.constData()).value_or(QString());
+}
 
 int CtlPassword(CtlContext& ctx) {
   if (ctx.args != QStringList{QStringLiteral("reset")}) {

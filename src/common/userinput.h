@@ -16,6 +16,11 @@ bool ConfirmProgramPassword();
 // A verification code of exactly four characters for a management number.
 bool AskVerificationCode(const QString& name, const QString& managementNo, QString& value);
 
+// The password of the database server for `where` (its address), when the
+// user's ~/.pgpass has none: asked in a masked entry, or on the terminal
+// without echo when there are no windows. Empty when cancelled; never kept.
+QString AskDatabasePassword(const QString& where);
+
 // orvanctl password reset: a new program password, typed twice on standard
 // input, replaces whatever is stored (a damaged one included).
 int CtlPassword(CtlContext& ctx);

@@ -4,6 +4,7 @@
 
 #include "common/messages.h"
 #include "common/paths.h"
+#include "db/engine.h"
 #include "db/fbdm.h"
 
 namespace orvan {
@@ -48,7 +49,8 @@ int CtlInit(CtlContext& ctx) {
   const QString dir = paths().dataDir;
   TFbDM dm(dir);
   InitReport r = InitializeDatabase(dm);
-  ctx.out << "database: " << dm.databasePath() << '\n';
+  const QString server = ChosenDatabase();
+  ctx.out << "database: " << (server.isEmpty() ? dm.databasePath() : DatabaseUrl::parse(server)->text()) << '\n';
   for (const QString& c : r.changes) ctx.out << "  " << c << '\n';
   if (!r.ok) {
     ctx.err << "orvanctl init: step " << r.failedStep << " failed\n";
@@ -60,7 +62,7 @@ int CtlInit(CtlContext& ctx) {
 
 std::unique_ptr<TFbDM> OpenCtlDatabase(CtlContext& ctx) {
   const QString file = paths().dataDir + TFbDM::kDatabaseFile;
-  if (!QFileInfo::exists(file)) {
+  if (ChosenDatabase().isEmpty() && !QFileInfo::exists(file)) {
     ctx.err << "orvanctl: no database at " << file << " (run orvanctl init first)\n";
     return nullptr;
   }

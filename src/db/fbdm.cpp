@@ -9,6 +9,7 @@
 #include "common/fixedwidth.h"
 #include "common/messages.h"
 #include "db/accountno.h"
+#include "db/engine.h"
 #include "db/schema.h"
 #include "db/sqlstatement.h"
 #include "db/seeds.h"
@@ -54,6 +55,14 @@ QString masterBank(const DbTable& t, const CalcRow& cr) {
 }
 
 void openConnection(const QString& alias, const QString& path) {
+  if (const QString url = ChosenDatabase(); !url.isEmpty()) {
+    QString why;
+    const auto server = DatabaseUrl::parse(url, &why);
+    if (!server) throw DbError(DbError::Engine, why);
+    OpenServerConnection(alias, *server);
+    return;
+  }
+  ReleaseAliasOfOtherDriver(alias, QStringLiteral("QSQLITE"));
   QSqlDatabase db = QSqlDatabase::contains(alias) ? QSqlDatabase::database(alias, false)
                                                   : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), alias);
   if (db.isOpen()) db.close();
@@ -401,17 +410,13 @@ void TFbDM::FlushAllTables() {
   // database first, which completes the checkpoint.
   for (const QString& alias : {kAlias, kUpdateAlias}) {
     QSqlDatabase d = QSqlDatabase::database(alias, false);
-    if (!d.isOpen()) continue;
+    if (!d.isOpen() || IsPostgres(d)) continue;
     QSqlQuery q(d);
     q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
   }
 }
 
-qint64 TFbDM::DataVersion() {
-  QSqlQuery q(db());
-  if (!q.exec(QStringLiteral("PRAGMA data_version")) || !q.next()) return -1;
-  return q.value(0).toLongLong();
-}
+qint64 TFbDM::DataVersion() { return ServerDataVersion(db()); }
 
 bool TFbDM::ResetDataModule() {
   bool ok = true;

@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 #include <QThread>
 
+#include "db/engine.h"
 #include "db/schema.h"
 #include "db/sqlstatement.h"
 #include "db/table.h"
@@ -59,6 +60,7 @@ QStringList TKeyGen::EnsureKeyTable() {
   created_ = false;
   QStringList seeded;
   DbTransaction tx(d);
+  LockKeyTable(d);
   if (!TableExists(d, kKeyTable)) {
     for (const QString& sql : CreateStatements(*FindTableDef(kKeyTable))) run(d, sql);
     created_ = true;
@@ -74,8 +76,8 @@ QStringList TKeyGen::EnsureKeyTable() {
   return seeded;
 }
 
-bool TKeyGen::keyInUse(const QString& table, int key) {
-  if (!TableExists(db(), table) || !ColumnExists(db(), table, QStringLiteral("ID"))) return false;
+bool TKeyGen::keyInUse(const QString& table, int key, bool tableHasIds) {
+  if (!tableHasIds) return false;
   QSqlQuery q = run(db(), QStringLiteral("SELECT 1 FROM %1 WHERE ID = ? LIMIT 1").arg(identifier(table)), {key});
   return q.next();
 }
@@ -85,8 +87,17 @@ int TKeyGen::NextKey(const QString& table) {
   int k = 0;
   {
     DbTransaction tx(d);
-    QSqlQuery q = run(d, QStringLiteral("SELECT keyval_next FROM KeyTable WHERE tblname = ?"), {table});
+    // Another clerk taking a key of the same table waits here until this
+    // transaction ends, and then reads the key issued here.
+    const QString select = QStringLiteral("SELECT keyval_next FROM KeyTable WHERE tblname = ?") + ForUpdate(d);
+    QSqlQuery q = run(d, select, {table});
     bool found = q.next();
+    if (!found && IsPostgres(d)) {
+      q.finish();
+      LockKeyTable(d);
+      q = run(d, select, {table});
+      found = q.next();
+    }
     int stored = found ? q.value(0).toInt() : 0;
     q.finish();
     if (!found) {
@@ -96,12 +107,14 @@ int TKeyGen::NextKey(const QString& table) {
       stored = lastKey_;
     }
     k = stored;
+    // Asked once: the catalogue does not change while the keys are tried.
+    const bool hasIds = TableExists(d, table) && ColumnExists(d, table, QStringLiteral("ID"));
     int tries = 0;
     do {
       k = k + 1 > kMaxKey || k + 1 < 1 ? 1 : k + 1;
       if (++tries > kMaxKey)
         throw DbError(DbError::KeyViolation, table + QStringLiteral(": 사용할 수 있는 번호가 없습니다."));
-    } while (keyInUse(table, k));
+    } while (keyInUse(table, k, hasIds));
     run(d, QStringLiteral("UPDATE KeyTable SET keyval_next = ? WHERE tblname = ?"), {k, table});
     DbTable::noteExternalWrite(kKeyTable);
     tx.commit();

@@ -38,7 +38,7 @@ class TKeyGen {
  private:
   int seedValue(const QString& table);
   void seed(const QString& table);
-  bool keyInUse(const QString& table, int key);
+  bool keyInUse(const QString& table, int key, bool tableHasIds);
   QSqlDatabase db() const;
 
   QString dataDir_;

@@ -5,6 +5,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "db/engine.h"
 #include "platform/cp949.h"
 
 namespace orvan {
@@ -441,6 +442,7 @@ QString AddColumnStatement(const QString& tableName, const Column& c) {
 }
 
 bool TableExists(const QSqlDatabase& db, const QString& tableName) {
+  if (IsPostgres(db)) return ServerTableExists(db, tableName);
   QSqlQuery q(db);
   q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"));
   q.addBindValue(tableName);
@@ -449,6 +451,7 @@ bool TableExists(const QSqlDatabase& db, const QString& tableName) {
 }
 
 bool ColumnExists(const QSqlDatabase& db, const QString& tableName, const QString& column) {
+  if (IsPostgres(db)) return ServerColumnExists(db, tableName, column);
   QSqlQuery q(db);
   q.prepare(QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE"));
   q.addBindValue(tableName);
@@ -464,6 +467,15 @@ QStringList CreateMissingTables(QSqlDatabase& db, const std::vector<TableDef>& c
     if (!db.transaction()) throw DbError(DbError::Engine, db.lastError().text());
     QSqlQuery q(db);
     for (const QString& sql : CreateStatements(t)) {
+      if (IsPostgres(db)) {
+        try {
+          ExecServerSql(db, sql, {});
+          continue;
+        } catch (const DbError& e) {
+          db.rollback();
+          throw DbError(DbError::Engine, t.name + QStringLiteral(": ") + e.text());
+        }
+      }
       if (!q.exec(sql)) {
         QString err = q.lastError().text();
         db.rollback();

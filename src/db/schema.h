@@ -57,7 +57,7 @@ struct TableDef {
 // or a missing required value from other faults, as their messages differ.
 class DbError : public std::runtime_error {
  public:
-  enum Kind { Engine, KeyViolation, RequiredMissing, BadValue, TooLong };
+  enum Kind { Engine, KeyViolation, RequiredMissing, BadValue, TooLong, Conflict };
   DbError(Kind kind, const QString& text) : std::runtime_error(text.toStdString()), kind_(kind) {}
   Kind kind() const { return kind_; }
   QString text() const { return QString::fromStdString(what()); }

@@ -4,11 +4,13 @@
 #include <QSqlError>
 #include <sqlite3.h>
 
+#include "db/engine.h"
 #include "db/schema.h"
 
 namespace orvan {
 
 QSqlQuery ExecSql(QSqlDatabase db, const QString& sql, const QVariantList& values) {
+  if (IsPostgres(db)) return ExecServerSql(std::move(db), sql, values);
   QSqlQuery q(db);
   q.setForwardOnly(true);
   if (!q.prepare(sql)) throw DbError(DbError::Engine, sql + QStringLiteral(": ") + q.lastError().text());
@@ -40,6 +42,10 @@ sqlite3* SqlStatement::handleOf(const QSqlDatabase& db) {
 }
 
 SqlStatement::SqlStatement(const QSqlDatabase& db, const QString& sql) : db_(handleOf(db)) {
+  if (IsPostgres(db)) {
+    server_ = std::make_unique<ServerStatement>(db, sql);
+    return;
+  }
   if (!db_) throw DbError(DbError::Engine, db.connectionName() + QStringLiteral(": not open"));
   QByteArray utf8 = sql.toUtf8();
   if (sqlite3_prepare_v2(db_, utf8.constData(), static_cast<int>(utf8.size()), &stmt_, nullptr) != SQLITE_OK) {
@@ -52,9 +58,13 @@ SqlStatement::~SqlStatement() {
   if (stmt_) sqlite3_finalize(stmt_);
 }
 
-bool SqlStatement::validFor(const QSqlDatabase& db) const { return stmt_ && handleOf(db) == db_; }
+bool SqlStatement::validFor(const QSqlDatabase& db) const {
+  if (server_) return server_->validFor(db);
+  return stmt_ && handleOf(db) == db_;
+}
 
 void SqlStatement::bindText(int index, const QString& text) {
+  if (server_) return server_->bind(index, text.isNull() ? QString(QLatin1String("")) : text);
   // UTF-8, the database's own encoding: handing the engine UTF-16 makes it
   // convert every value byte by byte. The text is copied before the call
   // returns; a null QString binds as an empty text, not as NULL.
@@ -63,10 +73,17 @@ void SqlStatement::bindText(int index, const QString& text) {
                     SQLITE_TRANSIENT);
 }
 
-void SqlStatement::bindInt(int index, qint64 value) { sqlite3_bind_int64(stmt_, index + 1, value); }
-void SqlStatement::bindNull(int index) { sqlite3_bind_null(stmt_, index + 1); }
+void SqlStatement::bindInt(int index, qint64 value) {
+  if (server_) return server_->bind(index, QVariant(static_cast<qlonglong>(value)));
+  sqlite3_bind_int64(stmt_, index + 1, value);
+}
+void SqlStatement::bindNull(int index) {
+  if (server_) return server_->bind(index, QVariant());
+  sqlite3_bind_null(stmt_, index + 1);
+}
 
 void SqlStatement::bind(int index, const QVariant& value) {
+  if (server_ && value.typeId() == QMetaType::Double && !value.isNull()) return server_->bind(index, value);
   if (!value.isValid() || value.isNull()) {
     if (value.typeId() == QMetaType::QString)
       bindText(index, QString());
@@ -86,6 +103,7 @@ void SqlStatement::bind(int index, const QVariant& value) {
 }
 
 bool SqlStatement::step() {
+  if (server_) return server_->step();
   int rc = sqlite3_step(stmt_);
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
@@ -95,21 +113,30 @@ bool SqlStatement::step() {
 }
 
 void SqlStatement::reset(bool clearBindings) {
+  if (server_) return server_->reset(clearBindings);
   sqlite3_reset(stmt_);
   if (clearBindings) sqlite3_clear_bindings(stmt_);
 }
 
 void SqlStatement::bindUtf8NoCopy(int index, const char* data, int size) {
+  if (server_) return server_->bind(index, QString::fromUtf8(data, size));
   sqlite3_bind_text(stmt_, index + 1, data, size, SQLITE_STATIC);
 }
 
-qint64 SqlStatement::lastInsertRowId() const { return sqlite3_last_insert_rowid(db_); }
-int SqlStatement::changes() const { return sqlite3_changes(db_); }
-int SqlStatement::columnCount() const { return sqlite3_column_count(stmt_); }
-bool SqlStatement::isNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
-qint64 SqlStatement::intValue(int column) const { return sqlite3_column_int64(stmt_, column); }
+qint64 SqlStatement::lastInsertRowId() const { return server_ ? server_->lastInsertRowId() : sqlite3_last_insert_rowid(db_); }
+int SqlStatement::changes() const { return server_ ? server_->changes() : sqlite3_changes(db_); }
+int SqlStatement::columnCount() const { return server_ ? server_->columnCount() : sqlite3_column_count(stmt_); }
+bool SqlStatement::isNull(int column) const {
+  if (server_) return server_->isNull(column);
+  return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+}
+qint64 SqlStatement::intValue(int column) const {
+  if (server_) return server_->value(column).toLongLong();
+  return sqlite3_column_int64(stmt_, column);
+}
 
 QString SqlStatement::textValue(int column) const {
+  if (server_) return server_->value(column).toString();
   const unsigned char* t = sqlite3_column_text(stmt_, column);
   int n = sqlite3_column_bytes(stmt_, column);
   if (!t || n == 0) return QString();
@@ -131,6 +158,7 @@ std::string_view SqlStatement::utf8View(int column) const {
 }
 
 QVariant SqlStatement::value(int column) const {
+  if (server_) return server_->value(column);
   switch (sqlite3_column_type(stmt_, column)) {
     case SQLITE_INTEGER: return QVariant(static_cast<qlonglong>(sqlite3_column_int64(stmt_, column)));
     case SQLITE_FLOAT: return QVariant(sqlite3_column_double(stmt_, column));
@@ -140,10 +168,13 @@ QVariant SqlStatement::value(int column) const {
 }
 
 DurableCommits::DurableCommits(QSqlDatabase db) : db_(std::move(db)) {
+  // The server makes every commit durable before it answers.
+  if (IsPostgres(db_)) return;
   ExecSql(db_, QStringLiteral("PRAGMA synchronous=FULL"));
 }
 
 DurableCommits::~DurableCommits() {
+  if (IsPostgres(db_)) return;
   try {
     ExecSql(db_, QStringLiteral("PRAGMA synchronous=NORMAL"));
   } catch (...) {

@@ -8,12 +8,15 @@
 
 #include <QSqlQuery>
 #include <QVariantList>
+#include <memory>
 #include <string_view>
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace orvan {
+
+class ServerStatement;
 
 // Runs a statement through Qt SQL with its values bound in order; throws
 // DbError when it does not prepare or run.
@@ -81,6 +84,7 @@ class SqlStatement {
  private:
   sqlite3* db_ = nullptr;
   sqlite3_stmt* stmt_ = nullptr;
+  std::unique_ptr<ServerStatement> server_;  // on a PostgreSQL connection
 };
 
 }  // namespace orvan

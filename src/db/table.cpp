@@ -1,5 +1,7 @@
 #include "db/table.h"
 
+#include "db/engine.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QSqlError>
@@ -230,7 +232,7 @@ void DbTable::loadColumns() {
   QSqlDatabase db = database();
   QSqlQuery q(db);
   q.setForwardOnly(true);
-  q.prepare(QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?)"));
+  q.prepare(ColumnInfoSql(db));
   q.addBindValue(tableName_);
   if (!q.exec()) throwSql(q, tableName_);
   columns_.clear();
@@ -249,7 +251,9 @@ void DbTable::loadColumns() {
   for (const auto& [name, declared] : found) {
     const Column* known = def_ ? def_->column(name) : nullptr;
     Column c = known ? *known : columnFromDeclared(name, declared, pkCount == 1 && name == pkName);
-    c.name = name;
+    // The server keeps names in lower case; the program spells them as
+    // the catalogue does.
+    c.name = known && IsPostgres(db) ? known->name : name;
     if (c.type == ColType::AutoInc) autoIncCol_ = static_cast<int>(columns_.size());
     columns_.push_back(std::move(c));
   }
@@ -296,6 +300,10 @@ void DbTable::load() {
   }
   QStringList cols;
   for (const Column& c : columns_) cols << quoted(c.name);
+  // On a shared server each row carries its change count: a save checks
+  // that nobody changed the row since it was read.
+  const bool versioned = IsPostgres(database());
+  if (versioned) cols << QStringLiteral("orvan_version");
   QString sql = QStringLiteral("SELECT rowid, %1 FROM %2").arg(cols.join(QLatin1Char(',')), quoted(tableName_));
   if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
   QStringList order;
@@ -328,6 +336,7 @@ void DbTable::load() {
   while (q.step()) {
     Row r;
     r.rowid = q.intValue(0);
+    if (versioned) r.version = q.intValue(n + 1);
     r.v.resize(n);
     for (int i = 0; i < n; ++i) {
       const Column& c = columns_[i];
@@ -770,6 +779,7 @@ void DbTable::post() {
       throw DbError(e.kind(), tableName_ + QStringLiteral(": ") + e.text());
     }
     buffer_.rowid = q.lastInsertRowId();
+    if (IsPostgres(db)) buffer_.version = 0;
     q.reset(false);
     if (autoIncCol_ >= 0 && isBlank(buffer_.v[autoIncCol_])) buffer_.v[autoIncCol_] = static_cast<int>(buffer_.rowid);
     noteWrite();
@@ -791,18 +801,27 @@ void DbTable::post() {
       for (const Column& c : columns_) sets << quoted(c.name) + QStringLiteral(" = ?");
       updateQuery_.reset();
       updateQuery_ = std::make_unique<SqlStatement>(
-          db, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(quoted(tableName_), sets.join(QLatin1Char(','))));
+          db, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
+                  .arg(quoted(tableName_), sets.join(QLatin1Char(',')),
+                       IsPostgres(db) ? QStringLiteral(" AND orvan_version = ?") : QString()));
     }
     SqlStatement& q = *updateQuery_;
     bindRow(q, columns_, buffer_.v, scratch_);
     q.bindInt(n, buffer_.rowid);
+    const bool checked = IsPostgres(db) && buffer_.version >= 0;
+    if (IsPostgres(db)) q.bindInt(n + 1, buffer_.version);
     try {
       q.step();
     } catch (const DbError& e) {
       q.reset(false);
       throw DbError(e.kind(), tableName_ + QStringLiteral(": ") + e.text());
     }
+    const bool changed = q.changes() > 0;
     q.reset();
+    // Another clerk saved the row after it was read here: this save would
+    // undo theirs. The entry stays open; the user refreshes and edits again.
+    if (checked && !changed) throw DbError(DbError::Conflict, ChangedByOtherClerk(db, tableName_, buffer_.rowid));
+    if (checked) ++buffer_.version;
     noteWrite();
     bool moved = compareOrder(rows_[cur_], buffer_) != 0 && !orderCols_.empty();
     Row posted = std::move(buffer_);

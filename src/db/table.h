@@ -192,6 +192,7 @@ class DbTable : public QObject {
  private:
   struct Row {
     qint64 rowid = 0;
+    qint64 version = -1;  // the row's change count on a shared server, -1 elsewhere
     std::vector<QVariant> v;
     mutable std::vector<QVariant> calc;
     mutable quint64 calcGen = 0;

@@ -11,6 +11,9 @@
 #include <tuple>
 
 #include "common/messages.h"
+#include "common/paths.h"
+#include "db/engine.h"
+#include "platform/inifile.h"
 #include "widgets/dialogparts.h"
 
 namespace orvan {
@@ -73,6 +76,17 @@ TfmConfig::TfmConfig(TFbDM* dm, QWidget* parent) : QDialog(parent), shown_(Confi
   pages_->addTab(page(pages_, {chkHouse_, note}), QStringLiteral("주택은행"));
   pages_->addTab(page(pages_, {chkCms_}), QStringLiteral("기타 설정"));
 
+  // The office's shared database; the password is never asked here.
+  edtDatabase_ = new QLineEdit(this);
+  edtDatabase_->setObjectName(QStringLiteral("edtDatabase"));
+  edtDatabase_->setPlaceholderText(QStringLiteral("postgresql://사용자@서버:5432/데이터베이스"));
+  edtDatabase_->setText(IniFile(paths().iniPath).readString(QStringLiteral("General"), QString::fromLatin1(kDatabaseIniKey)));
+  auto* dbNote = new QLabel(QStringLiteral("비워두면 이 PC의 자료 파일을 사용합니다.\n"
+                                           "비밀번호는 ~/.pgpass 에 두거나 연결할 때 입력합니다.\n"
+                                           "바꾼 설정은 프로그램을 다시 시작하면 적용됩니다."));
+  pages_->addTab(page(pages_, {new QLabel(QStringLiteral("PostgreSQL 서버 주소")), edtDatabase_, dbNote}),
+                 QStringLiteral("데이터베이스"));
+
   // Loaded before the notices are connected: loading says nothing.
   const ConfigSwitches s = ReadConfigSwitches();
   chkJoheung_->setChecked(s.joheungNumber);
@@ -110,7 +124,20 @@ void TfmConfig::btnOkClick() {
   s.peopleLocalOnly = chkPeople_->isChecked();
   s.houseTradeType = chkHouse_->isChecked();
   s.useNewCmsLayout = chkCms_->isChecked();
-  if (SaveConfig(shown_, s, edtOld_->text(), edtNew_->text(), edtConfirm_->text())) accept();
+  // A server address that cannot be read keeps the dialog open, nothing saved.
+  const QString database = edtDatabase_->text().trimmed();
+  QString why;
+  if (!database.isEmpty() && !DatabaseUrl::parse(database, &why)) {
+    pages_->setCurrentWidget(edtDatabase_->parentWidget());
+    ErrorBox(why);
+    return;
+  }
+  if (!SaveConfig(shown_, s, edtOld_->text(), edtNew_->text(), edtConfirm_->text())) return;
+  if (!WriteDatabaseSetting(database, &why)) {
+    ErrorBox(why);
+    return;
+  }
+  accept();
 }
 
 }  // namespace orvan

@@ -29,6 +29,7 @@ class TfmConfig : public QDialog {
   QCheckBox* chkPeople() const { return chkPeople_; }
   QCheckBox* chkHouse() const { return chkHouse_; }
   QCheckBox* chkCms() const { return chkCms_; }
+  QLineEdit* edtDatabase() const { return edtDatabase_; }
   QPushButton* btnOk() const { return btnOk_; }
   QPushButton* btnCancel() const { return btnCancel_; }
   // The captions of the pages shown, in order.
@@ -42,6 +43,7 @@ class TfmConfig : public QDialog {
   QLineEdit* edtOld_ = nullptr;
   QLineEdit* edtNew_ = nullptr;
   QLineEdit* edtConfirm_ = nullptr;
+  QLineEdit* edtDatabase_ = nullptr;  // the office's server, empty for the file
   QCheckBox* chkJoheung_ = nullptr;
   QCheckBox* chkPeople_ = nullptr;
   QCheckBox* chkHouse_ = nullptr;

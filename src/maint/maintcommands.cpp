@@ -10,6 +10,7 @@
 #include "common/wait.h"
 #include "common/worklock.h"
 #include "db/dbinit.h"
+#include "db/engine.h"
 #include "db/fbdm.h"
 #include "maint/backup.h"
 #include "maint/support.h"
@@ -84,6 +85,13 @@ bool RunMaintCommand(MaintCommand command, TFbDM& dm, const QString& argument) {
       return false;
     }
   }
+  // The file operations below work on the database file of this PC; an
+  // office database on a server is backed up and restored on the server.
+  if (IsPostgres(dm.db())) {
+    ErrorBox(QStringLiteral("자료가 데이터베이스 서버에 있습니다.\r\r백업, 복구, 재정리와 자료 송신은 서버 관리자가 "
+                            "서버에서 (pg_dump, pg_restore) 하십시오."));
+    return false;
+  }
   switch (command) {
     case MaintCommand::Backup: return backupCommand(dm, argument);
     case MaintCommand::Restore: {
@@ -142,10 +150,18 @@ int usage(CtlContext& ctx, const char* text) {
   return 2;
 }
 
+// The commands below work on this PC's database file, not on a server's.
+bool refusedOnServer(CtlContext& ctx) {
+  if (ChosenDatabase().isEmpty()) return false;
+  ctx.err << "orvanctl: 자료가 데이터베이스 서버에 있습니다: 백업, 복구, 재정리는 서버에서 (pg_dump, pg_restore) 하십시오.\n";
+  return true;
+}
+
 }  // namespace
 
 int CtlBackup(CtlContext& ctx) {
   if (ctx.args.size() > 1) return usage(ctx, "backup [FOLDER]");
+  if (refusedOnServer(ctx)) return 1;
   const QString folder = ctx.args.isEmpty() ? paths().applicationDir : QDir(ctx.args.first()).absolutePath();
   if (!BackupDatabase(paths().dataDir, folder)) return 1;
   CloseWait();
@@ -155,6 +171,7 @@ int CtlBackup(CtlContext& ctx) {
 
 int CtlRestore(CtlContext& ctx) {
   if (ctx.args.size() != 1) return usage(ctx, "restore FILE");
+  if (refusedOnServer(ctx)) return 1;
   if (!QFileInfo::exists(BlankDatabaseArchivePath())) {
     ctx.err << "orvanctl restore: " << BlankDatabaseArchivePath() << " is missing\n";
     return 1;
@@ -169,6 +186,7 @@ int CtlRestore(CtlContext& ctx) {
 
 int CtlReorganise(CtlContext& ctx) {
   if (!ctx.args.isEmpty()) return usage(ctx, "reorganise");
+  if (refusedOnServer(ctx)) return 1;
   if (!QFileInfo::exists(BlankDatabaseArchivePath())) {
     ctx.err << "orvanctl reorganise: " << BlankDatabaseArchivePath() << " is missing\n";
     return 1;

@@ -11,6 +11,7 @@
 #include "common/paths.h"
 #include "common/wait.h"
 #include "comm/ediconfig.h"
+#include "db/engine.h"
 #include "db/schema.h"
 #include "db/sqlstatement.h"
 #include "business/business.h"
@@ -34,12 +35,11 @@ class RowReader {
   // Every column, or those of `only` that the table has.
   RowReader(const QSqlDatabase& db, const QString& table, const QString& condition, const QStringList& order,
             const QStringList& only = {}) {
-    const QSqlRecord rec = db.record(table);
     QStringList select{QStringLiteral("rowid")};
-    for (int i = 0; i < rec.count(); ++i) {
-      if (!only.isEmpty() && !only.contains(rec.fieldName(i), Qt::CaseInsensitive)) continue;
-      names_ << rec.fieldName(i);
-      select << QLatin1Char('"') + rec.fieldName(i) + QLatin1Char('"');
+    for (const QString& name : TableColumnNames(db, table)) {
+      if (!only.isEmpty() && !only.contains(name, Qt::CaseInsensitive)) continue;
+      names_ << name;
+      select << QLatin1Char('"') + name + QLatin1Char('"');
     }
     QString sql = QStringLiteral("SELECT %1 FROM %2").arg(select.join(QLatin1Char(',')), table);
     if (!condition.isEmpty()) sql += QStringLiteral(" WHERE ") + condition;

@@ -3,6 +3,7 @@
 #include <QSqlRecord>
 #include <stdexcept>
 
+#include "db/engine.h"
 #include "db/sqlstatement.h"
 #include "platform/cp949.h"
 #include "send/recordlayout.h"
@@ -48,12 +49,11 @@ QVariant LineView::value(const QString& name) const {
 QueryLineSource::QueryLineSource(const QSqlDatabase& db, const QString& table, const QString& condition,
                                  const QVariantList& values, const QStringList& order, const QStringList& only)
     : values_(values) {
-  const QSqlRecord rec = db.record(table);
   QStringList select{QStringLiteral("rowid")};
-  for (int i = 0; i < rec.count(); ++i) {
-    if (!only.isEmpty() && !only.contains(rec.fieldName(i), Qt::CaseInsensitive)) continue;
-    names_ << rec.fieldName(i);
-    select << QLatin1Char('"') + rec.fieldName(i) + QLatin1Char('"');
+  for (const QString& name : TableColumnNames(db, table)) {
+    if (!only.isEmpty() && !only.contains(name, Qt::CaseInsensitive)) continue;
+    names_ << name;
+    select << QLatin1Char('"') + name + QLatin1Char('"');
   }
   QString tail = QStringLiteral(" FROM ") + table;
   if (!condition.isEmpty()) tail += QStringLiteral(" WHERE ") + condition;

@@ -8,6 +8,7 @@
 #include "common/conversions.h"
 #include "common/fixedwidth.h"
 #include "db/fbdm.h"
+#include "db/engine.h"
 #include "db/sqlstatement.h"
 #include "platform/cp949.h"
 #include "recv/receivedbatch.h"
@@ -252,13 +253,13 @@ class Applier {
     // take numbers its stored lines already hold.
     QSqlQuery max = ExecSql(db_, QStringLiteral("SELECT COALESCE(MAX(ID), 0) FROM TradeSub WHERE TradeID = ?"), {trade_});
     const qint64 id = max.next() ? max.value(0).toLongLong() + 1 : 1;
-    QSqlQuery ins = ExecSql(db_,
-                            QStringLiteral("INSERT INTO TradeSub (TradeID, ID, MainNo, SubNo, TaxNo, TaxDate, TradeDate, "
-                                           "TaxMoney, Money, TranDate, GoodsName, EtcInfo, ExeDate, State) "
-                                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 3)"),
-                            {trade_, id, mainNo, subNo, taxNo, stored(taxDate), stored(tradeDate), taxMoney, money,
-                             stored(tranDate), goods, etc, stored(exeDate)});
-    line_ = ins.lastInsertId().toLongLong();
+    line_ = InsertReturningKey(db_,
+                               QStringLiteral("INSERT INTO TradeSub (TradeID, ID, MainNo, SubNo, TaxNo, TaxDate, TradeDate, "
+                                              "TaxMoney, Money, TranDate, GoodsName, EtcInfo, ExeDate, State) "
+                                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 3)"),
+                               {trade_, id, mainNo, subNo, taxNo, stored(taxDate), stored(tradeDate), taxMoney, money,
+                                stored(tranDate), goods, etc, stored(exeDate)},
+                               QStringLiteral("rowid"));
   }
 
   void result(const ParsedRecord& r) {
@@ -390,9 +391,9 @@ class Applier {
               {id, iche_, outBank, amountOf(a, "OutWon"), amountOf(a, "Commission"), amountOf(a, "InWon"), inBank,
                textOf(b, "GumaeNo"), mainSaup, subSaup, nameOf(b, "EtcInfo"), TradeTransferKindText(family_)});
     } else {
-      QSqlQuery ins = ExecSql(db_, QStringLiteral("INSERT INTO TradeIcheSub (ID, TradeIcheID, ErrorCode) VALUES (?, ?, ?)"),
-                              {id, iche_, error.trimmed()});
-      matchedRefusals_.insert(ins.lastInsertId().toLongLong());
+      matchedRefusals_.insert(InsertReturningKey(
+          db_, QStringLiteral("INSERT INTO TradeIcheSub (ID, TradeIcheID, ErrorCode) VALUES (?, ?, ?)"),
+          {id, iche_, error.trimmed()}, QStringLiteral("rowid")));
     }
   }
 

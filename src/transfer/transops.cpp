@@ -6,6 +6,7 @@
 #include "business/business.h"
 #include "common/messages.h"
 #include "common/wait.h"
+#include "db/engine.h"
 #include "db/fbdm.h"
 #include "db/sqlstatement.h"
 #include "db/table.h"
@@ -127,12 +128,10 @@ bool BatchFromGroup(TFbDM& dm, int groupId) {
                    QString(QStringLiteral("그룹 자료 - ") + group.value(QStringLiteral("GName")).toString().trimmed()));
     batch.post();
     // Field by field where the names match; the group's own lines stay.
-    const QSqlRecord to = dm.db().record(QStringLiteral("TranSub"));
-    const QSqlRecord from = dm.db().record(QStringLiteral("GBankSub"));
+    const QStringList from = TableColumnNames(dm.db(), QStringLiteral("GBankSub"));
     QStringList names;
-    for (int i = 0; i < to.count(); ++i) {
-      const QString n = to.fieldName(i);
-      if (n.compare(QLatin1String("TransID"), Qt::CaseInsensitive) == 0 || from.indexOf(n) < 0) continue;
+    for (const QString& n : TableColumnNames(dm.db(), QStringLiteral("TranSub"))) {
+      if (n.compare(QLatin1String("TransID"), Qt::CaseInsensitive) == 0 || !from.contains(n, Qt::CaseInsensitive)) continue;
       names << QLatin1Char('"') + n + QLatin1Char('"');
     }
     ExecSql(dm.db(),

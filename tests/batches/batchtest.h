@@ -16,6 +16,7 @@ class BatchTest : public DbTest {
 
   void SetUp() override {
     DbTest::SetUp();
+    if (!dm_) return;
     addInstitution(1, QStringLiteral("본사"), QStringLiteral("05"), QStringLiteral("1234"), QStringLiteral("001"));
     ASSERT_TRUE(dm_->ReopenAllTables());
   }

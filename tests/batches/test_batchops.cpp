@@ -13,6 +13,9 @@
 
 using namespace orvan;
 using orvan::test::BatchTest;
+using orvan::test::BothEngines;
+using orvan::test::EngineName;
+using orvan::test::OnBothEngines;
 
 namespace {
 
@@ -40,15 +43,16 @@ BatchRules requestRules() {
   return r;
 }
 
-class BatchOperationsTest : public BatchTest {
+class BatchOperationsFixture : public BatchTest {
  protected:
-  BatchOperationsTest()
+  BatchOperationsFixture()
       : business_(BatchBusiness(QStringLiteral("requests"), QStringLiteral("수납신청"), QStringLiteral("2"),
                                 QStringLiteral("Cms"), QStringLiteral("CmsSub"), QStringLiteral("CMSId"))),
         rules_(requestRules()) {}
 
   void SetUp() override {
     BatchTest::SetUp();
+    if (!dm_) return;
     // The fund-transfer batch of the same number, with a line.
     addBatch(10, QStringLiteral("05"), 0);
     addLine(10, 1, QStringLiteral("04"), QStringLiteral("123-45-6789-012"), 100, 0);
@@ -84,7 +88,9 @@ class BatchOperationsTest : public BatchTest {
   BatchRules rules_;
 };
 
-TEST_F(BatchOperationsTest, RecountSetsTheStateAndTheCountsByKind) {
+using BatchOperationsTest = OnBothEngines<BatchOperationsFixture>;
+
+TEST_P(BatchOperationsTest, RecountSetsTheStateAndTheCountsByKind) {
   struct Case {
     int state;
     std::vector<std::pair<const char*, int>> lines;  // kind, state
@@ -120,7 +126,7 @@ TEST_F(BatchOperationsTest, RecountSetsTheStateAndTheCountsByKind) {
   transferUntouched();
 }
 
-TEST_F(BatchOperationsTest, DeleteTakesTheBatchesWithTheirLinesOnly) {
+TEST_P(BatchOperationsTest, DeleteTakesTheBatchesWithTheirLinesOnly) {
   for (int id : {10, 11, 12}) {
     addRequest(id, 1);
     addRequestLine(id, 1, QStringLiteral("1"), 1);
@@ -137,7 +143,7 @@ TEST_F(BatchOperationsTest, DeleteTakesTheBatchesWithTheirLinesOnly) {
   // A failure halfway leaves every batch and line.
   addRequest(13, 1);
   addRequestLine(13, 1, QStringLiteral("1"), 1);
-  sql(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON Cms WHEN OLD.ID = 13 BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+  refuse(QStringLiteral("DELETE"), QStringLiteral("Cms"), QStringLiteral("OLD.ID = 13"), QStringLiteral("locked"));
   reload();
   EXPECT_FALSE(ops.deleteBatches({11, 13}));
   EXPECT_EQ(count(QStringLiteral("Cms")), 2);
@@ -146,7 +152,7 @@ TEST_F(BatchOperationsTest, DeleteTakesTheBatchesWithTheirLinesOnly) {
   EXPECT_EQ(prompter_.shown().size(), 1u);  // the failure is reported
 }
 
-TEST_F(BatchOperationsTest, ToggleSwitchesOnlyBatchesNotToBeSentOrWaiting) {
+TEST_P(BatchOperationsTest, ToggleSwitchesOnlyBatchesNotToBeSentOrWaiting) {
   addRequest(10, 0);
   addRequestLine(10, 1, QStringLiteral("1"), 0);
   addRequestLine(10, 2, QStringLiteral("1"), 3);
@@ -166,7 +172,7 @@ TEST_F(BatchOperationsTest, ToggleSwitchesOnlyBatchesNotToBeSentOrWaiting) {
   transferUntouched();
 }
 
-TEST_F(BatchOperationsTest, CopiesOfAllAndOfFailedLinesFollowTheBusinessRules) {
+TEST_P(BatchOperationsTest, CopiesOfAllAndOfFailedLinesFollowTheBusinessRules) {
   addRequest(10, 3, QStringLiteral("원본"));
   addRequestLine(10, 1, QStringLiteral("1"), 3, QStringLiteral("Y"));
   addRequestLine(10, 2, QStringLiteral("2"), 2, QStringLiteral("N"));
@@ -197,13 +203,12 @@ TEST_F(BatchOperationsTest, CopiesOfAllAndOfFailedLinesFollowTheBusinessRules) {
   transferUntouched();
 }
 
-TEST_F(BatchOperationsTest, ACopyThatFailsHalfwayLeavesNothing) {
+TEST_P(BatchOperationsTest, ACopyThatFailsHalfwayLeavesNothing) {
   addRequest(10, 1);
   addRequestLine(10, 1, QStringLiteral("1"), 1);
   addRequestLine(10, 2, QStringLiteral("1"), 1, {}, QStringLiteral("BOOM"));
   reload();
-  sql(QStringLiteral("CREATE TRIGGER boom BEFORE INSERT ON CmsSub WHEN NEW.Jumin = 'BOOM' BEGIN "
-                     "SELECT RAISE(ABORT, 'disk full'); END"));
+  refuse(QStringLiteral("INSERT"), QStringLiteral("CmsSub"), QStringLiteral("NEW.Jumin = 'BOOM'"), QStringLiteral("disk full"));
   BatchOperations ops(*dm_, business_, rules_);
   EXPECT_FALSE(ops.copy(10, false).copied);
   EXPECT_EQ(count(QStringLiteral("Cms")), 1);
@@ -212,7 +217,7 @@ TEST_F(BatchOperationsTest, ACopyThatFailsHalfwayLeavesNothing) {
   EXPECT_EQ(prompter_.shown().size(), 1u);
 }
 
-TEST_F(BatchOperationsTest, AFailedLookupOfTheHighestLineIsNoEmptyBatch) {
+TEST_P(BatchOperationsTest, AFailedLookupOfTheHighestLineIsNoEmptyBatch) {
   addRequest(10, 1);
   addRequestLine(10, 4, QStringLiteral("1"), 1);
   reload();
@@ -224,7 +229,7 @@ TEST_F(BatchOperationsTest, AFailedLookupOfTheHighestLineIsNoEmptyBatch) {
   sql(QStringLiteral("ALTER TABLE CmsSubGone RENAME TO CmsSub"));
 }
 
-TEST_F(BatchOperationsTest, ResultsResidentNumbersAndNoReceiveCancel) {
+TEST_P(BatchOperationsTest, ResultsResidentNumbersAndNoReceiveCancel) {
   addRequest(10, 3);
   addRequestLine(10, 1, QStringLiteral("1"), 1, {}, QStringLiteral("800101-1234567"));
   addRequestLine(10, 2, QStringLiteral("2"), 1);
@@ -252,7 +257,7 @@ TEST_F(BatchOperationsTest, ResultsResidentNumbersAndNoReceiveCancel) {
 
 // "미처리" walks to the next line the bank did not process: one code of a
 // result column, or any code at all when the business names none.
-TEST_F(BatchOperationsTest, UnprocessedLinesByCodeOrByAnyCode) {
+TEST_P(BatchOperationsTest, UnprocessedLinesByCodeOrByAnyCode) {
   addRequest(10, 3);
   const char* codes[][2] = {{"Y", ""}, {"N", "0001"}, {"Y", ""}, {"", "0002"}, {"N", ""}};
   for (int i = 0; i < 5; ++i) {
@@ -276,5 +281,7 @@ TEST_F(BatchOperationsTest, UnprocessedLinesByCodeOrByAnyCode) {
     EXPECT_EQ(FindUnprocessedLine(lines, *c.rules, c.from), c.found);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, BatchOperationsTest, BothEngines(), EngineName);
 
 }  // namespace

@@ -14,10 +14,11 @@ using namespace orvan::test;
 
 namespace {
 
-class ConsentImportTest : public DbTest {
+class ConsentImportFixture : public DbTest {
  protected:
   void SetUp() override {
     DbTest::SetUp();
+    if (!dm_) return;
     sql(QStringLiteral("INSERT INTO KiGwan (Part, KiGwanID, KiGwanName, BankID, RecvName, CorCode) "
                        "VALUES ('2', 1, '수납기관', '04', 'R', 'C001')"));
     sql(QStringLiteral("INSERT INTO TongRegister (Giganid, Bankcd, Bankno, NapbuNO, Status, NAME) "
@@ -32,7 +33,7 @@ class ConsentImportTest : public DbTest {
   }
   QString stored(const char* payer) {
     return scalar(QStringLiteral("SELECT Status || '|' || Bankno || '|' || DisplayBankno || '|' || "
-                                 "IFNULL(Autoichedate, '-') || '|' || CheckJumin || '|' || RequestDate "
+                                 "IFNULL(CAST(Autoichedate AS TEXT), '-') || '|' || CheckJumin || '|' || RequestDate "
                                  "FROM TongRegister WHERE NapbuNO = ?"),
                   {QString::fromLatin1(payer)})
         .toString();
@@ -40,7 +41,9 @@ class ConsentImportTest : public DbTest {
   ScopedClock clock_{QDateTime(QDate(2026, 12, 14), QTime(10, 30))};
 };
 
-TEST_F(ConsentImportTest, PreviewFindsFaultsAndAccountsToRecheck) {
+using ConsentImportTest = OnBothEngines<ConsentImportFixture>;
+
+TEST_P(ConsentImportTest, PreviewFindsFaultsAndAccountsToRecheck) {
   const StringGrid g = grid({
       {"홍길동", "C001", "4", "123-45-6789-010", "p1", "800101", "2026-12-01", "", "", "y"},
       {"김철수", "", "04", "123456789012", "P3", "", "", "", "", ""},        // no institution
@@ -66,7 +69,7 @@ TEST_F(ConsentImportTest, PreviewFindsFaultsAndAccountsToRecheck) {
   EXPECT_TRUE(CheckConsentImport(*dm_, grid({g.rows[3]}), 0).canApply());
 }
 
-TEST_F(ConsentImportTest, ImportStoresNewRowsAndReportsDuplicatesAndRefusals) {
+TEST_P(ConsentImportTest, ImportStoresNewRowsAndReportsDuplicatesAndRefusals) {
   const ConsentImportCheck check = CheckConsentImport(
       *dm_,
       grid({
@@ -101,7 +104,7 @@ TEST_F(ConsentImportTest, ImportStoresNewRowsAndReportsDuplicatesAndRefusals) {
   EXPECT_TRUE(prompter_.texts().first().startsWith(QStringLiteral("총 4 건의 자료입니다.")));
 }
 
-TEST_F(ConsentImportTest, TextFileIsCutByTheStoredLayout) {
+TEST_P(ConsentImportTest, TextFileIsCutByTheStoredLayout) {
   // The delivered layout: 1/6, 8/10, 18/2, 25/14, 39/14, 53/13, 66/8, 74/2, 88/6, 94/1.
   QByteArray line = QByteArray(94, ' ');
   auto put = [&line](int pos, const QByteArray& v) { line.replace(pos - 1, v.size(), v); };
@@ -120,5 +123,7 @@ TEST_F(ConsentImportTest, TextFileIsCutByTheStoredLayout) {
   EXPECT_EQ(g.rows[1], (QStringList{"홍길동", "C001", "04", "1234567890", "P9", "800101", "20261201", "", "", "Y"}));
   EXPECT_FALSE(ReadConsentTextFile(*dm_, QStringLiteral("없는 양식"), home() + QStringLiteral("consents.txt"), g));
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, ConsentImportTest, BothEngines(), EngineName);
 
 }  // namespace

@@ -9,10 +9,11 @@
 namespace orvan::test {
 namespace {
 
-class DataModuleTest : public DbTest {
+class DataModuleFixture : public DbTest {
  protected:
   void SetUp() override {
     DbTest::SetUp();
+    if (!dm_) return;
     ASSERT_TRUE(dm_->ReopenAllTables());
     prompter_.clear();
   }
@@ -25,10 +26,11 @@ class DataModuleTest : public DbTest {
 };
 
 // A code table in which bank "26" has a text of its own for one refusal code.
-class DisplayFieldTest : public DataModuleTest {
+class DisplayFieldFixture : public DataModuleFixture {
  protected:
   void SetUp() override {
-    DataModuleTest::SetUp();
+    DataModuleFixture::SetUp();
+    if (!dm_) return;
     insert("FBCodes", {{"BankID", "26"}, {"Kind", "H"}, {"ID", "0001"}, {"Name", "신한 잔액부족"}});
     insert("KiGwan", {{"Part", "1"}, {"KiGwanID", 3}, {"KiGwanName", "본사"}, {"BankID", "26"}, {"RecvName", "AB001"}});
     insert("Trans", {{"ID", 1}, {"BankID", "26"}, {"KiGwanID", 3}, {"CodeA", "C"}, {"CodeB", "2"}, {"State", 1}});
@@ -55,7 +57,10 @@ class DisplayFieldTest : public DataModuleTest {
   }
 };
 
-TEST_F(DisplayFieldTest, TextsOfEveryHandler) {
+using DataModuleTest = OnBothEngines<DataModuleFixture>;
+using DisplayFieldTest = OnBothEngines<DisplayFieldFixture>;
+
+TEST_P(DisplayFieldTest, TextsOfEveryHandler) {
   struct Case {
     const char* table;
     int row;
@@ -106,7 +111,7 @@ TEST_F(DisplayFieldTest, TextsOfEveryHandler) {
         << c.table << " row " << c.row << " " << c.field;
 }
 
-TEST_F(DisplayFieldTest, BankAndCodeTableTexts) {
+TEST_P(DisplayFieldTest, BankAndCodeTableTexts) {
   DbTable& banks = dm_->tblBankCode();
   ASSERT_TRUE(banks.locate({QStringLiteral("ID")}, {QStringLiteral("45")}));
   EXPECT_EQ(banks.text(QStringLiteral("Chk100Text")), QStringLiteral("100 바이트 포맷 적용"));
@@ -129,7 +134,7 @@ TEST_F(DisplayFieldTest, BankAndCodeTableTexts) {
   EXPECT_EQ(bankNameOf("26"), QString());  // only while the bank table is open
 }
 
-TEST_F(DisplayFieldTest, ChangedCodeTextsShowAtOnce) {
+TEST_P(DisplayFieldTest, ChangedCodeTextsShowAtOnce) {
   DbTable& codes = dm_->tblCodes();
   ASSERT_TRUE(codes.locate({QStringLiteral("BankID"), QStringLiteral("Kind"), QStringLiteral("ID")},
                            {QStringLiteral("26"), QStringLiteral("H"), QStringLiteral("0001")}));
@@ -139,7 +144,7 @@ TEST_F(DisplayFieldTest, ChangedCodeTextsShowAtOnce) {
   EXPECT_EQ(shown(QStringLiteral("TranSub"), 0, QStringLiteral("HName")), QStringLiteral("잔액 부족"));
 }
 
-TEST_F(DataModuleTest, CodeNameAndFillCodeBoxFallBackToBank00) {
+TEST_P(DataModuleTest, CodeNameAndFillCodeBoxFallBackToBank00) {
   insert("FBCodes", {{"BankID", "26"}, {"Kind", "D"}, {"ID", "51"}, {"Name", "신한 전용"}});
   EXPECT_EQ(dm_->CodeName(QStringLiteral("26"), QStringLiteral("H"), QStringLiteral("0001")), QStringLiteral("잔액부족"));
   EXPECT_EQ(dm_->CodeName(QStringLiteral("26"), QStringLiteral("H"), QStringLiteral("5555")), QStringLiteral("5555"));
@@ -168,7 +173,7 @@ TEST_F(DataModuleTest, CodeNameAndFillCodeBoxFallBackToBank00) {
   EXPECT_EQ(box.names, QStringList{QStringLiteral("수납대행")});
 }
 
-TEST_F(DataModuleTest, MarkSentMovesEveryWaitingGroupOnAndNothingElse) {
+TEST_P(DataModuleTest, MarkSentMovesEveryWaitingGroupOnAndNothingElse) {
   const char* groups[][2] = {{"Trans", "TranSub"}, {"Cms", "CmsSub"},         {"Trade", "TradeSub"},
                              {"CTrade", "CTradeSub"}, {"CHBTrade", "CHBTradeSub"}, {"Purchase", "PurchaseSub"},
                              {"GBank", "GBankSub"}};
@@ -216,7 +221,7 @@ TEST_F(DataModuleTest, MarkSentMovesEveryWaitingGroupOnAndNothingElse) {
   EXPECT_EQ(dm_->tblTrans().toInt(QStringLiteral("State")), 2);
 }
 
-TEST_F(DataModuleTest, MarkSentThatFailsMarksNothing) {
+TEST_P(DataModuleTest, MarkSentThatFailsMarksNothing) {
   sql(QStringLiteral("INSERT INTO Trans (ID, State) VALUES (1, 1)"));
   sql(QStringLiteral("INSERT INTO TongRegister (Giganid, Bankcd, Bankno, NapbuNO, Status) VALUES ('G', '26', '1', 'P', 0)"));
   dm_->CloseDatabase();  // the evidence table goes missing
@@ -234,7 +239,7 @@ TEST_F(DataModuleTest, MarkSentThatFailsMarksNothing) {
   EXPECT_EQ(scalar(QStringLiteral("SELECT Status FROM TongRegister")).toInt(), 0);
 }
 
-TEST_F(DataModuleTest, ConsentStatusTextCountsAndWarns) {
+TEST_P(DataModuleTest, ConsentStatusTextCountsAndWarns) {
   sql(QStringLiteral("INSERT INTO TongRegister (Giganid, Bankcd, Bankno, NapbuNO, Status) VALUES "
                      "('1234567890', '26', '110123456', 'P1', 2), ('1234567890', '26', '110123456', 'P2', 4), "
                      "('1234567890', '26', '110123456', 'P3', 9)"));
@@ -266,7 +271,7 @@ TEST_F(DataModuleTest, ConsentStatusTextCountsAndWarns) {
   EXPECT_EQ(std::accumulate(dm_->ConsentCounters.begin(), dm_->ConsentCounters.end(), 0), 2);
 }
 
-TEST_F(DataModuleTest, LineConsentStatusShowsWhenBothSwitchesAreSet) {
+TEST_P(DataModuleTest, LineConsentStatusShowsWhenBothSwitchesAreSet) {
   sql(QStringLiteral("INSERT INTO TongRegister (Giganid, Bankcd, Bankno, NapbuNO, Status, DisplayBankno) VALUES "
                      "('C1', '04', '11122', 'P1', 2, '111-22')"));
   insert("Trans", {{"ID", 1}, {"BankID", "04"}, {"CorCode", "C1"}, {"State", 1}});
@@ -278,7 +283,7 @@ TEST_F(DataModuleTest, LineConsentStatusShowsWhenBothSwitchesAreSet) {
   EXPECT_EQ(l.text(QStringLiteral("cStatus")), QStringLiteral("등록완료"));
 }
 
-TEST_F(DataModuleTest, UnconsentedLinesAreFoundColumnByColumn) {
+TEST_P(DataModuleTest, UnconsentedLinesAreFoundColumnByColumn) {
   // Joined, "C1"+"04"+"111-2"+"2P" equals "C1"+"04"+"111-22"+"P": another consent.
   sql(QStringLiteral("INSERT INTO TongRegister (Giganid, Bankcd, Bankno, NapbuNO, Status, DisplayBankno) VALUES "
                      "('C1', '04', '1112', '2P', 2, '111-2')"));
@@ -309,7 +314,7 @@ TEST_F(DataModuleTest, UnconsentedLinesAreFoundColumnByColumn) {
   EXPECT_FALSE(dm_->ConsentWarning.isEmpty());
 }
 
-TEST_F(DataModuleTest, InstitutionLookups) {
+TEST_P(DataModuleTest, InstitutionLookups) {
   insert("KiGwan", {{"Part", "1"}, {"KiGwanID", 1}, {"KiGwanName", "A"}, {"BankID", "22"}, {"RecvName", "R1"},
                     {"CorCode", "C1"}, {"AUTHSENDTYPE", "면제"}});
   insert("KiGwan", {{"Part", "2"}, {"KiGwanID", 1}, {"KiGwanName", "B"}, {"BankID", "21"}, {"RecvName", "R2"},
@@ -336,7 +341,7 @@ TEST_F(DataModuleTest, InstitutionLookups) {
   EXPECT_EQ(dm_->NextTradeIcheId(), 42);
 }
 
-TEST_F(DataModuleTest, EnsureBank45AddsTheSavingsBankOnce) {
+TEST_P(DataModuleTest, EnsureBank45AddsTheSavingsBankOnce) {
   sql(QStringLiteral("DELETE FROM BankCode WHERE ID = '45'"));
   sql(QStringLiteral("DELETE FROM FBCodes WHERE BankID = '45'"));
   dm_->clearSchemaLog();
@@ -354,7 +359,7 @@ TEST_F(DataModuleTest, EnsureBank45AddsTheSavingsBankOnce) {
   EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM FBCodes WHERE BankID = '45'")).toInt(), 1);
 }
 
-TEST_F(DataModuleTest, ReopenAllTablesReportsAMissingTableAndOpensTheRest) {
+TEST_P(DataModuleTest, ReopenAllTablesReportsAMissingTableAndOpensTheRest) {
   dm_->CloseDatabase();
   {
     QSqlDatabase u = dm_->updateDb();
@@ -391,6 +396,9 @@ TEST_F(AppFolderTest, OrvanctlInitCreatesThenChangesNothing) {
   EXPECT_TRUE(out2.contains(QStringLiteral("nothing changed"))) << out2.toStdString();
   EXPECT_EQ(out2.count(QLatin1Char('\n')), 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, DataModuleTest, BothEngines(), EngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, DisplayFieldTest, BothEngines(), EngineName);
 
 }  // namespace
 }  // namespace orvan::test

@@ -6,7 +6,7 @@
 namespace orvan::test {
 namespace {
 
-class KeyGenTest : public DbTest {
+class KeyGenFixture : public DbTest {
  protected:
   int stored(const QString& table) {
     return scalar(QStringLiteral("SELECT keyval_next FROM KeyTable WHERE tblname = ?"), {table}).toInt();
@@ -16,7 +16,9 @@ class KeyGenTest : public DbTest {
   }
 };
 
-TEST_F(KeyGenTest, SeedingStartsEachTableWhereItsRowsEnd) {
+using KeyGenTest = OnBothEngines<KeyGenFixture>;
+
+TEST_P(KeyGenTest, SeedingStartsEachTableWhereItsRowsEnd) {
   // A fresh database: every seeded table empty, stored value 1.
   for (const QString& t : TKeyGen::SeededTables()) EXPECT_EQ(stored(t), 1) << t.toStdString();
   EXPECT_EQ(dm_->NextKey(QStringLiteral("Trans")), 2);
@@ -37,7 +39,7 @@ TEST_F(KeyGenTest, SeedingStartsEachTableWhereItsRowsEnd) {
   EXPECT_FALSE(gen.keyTableCreated());
 }
 
-TEST_F(KeyGenTest, NextKeyWrapsAndSkipsKeysInUse) {
+TEST_P(KeyGenTest, NextKeyWrapsAndSkipsKeysInUse) {
   struct Case {
     int stored;
     std::vector<int> used;  // Trans IDs present
@@ -61,7 +63,7 @@ TEST_F(KeyGenTest, NextKeyWrapsAndSkipsKeysInUse) {
   EXPECT_EQ(pauses_, std::vector<int>(std::size(cases), 300));
 }
 
-TEST_F(KeyGenTest, ANameWithoutItsRowIsSeededFromItsTableFirst) {
+TEST_P(KeyGenTest, ANameWithoutItsRowIsSeededFromItsTableFirst) {
   sql(QStringLiteral("DELETE FROM KeyTable WHERE tblname = 'Purchase'"));
   sql(QStringLiteral("INSERT INTO Purchase (ID, Gubun) VALUES (12, '1'), (15, '2')"));
   EXPECT_EQ(dm_->NextKey(QStringLiteral("Purchase")), 17);  // seeded 16, then the next
@@ -72,7 +74,7 @@ TEST_F(KeyGenTest, ANameWithoutItsRowIsSeededFromItsTableFirst) {
   EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM KeyTable")).toInt(), 7);
 }
 
-TEST_F(KeyGenTest, AllKeysInUseIsAnErrorNotACollision) {
+TEST_P(KeyGenTest, AllKeysInUseIsAnErrorNotACollision) {
   QSqlDatabase db = dm_->db();
   DbTransaction tx(db);
   QSqlQuery q(db);
@@ -84,6 +86,8 @@ TEST_F(KeyGenTest, AllKeysInUseIsAnErrorNotACollision) {
   tx.commit();
   EXPECT_THROW(dm_->NextKey(QStringLiteral("Trans")), DbError);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, KeyGenTest, BothEngines(), EngineName);
 
 }  // namespace
 }  // namespace orvan::test

@@ -7,10 +7,11 @@
 namespace orvan::test {
 namespace {
 
-class TableTest : public DbTest {
+class TableFixture : public DbTest {
  protected:
   void SetUp() override {
     DbTest::SetUp();
+    if (!dm_) return;
     ASSERT_TRUE(dm_->ReopenAllTables());
   }
   void addBatch(int id, const QString& bank, int state = 1) {
@@ -37,7 +38,9 @@ class TableTest : public DbTest {
   }
 };
 
-TEST_F(TableTest, RowsStayInKeyOrderThroughInsertsAndKeyEdits) {
+using TableTest = OnBothEngines<TableFixture>;
+
+TEST_P(TableTest, RowsStayInKeyOrderThroughInsertsAndKeyEdits) {
   for (int id : {30, 10, 20}) addBatch(id, QStringLiteral("26"));
   DbTable& t = dm_->tblTrans();
   EXPECT_EQ(ids(t), (QList<int>{10, 20, 30}));
@@ -60,7 +63,7 @@ TEST_F(TableTest, RowsStayInKeyOrderThroughInsertsAndKeyEdits) {
   EXPECT_EQ(ids(t), (QList<int>{20, 25, 30}));
 }
 
-TEST_F(TableTest, FilterTakesBoundValuesAndIsRemovedAgain) {
+TEST_P(TableTest, FilterTakesBoundValuesAndIsRemovedAgain) {
   addBatch(1, QStringLiteral("26"), 1);
   addBatch(2, QStringLiteral("04"), 2);
   addBatch(3, QStringLiteral("04"), 1);
@@ -78,7 +81,7 @@ TEST_F(TableTest, FilterTakesBoundValuesAndIsRemovedAgain) {
   EXPECT_FALSE(t.filtered());
 }
 
-TEST_F(TableTest, DetailFollowsTheCurrentMasterRow) {
+TEST_P(TableTest, DetailFollowsTheCurrentMasterRow) {
   addBatch(1, QStringLiteral("26"));
   addLine(1, 100);
   addLine(2, 200);
@@ -102,7 +105,7 @@ TEST_F(TableTest, DetailFollowsTheCurrentMasterRow) {
   EXPECT_EQ(l.rowCount(), 0);
 }
 
-TEST_F(TableTest, FailedPostKeepsTheEntryOpenAndReportsWhy) {
+TEST_P(TableTest, FailedPostKeepsTheEntryOpenAndReportsWhy) {
   addBatch(1, QStringLiteral("26"));
   DbTable& t = dm_->tblTrans();
   t.append();
@@ -132,7 +135,7 @@ TEST_F(TableTest, FailedPostKeepsTheEntryOpenAndReportsWhy) {
   EXPECT_EQ(codes.state(), DbTable::Browse);
 }
 
-TEST_F(TableTest, TextIsStoredCutAtItsSizeInBytes) {
+TEST_P(TableTest, TextIsStoredCutAtItsSizeInBytes) {
   addBatch(1, QStringLiteral("26"));
   DbTable& l = dm_->tblTranSub();
   l.append();
@@ -145,7 +148,7 @@ TEST_F(TableTest, TextIsStoredCutAtItsSizeInBytes) {
 
 // What a window hands over as typed is stored whole or refused; nothing is
 // cut on the way.
-TEST_F(TableTest, TypedTextLongerThanItsColumnIsRefusedNotCut) {
+TEST_P(TableTest, TypedTextLongerThanItsColumnIsRefusedNotCut) {
   addBatch(1, QStringLiteral("26"));
   DbTable& l = dm_->tblTranSub();
   l.append();
@@ -182,7 +185,7 @@ TEST_F(TableTest, TypedTextLongerThanItsColumnIsRefusedNotCut) {
   EXPECT_EQ(scalar(QStringLiteral("SELECT TrsWon FROM TranSub")).toLongLong(), 123456789012345);
 }
 
-TEST_F(TableTest, ModelShowsDisplayTextsAndFollowsTheTable) {
+TEST_P(TableTest, ModelShowsDisplayTextsAndFollowsTheTable) {
   addBatch(1, QStringLiteral("26"));
   DbTable& t = dm_->tblTrans();
   DbTableModel model(&dm_->tblTranSub(),
@@ -228,6 +231,8 @@ TEST(Formats, WonAndCounts) {
     EXPECT_EQ(FormatCount(c.n), QString::fromUtf8(c.count));
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, TableTest, BothEngines(), EngineName);
 
 }  // namespace
 }  // namespace orvan::test

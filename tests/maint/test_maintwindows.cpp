@@ -23,6 +23,7 @@
 #include "db/dbtest.h"
 #include "maint/TfmAbout.h"
 #include "maint/TfmConfig.h"
+#include "db/engine.h"
 #include "maint/TfmFileView.h"
 #include "maint/TfmInfoDlg.h"
 #include "maint/TfrmNotice.h"
@@ -90,12 +91,40 @@ TEST_F(MaintWindows, AnOldComplementedPasswordIsCheckedAndReplacedByTheNewHash) 
   EXPECT_FALSE(CheckProgramPassword(QStringLiteral("ab")));
 }
 
+TEST_F(MaintWindows, TheDatabasePageStoresTheServerAddressWithoutItsPassword) {
+  struct Case {
+    const char* typed;
+    bool closes;
+    const char* stored;  // the ini value after OK
+  } cases[] = {
+      {"postgresql://kim:secret@db.office/orvan", true, "postgresql://kim@db.office:5432/orvan"},
+      {"http://db.office/orvan", false, "postgresql://kim@db.office:5432/orvan"},  // refused, nothing changed
+      {"  ", true, ""},                                                           // back to the file
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    prompter_.clear();
+    TfmConfig d(dm_.get());
+    d.edtDatabase()->setText(QString::fromUtf8(c.typed));
+    d.btnOk()->click();
+    EXPECT_EQ(d.result() == QDialog::Accepted, c.closes);
+    EXPECT_EQ(prompter_.texts().isEmpty(), c.closes);
+    EXPECT_EQ(IniFile(paths().iniPath).readString(QStringLiteral("General"), QStringLiteral("Database")),
+              QString::fromUtf8(c.stored));
+  }
+  // Opened again, the page shows what is stored.
+  WriteDatabaseSetting(QStringLiteral("postgresql://lee@db/orvan"));
+  EXPECT_EQ(TfmConfig(dm_.get()).edtDatabase()->text(), QStringLiteral("postgresql://lee@db:5432/orvan"));
+  WriteDatabaseSetting(QString());
+}
+
 TEST_F(MaintWindows, BankPagesShowOnlyWithTheirInstitutionsAndHiddenSwitchesStayUntouched) {
   WriteIniSwitch(QStringLiteral("JoheungNumber"), true);
   WriteIniSwitch(QStringLiteral("PeopleLocalOnly"), true);
   {
     TfmConfig d(dm_.get());
-    EXPECT_EQ(d.pageCaptions(), (QStringList{QStringLiteral("비밀번호"), QStringLiteral("주택은행"), QStringLiteral("기타 설정")}));
+    EXPECT_EQ(d.pageCaptions(), (QStringList{QStringLiteral("비밀번호"), QStringLiteral("주택은행"), QStringLiteral("기타 설정"),
+                                             QStringLiteral("데이터베이스")}));
     d.chkJoheung()->setChecked(false);  // even a box that somehow changes cannot store
     d.chkCms()->setChecked(true);
     d.btnOk()->click();
@@ -111,7 +140,7 @@ TEST_F(MaintWindows, BankPagesShowOnlyWithTheirInstitutionsAndHiddenSwitchesStay
   prompter_.clear();
   TfmConfig d(dm_.get());
   EXPECT_EQ(d.pageCaptions(), (QStringList{QStringLiteral("비밀번호"), QStringLiteral("조흥은행"), QStringLiteral("국민은행"),
-                                           QStringLiteral("주택은행"), QStringLiteral("기타 설정")}));
+                                           QStringLiteral("주택은행"), QStringLiteral("기타 설정"), QStringLiteral("데이터베이스")}));
   EXPECT_TRUE(prompter_.texts().isEmpty()) << "loading the boxes says nothing";
   EXPECT_TRUE(d.chkJoheung()->isChecked());
   d.chkJoheung()->setChecked(false);

@@ -49,6 +49,7 @@ class SendTest : public DbTest {
  protected:
   void SetUp() override {
     DbTest::SetUp();
+    if (!dm_) return;
     InitEdiConfig();
     Registry::user().writeString(EdiUserInfoKey(), QStringLiteral("LoginID"), QStringLiteral("ORV01"));
     Registry::user().writeInteger(EdiUserInfoKey(), QStringLiteral("MessageCheck"), 0);

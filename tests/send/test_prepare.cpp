@@ -24,12 +24,13 @@ QList<QByteArray> recordsOf(const QByteArray& file) {
   return r;
 }
 
-class PrepareTest : public SendTest {
+class PrepareFixture : public SendTest {
  protected:
   QString sendFile(const QString& name) const { return paths().sendDir + name; }
   // The data module exists only once SetUp has run.
   void SetUp() override {
     SendTest::SetUp();
+    if (!dm_) return;
     prepHolder_ = std::make_unique<TSendPreparation>(*dm_, report_);
   }
   bool prepare() { return prep().PrepareSendFiles(); }
@@ -37,7 +38,9 @@ class PrepareTest : public SendTest {
   std::unique_ptr<TSendPreparation> prepHolder_;
 };
 
-TEST_F(PrepareTest, StatusWhenNoFileIsWritten) {
+using PrepareTest = OnBothEngines<PrepareFixture>;
+
+TEST_P(PrepareTest, StatusWhenNoFileIsWritten) {
   struct Case {
     const char* name;
     std::function<void()> setup;
@@ -83,7 +86,7 @@ TEST_F(PrepareTest, StatusWhenNoFileIsWritten) {
 
 // A name that cannot be a file of the send directory holds back its own
 // batch; every other batch still goes out.
-TEST_F(PrepareTest, SendNamesThatCannotBeFilesStopOnlyTheirBatch) {
+TEST_P(PrepareTest, SendNamesThatCannotBeFilesStopOnlyTheirBatch) {
   const QString tooLong(300, QLatin1Char('F'));
   const QStringList bad = {QStringLiteral("Old"), QStringLiteral("send"), QStringLiteral("../x"), tooLong,
                            QStringLiteral("SUBDIR")};
@@ -101,7 +104,7 @@ TEST_F(PrepareTest, SendNamesThatCannotBeFilesStopOnlyTheirBatch) {
   EXPECT_EQ(prep().written().count(QStringLiteral("Trans")), 1);
 }
 
-TEST_F(PrepareTest, TwoBatchesWithOneSendNameShareOneFile) {
+TEST_P(PrepareTest, TwoBatchesWithOneSendNameShareOneFile) {
   addBatch(7, "FB0001");
   addLine(7, 2, 250000);
   addLine(7, 1, 1500000);
@@ -138,7 +141,7 @@ TEST_F(PrepareTest, TwoBatchesWithOneSendNameShareOneFile) {
             QStringList({"송신 처리 준비중입니다.", "자금이체 자료 확인중입니다.", "자금이체 파일 생성중입니다."}));
 }
 
-TEST_F(PrepareTest, ABatchWithoutReadyLinesStillWritesHeaderStartAndEnd) {
+TEST_P(PrepareTest, ABatchWithoutReadyLinesStillWritesHeaderStartAndEnd) {
   addBatch(1, "FB0001");
   addLine(1, 1, 1000, 0);
   addLine(1, 2, 2000, 2);
@@ -154,7 +157,7 @@ TEST_F(PrepareTest, ABatchWithoutReadyLinesStillWritesHeaderStartAndEnd) {
   EXPECT_EQ(prep().written().count("TranSub"), 0);
 }
 
-TEST_F(PrepareTest, MarkSentMovesExactlyWhatWasWritten) {
+TEST_P(PrepareTest, MarkSentMovesExactlyWhatWasWritten) {
   addBatch(1, "FB0001");  // written
   addLine(1, 1, 1000);
   addLine(1, 2, 2000, 0);       // filtered out
@@ -197,7 +200,7 @@ TEST_F(PrepareTest, MarkSentMovesExactlyWhatWasWritten) {
   EXPECT_EQ(scalar("SELECT SENDSTATE FROM Evidential").toString(), QStringLiteral("1"));
 }
 
-TEST_F(PrepareTest, MarkSentAdvancesTheConsentsAndEvidenceThatWentOut) {
+TEST_P(PrepareTest, MarkSentAdvancesTheConsentsAndEvidenceThatWentOut) {
   for (int s : {0, 2, 4})
     sql("INSERT INTO TongRegister (Giganid, Bankcd, Bankno, NapbuNO, Status) VALUES ('G', '26', ?, 'P', ?)",
         {QString::number(s), s});
@@ -228,7 +231,7 @@ TEST_F(PrepareTest, MarkSentAdvancesTheConsentsAndEvidenceThatWentOut) {
   EXPECT_EQ(scalar("SELECT Status FROM TongRegister WHERE Bankno = '9'").toInt(), 0);
 }
 
-TEST_F(PrepareTest, SendVersionAndCollectionTransferOfTheWrittenBatches) {
+TEST_P(PrepareTest, SendVersionAndCollectionTransferOfTheWrittenBatches) {
   struct Case {
     const char* name;
     QString bank, codeA;
@@ -260,7 +263,7 @@ TEST_F(PrepareTest, SendVersionAndCollectionTransferOfTheWrittenBatches) {
   EXPECT_FALSE(prep().HasCollectionTransfer);
 }
 
-TEST_F(PrepareTest, RefusedBatchesStayBehindAndTheOthersGoOut) {
+TEST_P(PrepareTest, RefusedBatchesStayBehindAndTheOthersGoOut) {
   addBatch(1, "FB0001", "20");  // bank 20 without any amount: no check value
   addLine(1, 1, 0);
   addBatch(2, "../x");
@@ -288,7 +291,7 @@ TEST_F(PrepareTest, RefusedBatchesStayBehindAndTheOthersGoOut) {
   EXPECT_EQ(red, 4);
 }
 
-TEST_F(PrepareTest, AFileThatCannotBeWrittenAbandonsPreparation) {
+TEST_P(PrepareTest, AFileThatCannotBeWrittenAbandonsPreparation) {
   addBatch(1, "FB0001");
   addLine(1, 1, 1000);
   addBatch(2, "FB0002");
@@ -312,6 +315,8 @@ TEST_F(PrepareTest, AFileThatCannotBeWrittenAbandonsPreparation) {
   EXPECT_TRUE(prep().written().isEmpty());
   EXPECT_TRUE(prompter_.lastText().contains(QStringLiteral("FB0002"))) << prompter_.lastText().toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, PrepareTest, BothEngines(), EngineName);
 
 }  // namespace
 }  // namespace orvan::test
