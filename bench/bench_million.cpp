@@ -157,6 +157,8 @@ Outcome runOp(const QString& op, BatchKind kind, const QString& home, int lines)
   return out;
 }
 
+void prepareFor(const QString& op, BatchKind kind, const QString& home, int lines);
+
 int childMain(int argc, char** argv) {
   QApplication app(argc, argv);
   const QStringList a = app.arguments();
@@ -164,6 +166,14 @@ int childMain(int argc, char** argv) {
   const BatchKind kind = a.value(3) == QLatin1String("cms") ? BatchKind::Cms : BatchKind::Transfer;
   const QString home = a.value(4);
   const int lines = a.value(5).toInt();
+  if (op == QLatin1String("build")) {
+    bench::BuildBatch(home, kind, lines);
+    return 0;
+  }
+  if (op == QLatin1String("setup")) {
+    prepareFor(a.value(6), kind, home, lines);
+    return 0;
+  }
   const long before = maxRssKb();
   Outcome o;
   try {
@@ -178,7 +188,20 @@ int childMain(int argc, char** argv) {
   return 0;
 }
 
-// ---- The benchmarks: fixtures here, operations in child programs. ----
+// ---- The benchmarks. ----
+// A program started from this one begins with this one's peak (the kernel
+// carries it over the start of a new program), so this one stays small:
+// the databases and answers are made by programs of their own too, and
+// every operation's baseline, taken once its program has started, lies
+// above what it inherited.
+
+QByteArray runChild(const QStringList& args, QByteArray* errors = nullptr) {
+  QProcess p;
+  p.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--op")} + args);
+  p.waitForFinished(-1);
+  if (errors) *errors = p.readAllStandardError();
+  return p.readAllStandardOutput();
+}
 
 struct Built {
   std::unique_ptr<QTemporaryDir> dir;
@@ -192,7 +215,7 @@ const Built& fixture(BatchKind kind, int lines) {
     b.dir = std::make_unique<QTemporaryDir>();
     b.home = b.dir->path() + QStringLiteral("/home");
     QDir().mkpath(b.home);
-    bench::BuildBatch(b.home, kind, lines);
+    runChild({QStringLiteral("build"), kindName(kind), b.home, QString::number(lines)});
   }
   return b;
 }
@@ -236,18 +259,15 @@ void runInChild(benchmark::State& state, const QString& op, BatchKind kind, int 
   const QString home = writes ? copyHome(b.home, scratch.path()) : b.home;
   if (writes) {
     QDir().mkpath(home + QStringLiteral("/Recv/Old"));
-    prepareFor(op, kind, home, lines);
+    runChild({QStringLiteral("setup"), kindName(kind), home, QString::number(lines), op});
   }
   for (auto _ : state) {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::SeparateChannels);
-    p.start(QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--op"), op, kindName(kind), home, QString::number(lines)});
-    p.waitForFinished(-1);
-    const QList<QByteArray> words = p.readAllStandardOutput().trimmed().split(' ');
+    QByteArray errors;
+    const QList<QByteArray> words =
+        runChild({op, kindName(kind), home, QString::number(lines)}, &errors).trimmed().split(' ');
     const int at = static_cast<int>(words.indexOf("RESULT"));
     if (at < 0 || words.size() < at + 5) {
-      state.SkipWithError(QByteArray("the operation did not finish: " + p.readAllStandardError().right(400)).constData());
+      state.SkipWithError(QByteArray("the operation did not finish: " + errors.right(400)).constData());
       break;
     }
     const double ms = words[at + 1].toDouble();
