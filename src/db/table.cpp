@@ -179,7 +179,21 @@ void DbTable::noteExternalWrite(const QString& table) {
 }
 
 int DbTable::col(const QString& name) const {
-  if (auto it = exact_.constFind(name); it != exact_.cend()) return *it;
+  // A literal's text is never freed nor moved, so its place names it; the
+  // field found is checked against the name all the same.
+  const bool literal = !name.data_ptr().isMutable() && !name.isEmpty();
+  LiteralName* slot = nullptr;
+  if (literal) {
+    const quint64 at = reinterpret_cast<quintptr>(name.constData());
+    slot = &literals_[((at >> 1) * 0x9E3779B97F4A7C15ull) >> 58];  // 64 slots
+    if (slot->text == name.constData() && slot->size == name.size() &&
+        fieldName(slot->index).compare(name, Qt::CaseInsensitive) == 0)
+      return slot->index;
+  }
+  if (auto it = exact_.constFind(name); it != exact_.cend()) {
+    if (slot) *slot = {name.constData(), name.size(), *it};
+    return *it;
+  }
   int i = index_.value(name.toLower(), -1);
   // Handlers ask with their own spelling ("BankID" of a column "BankId")
   // for every row: remember it.
@@ -958,6 +972,7 @@ void DbTable::setCalcFields(const QStringList& names, CalcHandler handler) {
 
 void DbTable::rebuildExact() {
   exact_.clear();
+  std::fill(std::begin(literals_), std::end(literals_), LiteralName{});
   for (int i = 0; i < columnCount(); ++i) exact_.insert(columns_[i].name, i);
   for (int k = 0; k < calcNames_.size(); ++k)
     if (!exact_.contains(calcNames_[k])) exact_.insert(calcNames_[k], index_.value(calcNames_[k].toLower()));

@@ -247,6 +247,15 @@ class DbTable : public QObject {
   std::vector<Column> columns_;
   QHash<QString, int> index_;  // lower-case name -> field index
   mutable QHash<QString, int> exact_;  // names as asked for -> field index
+  // Names written as literals in the program, known by where their text
+  // lies: a display-field handler asks for a dozen of them for every row,
+  // and hashing the names cost more than all else it does.
+  struct LiteralName {
+    const QChar* text = nullptr;
+    qsizetype size = 0;
+    int index = -1;
+  };
+  mutable LiteralName literals_[64];
   std::vector<int> orderCols_;
   QStringList customOrder_;
   QStringList calcNames_;
