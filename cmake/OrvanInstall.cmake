@@ -67,4 +67,9 @@ set(CPACK_STRIP_FILES ON)  # the debugging information stays in the build
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${ORVAN_STAGE_DIR})
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, fonts-nanum, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "desktop-file-utils")
+# The browser engine of the NACF status window runs its pages in a helper
+# program, which no library dependency brings along.
+if(ORVAN_WEB_STATUS)
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libqt6webenginecore6-bin")
+endif()
 include(CPack)

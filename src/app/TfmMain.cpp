@@ -27,6 +27,7 @@
 #include "comm/TfmEdi.h"
 #include "comm/ediconfig.h"
 #include "comm/edilib.h"
+#include "comm/nacfstatus.h"
 #include "convert/layoutdialog.h"
 #include "convert/sheetshow.h"
 #include "convert/spreadsheet.h"
@@ -246,7 +247,7 @@ void TfmMain::BuildMenus() {
   addItem(comm, QStringLiteral("itmOnline"), QStringLiteral("온라인 (PC 뱅킹)"), [this] { StartTerminalProgram(); });
   addItem(comm, QStringLiteral("itmResultView"), QStringLiteral("송수신 결과 보기"), [] { EdiResultReceive(); });
   addItem(comm, QStringLiteral("itmHistory"), QStringLiteral("송수신 내역 조회"))->setVisible(false);
-  addItem(comm, QStringLiteral("itmNacf"), QStringLiteral("농협이체상황조회"));
+  addItem(comm, QStringLiteral("itmNacf"), QStringLiteral("농협이체상황조회"), [this] { OpenNacfStatus(); });
 
   // The code-table windows; after a change to banks or institutions the
   // code lists (and the data module's institution list) are read again.
@@ -363,7 +364,7 @@ void TfmMain::BuildMenus() {
   addItem(scomm, QStringLiteral("itmSubOnline"), QStringLiteral("온라인 (PC 뱅킹)"), [this] { StartTerminalProgram(); });
   addItem(scomm, QStringLiteral("itmSubResultView"), QStringLiteral("송수신 결과 보기"), [] { EdiResultReceive(); });
   addItem(scomm, QStringLiteral("itmSubHistory"), QStringLiteral("송수신 내역 조회"))->setVisible(false);
-  addItem(scomm, QStringLiteral("itmSubNacf"), QStringLiteral("농협이체상황조회"));
+  addItem(scomm, QStringLiteral("itmSubNacf"), QStringLiteral("농협이체상황조회"), [this] { OpenNacfStatus(); });
 
   QMenu* scodes = newMenu(SubMainMenu, QStringLiteral("코드보기"), QStringLiteral("mnuSubCodes"));
   addItem(scodes, QStringLiteral("itmSubTongRegister"), QStringLiteral("출금동의 등록/해지"))->setEnabled(false);
@@ -741,6 +742,28 @@ void TfmMain::SyncMenuToChildren() {
     setWindowFlag(Qt::WindowCloseButtonHint, !child);
     if (shown) show();
   }
+}
+
+void TfmMain::OpenNacfStatus() {
+  if (!dm_) return;
+  bool nacf = false;
+  if (!RunStep(QStringLiteral("농협 기관 확인"), [&] { nacf = HasNacfInstitution(dm_->db()); })) return;
+  if (!nacf) {
+    InfoBox(QStringLiteral("농협과 거래하는 업체만 사용 가능합니다"));
+    return;
+  }
+  const BusinessWindowFactory factory = BusinessWindowFactoryOf(QStringLiteral("NacfStat"));
+  if (!factory) {
+    InfoBox(QStringLiteral("이 프로그램에는 농협이체상황조회 화면이 들어 있지 않습니다."));
+    return;
+  }
+  // Beside the frame, not inside it; each use makes another. The window
+  // deletes itself when closed; the frame takes the ones still open along.
+  QWidget* w = factory(dm_, this);
+  if (!w) return;
+  w->setWindowFlag(Qt::Window);
+  w->setAttribute(Qt::WA_DeleteOnClose);
+  w->show();
 }
 
 void TfmMain::StartTerminalProgram() {

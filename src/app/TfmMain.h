@@ -62,6 +62,9 @@ class TfmMain : public QMainWindow {
   void BackupAfterUpgrade();
   // "온라인 (PC 뱅킹)": the terminal program, the frame disabled until it ends.
   void StartTerminalProgram();
+  // "농협이체상황조회": only for a company banking with the NACF; opens
+  // another status window beside the frame each time.
+  void OpenNacfStatus();
   // "도움말" (F1): the user guide in the help window.
   void ShowHelp();
   // Where the window opens: as the user left it when that still lies on a

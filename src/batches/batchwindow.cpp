@@ -74,12 +74,7 @@ void BatchWindow::build(const GridSpec& spec) {
   bar_->add(QStringLiteral("BtnInsert"), QStringLiteral("입 력"), QKeySequence(Qt::CTRL | Qt::Key_I), [this] { BtnInsertClick(); });
   bar_->add(QStringLiteral("BtnEdit"), QStringLiteral("수 정"), QKeySequence(Qt::CTRL | Qt::Key_E), [this] { BtnEditClick(); });
   bar_->add(QStringLiteral("BtnDelete"), QStringLiteral("삭 제"), QKeySequence(Qt::CTRL | Qt::Key_D), [this] { BtnDeleteClick(); });
-  auto* copyMenu = new QMenu(QStringLiteral("복 사"), this);
-  QToolButton* copy = bar_->addMenu(QStringLiteral("BtnCopy"), QStringLiteral("복 사"), copyMenu);
-  bar_->addMenuItem(copy, copyMenu, QStringLiteral("전 체 자 료"), QKeySequence(Qt::CTRL | Qt::Key_T), [this] { CopyAllClick(); });
-  bar_->addMenuItem(copy, copyMenu, QStringLiteral("불 능 자 료"), QKeySequence(Qt::CTRL | Qt::Key_Y), [this] { CopyFailedClick(); });
-  if (!ops_.rules().residentColumn.isEmpty())
-    bar_->addMenuItem(copy, copyMenu, QStringLiteral("주민번호변경"), {}, [this] { JuminChangeClick(); });
+  addCopyCommands(*bar_);
   bar_->add(QStringLiteral("BtnYou"), QStringLiteral("거래인"), QKeySequence(Qt::CTRL | Qt::Key_Return), [this] { BtnYouClick(); });
   auto* padEnter = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Enter), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
   connect(padEnter, &QShortcut::activated, this, [this] { bar_->trigger(QStringLiteral("BtnYou")); });
@@ -493,6 +488,15 @@ void BatchWindow::copy(bool failedOnly) {
   enableBulk(true);
   grid_->clearSelection();
   setBrowse();
+}
+
+void BatchWindow::addCopyCommands(CommandBar& bar) {
+  auto* copyMenu = new QMenu(QStringLiteral("복 사"), this);
+  QToolButton* copy = bar.addMenu(QStringLiteral("BtnCopy"), QStringLiteral("복 사"), copyMenu);
+  bar.addMenuItem(copy, copyMenu, QStringLiteral("전 체 자 료"), QKeySequence(Qt::CTRL | Qt::Key_T), [this] { CopyAllClick(); });
+  bar.addMenuItem(copy, copyMenu, QStringLiteral("불 능 자 료"), QKeySequence(Qt::CTRL | Qt::Key_Y), [this] { CopyFailedClick(); });
+  if (!ops_.rules().residentColumn.isEmpty())
+    bar.addMenuItem(copy, copyMenu, QStringLiteral("주민번호변경"), {}, [this] { JuminChangeClick(); });
 }
 
 void BatchWindow::CopyAllClick() { copy(false); }

@@ -104,6 +104,10 @@ class BatchWindow : public TfmFB_Enter {
   virtual std::unique_ptr<QWidget> linesWindow() = 0;
   virtual std::unique_ptr<QDialog> searchDialog() = 0;
   virtual std::unique_ptr<QDialog> resultView() = 0;
+  // The "복 사" button: by default a drop-down of the copy of all lines
+  // (Ctrl+T), of the failed lines (Ctrl+Y) and, where the rules name a
+  // resident-number column, "주민번호변경".
+  virtual void addCopyCommands(CommandBar& bar);
   // The copy of a batch ("복 사"); a business whose copies take more than
   // the rules say (a new name) does its own.
   virtual void copyBatch(int batchId, bool failedOnly) { ops_.copy(batchId, failedOnly); }

@@ -224,11 +224,15 @@ const RecordLayout& bank04End() {
   return l;
 }
 
-QVariant col(const QVariantHash& row, const QString& name) { return RowValue(row, name); }
+// Rows: the batch held as values, or a line as preparation streams it.
+template <class Row>
+QVariant col(const Row& row, const QString& name) { return RowValue(row, name); }
 
-QString text(const QVariantHash& row, const char* name) { return col(row, QString::fromLatin1(name)).toString(); }
+template <class Row>
+QString text(const Row& row, const char* name) { return col(row, QString::fromLatin1(name)).toString(); }
 
-QByteArray noHyphens(const QVariantHash& row, const char* name) {
+template <class Row>
+QByteArray noHyphens(const Row& row, const char* name) {
   return StripChar(BytesOf(col(row, QString::fromLatin1(name))), '-');
 }
 
@@ -243,7 +247,8 @@ QVariantHash startValues(const QVariantHash& m) {
   return v;
 }
 
-QVariantHash lineValues(const QVariantHash& l, int sequence) {
+template <class Row>
+QVariantHash lineValues(const Row& l, int sequence) {
   const QByteArray jumin = noHyphens(l, "Jumin");
   QVariantHash v{
       {QStringLiteral("BankID"), text(l, "BankID").trimmed()},
@@ -299,8 +304,8 @@ bool WriteCmsBlockAs(const QString& form, const CmsBatch& batch, QByteArray& out
 
   CmsBlockInfo written;
   int sequence = 0;
-  for (int i = 0; i < batch.lines.size(); ++i) {
-    const QVariantHash& line = batch.lines[i];
+  for (LineCursor line(batch.lines); line.next();) {
+    const int i = line.place();
     const QVariant state = col(line, QStringLiteral("State"));
     if (!state.isNull() && NumberOf(state).value_or(-99) != 1) continue;
     // Every ready line takes a sequence number, also one left out below.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "send/recordlayout.h"
+#include "send/sendlines.h"
 
 namespace orvan {
 
@@ -32,7 +33,7 @@ const QStringList& CmsFormNames();
 // (compared without regard to case); dates QDate or 'YYYY-MM-DD' text.
 struct CmsBatch {
   QVariantHash master;
-  QList<QVariantHash> lines;  // lines whose State is not 1 are skipped
+  SendLines lines;  // lines whose State is not 1 are skipped
   QString loginId;
 };
 

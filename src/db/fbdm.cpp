@@ -423,12 +423,18 @@ qint64 TFbDM::DataVersion() {
 
 bool TFbDM::ResetDataModule() {
   bool ok = true;
-  for (auto& t : tables_) {
-    t->clearDataSourceHooks();
+  // A detail whose master reloaded it while the reset went on is current
+  // already: the lines of a large batch are read once, not twice.
+  std::vector<quint64> loads;
+  loads.reserve(tables_.size());
+  for (auto& t : tables_) loads.push_back(t->loadCount());
+  for (size_t i = 0; i < tables_.size(); ++i) {
+    DbTable& t = *tables_[i];
+    t.clearDataSourceHooks();
     try {
-      bool wasFiltered = t->filtered() || !t->filter().isEmpty();
-      t->clearFilter();
-      if (t->isOpen() && !wasFiltered) t->refresh();
+      bool wasFiltered = t.filtered() || !t.filter().isEmpty();
+      t.clearFilter();
+      if (t.isOpen() && !wasFiltered && t.loadCount() == loads[i]) t.refresh();
     } catch (const DbError&) {
       ok = false;
     }

@@ -116,6 +116,20 @@ QString SqlStatement::textValue(int column) const {
   return QString::fromUtf8(reinterpret_cast<const char*>(t), n);
 }
 
+QByteArray SqlStatement::utf8Value(int column) const {
+  const unsigned char* t = sqlite3_column_text(stmt_, column);
+  const int n = sqlite3_column_bytes(stmt_, column);
+  if (!t || n == 0) return QByteArray();
+  return QByteArray(reinterpret_cast<const char*>(t), n);
+}
+
+std::string_view SqlStatement::utf8View(int column) const {
+  const unsigned char* t = sqlite3_column_text(stmt_, column);
+  const int n = sqlite3_column_bytes(stmt_, column);
+  if (!t || n == 0) return {};
+  return {reinterpret_cast<const char*>(t), size_t(n)};
+}
+
 QVariant SqlStatement::value(int column) const {
   switch (sqlite3_column_type(stmt_, column)) {
     case SQLITE_INTEGER: return QVariant(static_cast<qlonglong>(sqlite3_column_int64(stmt_, column)));

@@ -8,6 +8,7 @@
 
 #include <QSqlQuery>
 #include <QVariantList>
+#include <string_view>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -68,6 +69,10 @@ class SqlStatement {
   bool isNull(int column) const;
   qint64 intValue(int column) const;
   QString textValue(int column) const;
+  // The column's text as the engine holds it (UTF-8), without decoding.
+  QByteArray utf8Value(int column) const;
+  // The same without a copy, valid until the statement steps or resets.
+  std::string_view utf8View(int column) const;
   // INTEGER as qlonglong, REAL as double, TEXT as QString, NULL invalid.
   QVariant value(int column) const;
 

@@ -5,12 +5,17 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <algorithm>
+#include <map>
 
 namespace orvan {
 
 namespace {
 
 quint64 g_writeGeneration = 1;
+// Moves whenever any table object's columns or link may have changed (or
+// one goes away), so lookups of column positions cached across rows know
+// when to look again.
+quint64 g_columnsEpoch = 1;
 QHash<QString, int>& transactionDepth() {
   static QHash<QString, int> depth;
   return depth;
@@ -106,7 +111,9 @@ void bindRow(SqlStatement& q, const std::vector<Column>& columns, const std::vec
              std::string& scratch) {
   scratch.clear();
   thread_local std::vector<std::pair<size_t, size_t>> spans;
+  thread_local std::vector<char> fromScratch;  // bound from the scratch buffer
   spans.assign(columns.size(), {0, 0});
+  fromScratch.assign(columns.size(), 0);
   for (size_t i = 0; i < columns.size(); ++i) {
     const Column& c = columns[i];
     switch (c.type) {
@@ -114,6 +121,7 @@ void bindRow(SqlStatement& q, const std::vector<Column>& columns, const std::vec
         size_t start = scratch.size();
         appendUtf8(scratch, v[i].typeId() == QMetaType::QString ? v[i].toString() : ToStored(c, v[i]).toString());
         spans[i] = {start, scratch.size() - start};
+        fromScratch[i] = 1;
         break;
       }
       case ColType::Int32:
@@ -126,12 +134,30 @@ void bindRow(SqlStatement& q, const std::vector<Column>& columns, const std::vec
         else
           q.bindInt(static_cast<int>(i), v[i].toLongLong());
         break;
+      case ColType::Date:
+        // A date in the program's form is written as its stored text
+        // straight away; anything else is checked and converted.
+        if (v[i].typeId() == QMetaType::QDate && v[i].toDate().isValid()) {
+          const QDate d = v[i].toDate();
+          const int y = d.year(), m = d.month(), day = d.day();
+          const char text[10] = {char('0' + y / 1000 % 10), char('0' + y / 100 % 10), char('0' + y / 10 % 10),
+                                 char('0' + y % 10),        '-',
+                                 char('0' + m / 10),        char('0' + m % 10),
+                                 '-',                       char('0' + day / 10),
+                                 char('0' + day % 10)};
+          spans[i] = {scratch.size(), 10};
+          scratch.append(text, 10);
+          fromScratch[i] = 1;
+          break;
+        }
+        q.bind(static_cast<int>(i), ToStored(c, v[i]));
+        break;
       default: q.bind(static_cast<int>(i), ToStored(c, v[i]));
     }
   }
   static const char empty[] = "";
   for (size_t i = 0; i < columns.size(); ++i)
-    if (columns[i].type == ColType::Text)
+    if (fromScratch[i])
       q.bindUtf8NoCopy(static_cast<int>(i), spans[i].second ? scratch.data() + spans[i].first : empty,
                        static_cast<int>(spans[i].second));
 }
@@ -158,21 +184,26 @@ DbTable::DbTable(const QString& connectionName, const QString& tableName, QObjec
   }
 }
 
-DbTable::~DbTable() = default;
+DbTable::~DbTable() { ++g_columnsEpoch; }
 
 QSqlDatabase DbTable::database() const { return QSqlDatabase::database(connection_, false); }
 
-QHash<QString, quint64>& tableGenerations() {
-  static QHash<QString, quint64> generations;
+// Nodes that stay where they are: a table posting row after row keeps a
+// pointer to its counter instead of looking its name up for every row.
+std::map<QString, quint64>& tableGenerations() {
+  static std::map<QString, quint64> generations;
   return generations;
 }
 
 quint64 DbTable::writeGeneration() { return g_writeGeneration; }
-quint64 DbTable::writeGeneration(const QString& table) { return tableGenerations().value(table.toLower(), 0); }
+quint64 DbTable::writeGeneration(const QString& table) {
+  const auto it = tableGenerations().find(table.toLower());
+  return it == tableGenerations().end() ? 0 : it->second;
+}
 void DbTable::noteExternalWrite(const QString& table) {
   ++g_writeGeneration;
   if (table.isEmpty()) {
-    for (auto it = tableGenerations().begin(); it != tableGenerations().end(); ++it) ++it.value();
+    for (auto& [name, generation] : tableGenerations()) ++generation;
   } else {
     ++tableGenerations()[table.toLower()];
   }
@@ -209,6 +240,7 @@ QString DbTable::fieldName(int index) const {
 }
 
 void DbTable::loadColumns() {
+  ++g_columnsEpoch;
   QSqlDatabase db = database();
   QSqlQuery q(db);
   q.setForwardOnly(true);
@@ -299,13 +331,37 @@ constexpr int kPageRows = 256;
 constexpr size_t kCachedPages = 64;
 }  // namespace
 
-void DbTable::readRowValues(const SqlStatement& q, Row& r) const {
+// The short texts a column repeats from row to row (bank codes, kinds,
+// flags, the same names) share one string: a page of rows then costs a few
+// allocations per row instead of one per column.
+struct DbTable::RecentTexts {
+  std::string bytes[4];
+  QString text[4];
+  int next = 0;
+  QString get(std::string_view t) {
+    if (t.size() > 24) return QString::fromUtf8(t.data(), qsizetype(t.size()));
+    for (int k = 0; k < 4; ++k)
+      if (!text[k].isNull() && bytes[k] == t) return text[k];
+    const int k = next;
+    next = (next + 1) % 4;
+    bytes[k].assign(t);
+    text[k] = QString::fromUtf8(t.data(), qsizetype(t.size()));
+    return text[k];
+  }
+};
+
+void DbTable::readRowValues(const SqlStatement& q, Row& r, std::vector<RecentTexts>& recent) const {
   const int n = columnCount();
+  recent.resize(static_cast<size_t>(n));
   r.v.resize(n);
   for (int i = 0; i < n; ++i) {
     const Column& c = columns_[i];
     switch (c.type) {
-      case ColType::Text: r.v[i] = q.isNull(i + 1) ? QString() : q.textValue(i + 1); break;
+      case ColType::Text: {
+        const std::string_view t = q.isNull(i + 1) ? std::string_view() : q.utf8View(i + 1);
+        r.v[i] = t.empty() ? QString() : recent[size_t(i)].get(t);
+        break;
+      }
       case ColType::Int32:
       case ColType::Int16:
       case ColType::AutoInc:
@@ -357,10 +413,11 @@ DbTable::Page& DbTable::pageOf(int page) const {
       else partial = std::move(made);
     }
     for (int i = 0; i < count; ++i) q->bindInt(i, byId[i].first);
+    std::vector<RecentTexts> recent;
     while (q->step()) {
       const qint64 id = q->intValue(0);
       auto at = std::lower_bound(byId.begin(), byId.end(), std::make_pair(id, -1));
-      if (at != byId.end() && at->first == id) readRowValues(*q, fresh.rows[at->second]);
+      if (at != byId.end() && at->first == id) readRowValues(*q, fresh.rows[at->second], recent);
     }
     q->reset(false);
     return addPage(page, std::move(fresh));
@@ -516,6 +573,7 @@ void DbTable::clearFilter() {
 }
 
 void DbTable::setMaster(DbTable* m, const QStringList& linkColumns, const QStringList& masterColumns) {
+  ++g_columnsEpoch;
   if (master_) disconnect(master_, nullptr, this, nullptr);
   master_ = m;
   if (!linkColumns.isEmpty()) linkCols_ = linkColumns;
@@ -711,9 +769,23 @@ void DbTable::append() {
   for (int i = 0; i < columnCount(); ++i)
     if (columns_[i].type == ColType::Text) buffer_.v[i] = QString();
   if (master_) {
-    QVariantList link = masterLinkValues();
-    for (int i = 0; i < linkCols_.size(); ++i)
-      if (int c = col(linkCols_[i]); c >= 0 && c < columnCount()) buffer_.v[c] = link.value(i);
+    // Where the link's values come from and go, found again only when some
+    // table's columns or links changed: an import appends row after row.
+    struct LinkSlots {
+      const DbTable* table = nullptr;
+      const DbTable* master = nullptr;
+      quint64 epoch = 0;
+      std::vector<std::pair<int, int>> places;  // master field, own column
+    };
+    static LinkSlots cache;
+    if (cache.table != this || cache.master != master_ || cache.epoch != g_columnsEpoch) {
+      cache = {this, master_, g_columnsEpoch, {}};
+      for (int i = 0; i < linkCols_.size(); ++i)
+        cache.places.emplace_back(i < masterCols_.size() ? master_->col(masterCols_[i]) : -1, col(linkCols_[i]));
+    }
+    const bool masterHasRow = master_->isOpen() && (master_->recNo() >= 0 || master_->state() == Insert);
+    for (const auto& [from, to] : cache.places)
+      if (to >= 0 && to < columnCount()) buffer_.v[to] = masterHasRow && from >= 0 ? master_->value(from) : QVariant();
   }
   setState(Insert);
   fire(AfterInsert);
@@ -955,6 +1027,7 @@ void DbTable::removeRows(std::vector<int> list, const std::function<void()>& aft
 }
 
 void DbTable::setCalcFields(const QStringList& names, CalcHandler handler) {
+  ++g_columnsEpoch;
   calcNames_ = names;
   calc_ = std::move(handler);
   ++handlerStamp_;
@@ -1005,7 +1078,16 @@ void DbTable::clearDataSourceHooks() {
 
 void DbTable::noteWrite() {
   ++g_writeGeneration;
-  ++tableGenerations()[lowerName_];
+  // The counter of the table that wrote last, kept for the next row.
+  static const DbTable* last = nullptr;
+  static QString lastName;
+  static quint64* counter = nullptr;
+  if (last != this || lastName != lowerName_) {
+    counter = &tableGenerations()[lowerName_];
+    last = this;
+    lastName = lowerName_;
+  }
+  ++*counter;
 }
 
 void DbTable::fire(Event e) {

@@ -212,7 +212,8 @@ class DbTable : public QObject {
   const Row& rowAt(int row) const;
   Page& pageOf(int page) const;
   Page& addPage(int page, Page&& fresh) const;
-  void readRowValues(const SqlStatement& q, Row& r) const;
+  struct RecentTexts;
+  void readRowValues(const SqlStatement& q, Row& r, std::vector<RecentTexts>& recent) const;
   // Keys and cached pages follow an insert or a removal at `row`.
   void insertRow(int row, Row&& r);
   void eraseRow(int row);

@@ -85,12 +85,16 @@ const RecordLayout& trailerLayout() {
   return l;
 }
 
-QVariant col(const QVariantHash& row, const char* name) { return RowValue(row, QString::fromLatin1(name)); }
-QString text(const QVariantHash& row, const char* name) { return col(row, name).toString(); }
+// Rows: the batch held as values, or a line as preparation streams it.
+template <class Row>
+QVariant col(const Row& row, const char* name) { return RowValue(row, QString::fromLatin1(name)); }
+template <class Row>
+QString text(const Row& row, const char* name) { return col(row, name).toString(); }
 
 // Business and account numbers go out as digits only: the boxes show them
 // hyphenated.
-QByteArray plainNumber(const QVariantHash& row, const char* name) {
+template <class Row>
+QByteArray plainNumber(const Row& row, const char* name) {
   return StripChar(StripChar(BytesOf(col(row, name)).trimmed(), '-'), ' ');
 }
 
@@ -132,8 +136,8 @@ bool WriteLoanBlock(const LoanBatch& batch, QByteArray& out, LoanBlockInfo* info
   body.append("\r\n");
 
   LoanBlockInfo written;
-  for (int i = 0; i < batch.lines.size(); ++i) {
-    const QVariantHash& line = batch.lines[i];
+  for (LineCursor line(batch.lines); line.next();) {
+    const int i = line.place();
     const int seq = i + 1;
     const QVariant state = col(line, "State");
     if (!state.isNull() && NumberOf(state).value_or(-99) != 1) continue;

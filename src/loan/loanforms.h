@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "send/recordlayout.h"
+#include "send/sendlines.h"
 
 namespace orvan {
 
@@ -29,7 +30,7 @@ const LoanLayouts& LoanSendLayouts();
 // name (compared without regard to case).
 struct LoanBatch {
   QVariantHash master;
-  QList<QVariantHash> lines;  // lines whose State is not 1 are skipped
+  SendLines lines;  // lines whose State is not 1 are skipped
   QString loginId;
 };
 

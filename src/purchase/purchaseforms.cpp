@@ -85,8 +85,11 @@ const RecordLayout& trailerLayout() {
   return l;
 }
 
-QVariant col(const QVariantHash& row, const char* name) { return RowValue(row, QString::fromLatin1(name)); }
-QString text(const QVariantHash& row, const char* name) { return col(row, name).toString(); }
+// Rows: the batch held as values, or a line as preparation streams it.
+template <class Row>
+QVariant col(const Row& row, const char* name) { return RowValue(row, QString::fromLatin1(name)); }
+template <class Row>
+QString text(const Row& row, const char* name) { return col(row, name).toString(); }
 
 bool refuse(QString* error, const QString& message) {
   if (error) *error = message;
@@ -128,8 +131,8 @@ bool WritePurchaseBlock(const PurchaseBatch& batch, QByteArray& out, PurchaseBlo
   if (!put(*l.header, head)) return refuse(error, DescribeFormatFault(who, fault));
 
   // The bank reads the lines numbered without gaps, as they stand in the file.
-  for (int i = 0; i < batch.lines.size(); ++i) {
-    const QVariantHash& line = batch.lines[i];
+  for (LineCursor line(batch.lines); line.next();) {
+    const int i = line.place();
     const int seq = written.count + 1;
     const QVariant state = col(line, "State");
     if (!state.isNull() && NumberOf(state).value_or(-99) != 1) continue;

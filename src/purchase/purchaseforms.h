@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "send/recordlayout.h"
+#include "send/sendlines.h"
 
 namespace orvan {
 
@@ -33,7 +34,7 @@ const PurchaseLayouts& PurchaseSendLayouts();
 // `bcode` is the bank code of the batch's own institution.
 struct PurchaseBatch {
   QVariantHash master;
-  QList<QVariantHash> lines;  // lines whose State is not 1 are skipped
+  SendLines lines;  // lines whose State is not 1 are skipped
   QString loginId;
   QString bcode;
 };

@@ -58,12 +58,16 @@ const RecordLayout& trailerLayout() {
   return l;
 }
 
-QVariant col(const QVariantHash& row, const char* name) { return RowValue(row, QString::fromLatin1(name)); }
-QString text(const QVariantHash& row, const char* name) { return col(row, name).toString(); }
+// Rows: the batch held as values, or a line as preparation streams it.
+template <class Row>
+QVariant col(const Row& row, const char* name) { return RowValue(row, QString::fromLatin1(name)); }
+template <class Row>
+QString text(const Row& row, const char* name) { return col(row, name).toString(); }
 
 // Business and account numbers go out as digits only: the boxes keep them
 // hyphenated.
-QByteArray plainNumber(const QVariantHash& row, const char* name) {
+template <class Row>
+QByteArray plainNumber(const Row& row, const char* name) {
   return StripChar(StripChar(BytesOf(col(row, name)).trimmed(), '-'), ' ');
 }
 
@@ -95,8 +99,8 @@ bool WriteReceivableBlock(const ReceivableBatch& batch, QByteArray& out, Receiva
   body.append("\r\n");
 
   ReceivableBlockInfo written;
-  for (int i = 0; i < batch.lines.size(); ++i) {
-    const QVariantHash& line = batch.lines[i];
+  for (LineCursor line(batch.lines); line.next();) {
+    const int i = line.place();
     const QVariant state = col(line, "State");
     if (!state.isNull() && NumberOf(state).value_or(-99) != 1) continue;
     const QString lineWho = who + QStringLiteral(" 거래인(ID %1)").arg(text(line, "ID"));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "send/recordlayout.h"
+#include "send/sendlines.h"
 
 namespace orvan {
 
@@ -27,7 +28,7 @@ const ReceivableLayouts& ReceivableSendLayouts();
 // column name (compared without regard to case).
 struct ReceivableBatch {
   QVariantHash master;
-  QList<QVariantHash> lines;  // lines whose State is not 1 are skipped
+  SendLines lines;  // lines whose State is not 1 are skipped
   QString loginId;
 };
 

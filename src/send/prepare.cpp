@@ -243,36 +243,33 @@ bool TSendPreparation::runBusiness(const SendBusiness& b, bool& countedBankBatch
   if (!b.writingStatus.isEmpty()) report_.ShowStatus(b.writingStatus);
 
   const TableDef* lineDef = FindTableDef(b.lineTable);
-  std::unique_ptr<RowReader> lines;
-  QStringList linkMasterColumns;
-  if (lineDef && TableExists(db, b.lineTable)) {
+  const bool hasLines = lineDef && TableExists(db, b.lineTable);
+  QString lineCondition;
+  if (hasLines) {
     QStringList link;
     for (const QString& c : lineDef->linkColumns) link << c + QStringLiteral(" = ?");
-    linkMasterColumns = lineDef->masterColumns;
-    lines = std::make_unique<RowReader>(
-        db, b.lineTable, andConditions(link.join(QStringLiteral(" AND ")), b.lineCondition), lineDef->order,
-        b.lineColumns);
+    lineCondition = andConditions(link.join(QStringLiteral(" AND ")), b.lineCondition);
   }
 
   for (Master& m : masters) {
+    // The batch's lines are read in one snapshot: the pass that counts them
+    // and the writer's passes see the same rows.
+    DbTransaction snapshot(db);
     SendBatchRows batch;
     batch.master = std::move(m.row);
     const QString name = kiGwanName(valueOf(batch.master, QStringLiteral("KiGwanID")), b.part);
     batch.master.insert(QStringLiteral("KiGwanName"), name);
     const QString sendName = valueOf(batch.master, QStringLiteral("SendName")).toString().trimmed();
     const QVariant id = valueOf(batch.master, QStringLiteral("ID"));
-    std::vector<qint64> lineRowids;
-    if (lines) {
+    std::shared_ptr<QueryLineSource> lines;
+    if (hasLines) {
       QVariantList values;
-      for (const QString& c : linkMasterColumns) values << valueOf(batch.master, c);
+      for (const QString& c : lineDef->masterColumns) values << valueOf(batch.master, c);
       values << b.lineValues;
-      lines->bind(values);
-      while (lines->next()) {
-        lineRowids.push_back(lines->rowid());
-        batch.lines.append(lines->row());
-      }
+      lines = std::make_shared<QueryLineSource>(db, b.lineTable, lineCondition, values, lineDef->order, b.lineColumns);
+      batch.lines.source = lines;
     }
-    const int count = static_cast<int>(batch.lines.size());
+    const int count = batch.lines.lineCount();
     auto unsent = [&](const QString& reason) {
       ReportUnsent({b.name, b.masterTable, id, name, sendName, count, reason});
       StepProgress();
@@ -309,13 +306,15 @@ bool TSendPreparation::runBusiness(const SendBusiness& b, bool& countedBankBatch
     }
     SentRows& rec = written_;
     rec.add(b.masterTable, m.rowid);
-    if (out.linesWritten) {
+    if (lines && out.linesWritten) {
       std::vector<qint64>& into = rec.rows[b.lineTable];
+      into.reserve(into.size() + out.linesWritten->size());
       for (int i : *out.linesWritten)
-        if (i >= 0 && size_t(i) < lineRowids.size()) into.push_back(lineRowids[size_t(i)]);
-    } else if (!lineRowids.empty()) {
+        if (i >= 0 && i < count) into.push_back(lines->rowid(i));
+    } else if (lines && count > 0) {
       std::vector<qint64>& into = rec.rows[b.lineTable];
-      into.insert(into.end(), lineRowids.begin(), lineRowids.end());
+      into.reserve(into.size() + size_t(count));
+      for (int i = 0; i < count; ++i) into.push_back(lines->rowid(i));
     }
     ++writtenBatches_;
     if (out.sendVersion) SendVersion = *out.sendVersion;

@@ -20,6 +20,7 @@
 
 #include "comm/recvinfo.h"
 #include "db/fbdm.h"
+#include "send/sendlines.h"
 
 namespace orvan {
 
@@ -27,7 +28,7 @@ namespace orvan {
 // them; the master also carries KiGwanName looked up from KiGwan.
 struct SendBatchRows {
   QVariantHash master;
-  QList<QVariantHash> lines;  // the ready lines, in the lines' order
+  SendLines lines;  // the ready lines, in the lines' order, streamed
   QVariantHash bank;          // BankCode row of the master's BankID (businesses that locate the bank)
 };
 
@@ -38,7 +39,7 @@ struct WrittenBlock {
   int count = 0;     // ready lines written
   bool hasCollectionTransfer = false;
   std::optional<int> sendVersion;  // the bank's send version, for the send window
-  // The lines that went into the block, by their place in SendBatchRows::lines;
+  // The lines that went into the block, by their place among SendBatchRows::lines;
   // unset: every line. Lines left out stay waiting (State 1) after the send.
   std::optional<std::vector<int>> linesWritten;
   // Why ready lines were left out of a block that was written; reported as

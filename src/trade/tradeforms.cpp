@@ -80,13 +80,17 @@ bool hostSafe(QChar c) {
   return punctuation.contains(QChar(u));
 }
 
-QVariant col(const QVariantHash& row, const QString& name) { return RowValue(row, name); }
+// Rows: the batch held as values, or a line as preparation streams it.
+template <class Row>
+QVariant col(const Row& row, const QString& name) { return RowValue(row, name); }
 
-QString text(const QVariantHash& row, const char* name) { return col(row, QString::fromLatin1(name)).toString(); }
+template <class Row>
+QString text(const Row& row, const char* name) { return col(row, QString::fromLatin1(name)).toString(); }
 
 // Business, contract and invoice numbers go out as their digits and letters
 // only: the boxes accept them with hyphens and blanks.
-QByteArray plainNumber(const QVariantHash& row, const char* name) {
+template <class Row>
+QByteArray plainNumber(const Row& row, const char* name) {
   return StripChar(StripChar(BytesOf(col(row, QString::fromLatin1(name))), '-'), ' ');
 }
 
@@ -179,8 +183,8 @@ bool WriteTradeBlock(const TradeBatch& batch, QByteArray& out, TradeBlockInfo* i
   body.append("\r\n");
 
   TradeBlockInfo written;
-  for (int i = 0; i < batch.lines.size(); ++i) {
-    const QVariantHash& line = batch.lines[i];
+  for (LineCursor line(batch.lines); line.next();) {
+    const int i = line.place();
     const QVariant state = col(line, QStringLiteral("State"));
     if (!state.isNull() && NumberOf(state).value_or(-99) != 1) continue;
     const int seq = written.count + 1;

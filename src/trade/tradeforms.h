@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "send/recordlayout.h"
+#include "send/sendlines.h"
 
 namespace orvan {
 
@@ -37,7 +38,7 @@ QByteArray FitHostText(const QByteArray& host, int width);
 // name (compared without regard to case); dates QDate or 'YYYY-MM-DD' text.
 struct TradeBatch {
   QVariantHash master;
-  QList<QVariantHash> lines;  // lines whose State is not 1 are skipped
+  SendLines lines;  // lines whose State is not 1 are skipped
   QString loginId;
 };
 

@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSqlQuery>
 #include <QToolButton>
 
@@ -11,12 +12,16 @@
 #include "business/business.h"
 #include "common/messages.h"
 #include "common/userinput.h"
+#include "convert/layoutdialog.h"
+#include "convert/layoutkinds.h"
+#include "convert/sheetshow.h"
 #include "db/accountno.h"
 #include "db/fbdm.h"
 #include "db/sqlstatement.h"
 #include "db/table.h"
 #include "transfer/TfmTranSub.h"
 #include "transfer/groups.h"
+#include "transfer/transconvert.h"
 #include "transfer/transrules.h"
 
 namespace orvan {
@@ -103,6 +108,12 @@ EntryCheck TfmGBank::checkBatch() {
   return {};
 }
 
+// A group has no failed lines to copy: its one copy takes the whole group
+// under a new name.
+void TfmGBank::addCopyCommands(CommandBar& bar) {
+  bar.add(QStringLiteral("BtnCopy"), QStringLiteral("복 사"), QKeySequence(Qt::CTRL | Qt::Key_Y), [this] { CopyAllClick(); });
+}
+
 void TfmGBank::copyBatch(int groupId, bool) {
   QString name = QStringLiteral("새 그룹");
   for (;;) {
@@ -129,6 +140,7 @@ TfmGBankSub::TfmGBankSub(TFbDM& dm, QWidget* parent)
                   QStringLiteral("GBankSub"), parent) {
   setObjectName(QStringLiteral("TfmGBankSub"));
   bank_ = ops_.batches().text(QStringLiteral("BankID")).trimmed();
+  codeA_ = ops_.batches().text(QStringLiteral("CodeA")).trimmed();
   GridSpec grid;
   grid.objectName = QStringLiteral("GridGBankSub");
   grid.fields = {QStringLiteral("BankName"), QStringLiteral("BankNo"),  QStringLiteral("ExName"), QStringLiteral("Jumin"),
@@ -142,6 +154,27 @@ TfmGBankSub::TfmGBankSub(TFbDM& dm, QWidget* parent)
 }
 
 TfmGBankSub::~TfmGBankSub() = default;
+
+void TfmGBankSub::addCommands(CommandBar& bar) {
+  auto* convert = new QMenu(this);
+  QToolButton* button = bar.addMenu(QStringLiteral("BtnConvert"), QStringLiteral("자료변환"), convert);
+  bar.addMenuItem(button, convert, QStringLiteral("데이타 읽기(*.prn)"), {}, [this] { ConvertLines(); });
+}
+
+void TfmGBankSub::ConvertLines() {
+  if (entering()) return;
+  LayoutDialog dialog(dm_, CatchTrsLayouts(), this);
+  RunModal(dialog);
+  if (dialog.resultTag() != 1) return;
+  const ConversionLayout layout = dialog.layout();
+  LineBatch group;
+  group.id = batchId();
+  group.bank = bank_;
+  group.codeA = codeA_;
+  importLines([&] {
+    RunTransferImport(dm_, group, layout, dialog.fileName(), highestLineId(), OpenWithDesktop, GroupImportTarget());
+  });
+}
 
 void TfmGBankSub::buildHeader(QGridLayout& g, QWidget& box) {
   place(g, 0, 0, QStringLiteral("은 행 코 드"), addBankBoxes(box, QStringLiteral("BankId")));

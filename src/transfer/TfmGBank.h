@@ -39,6 +39,7 @@ class TfmGBank : public BatchWindow {
   void bankChanged(const QString& bank) override;
   void newBatchDefaults(DbTable& groups) override;
   EntryCheck checkBatch() override;
+  void addCopyCommands(CommandBar& bar) override;
   void copyBatch(int groupId, bool failedOnly) override;
   void print() override {}
   std::unique_ptr<QWidget> linesWindow() override;
@@ -59,13 +60,19 @@ class TfmGBankSub : public LinesWindow {
   explicit TfmGBankSub(TFbDM& dm, QWidget* parent = nullptr);
   ~TfmGBankSub() override;
 
+  // "데이타 읽기(*.prn)": the fund-transfer layout dialog, then the lines of
+  // the chosen file into this group, each through the group's own checks.
+  void ConvertLines();
+
  protected:
+  void addCommands(CommandBar& bar) override;
   void buildHeader(QGridLayout& layout, QWidget& box) override;
   EntryCheck checkLine(QVariantHash& values) override;
   std::unique_ptr<QDialog> searchDialog() override;
 
  private:
   QString bank_;  // the group's bank
+  QString codeA_;
   ComboCodeBox* cbCodeD_ = nullptr;
 };
 

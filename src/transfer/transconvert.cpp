@@ -55,12 +55,13 @@ bool readAmount(QString text, qint64& amount) {
 
 TransferImport ImportTransferRecords(TFbDM& dm, const LineBatch& batch, const ConversionLayout& layout,
                                      const QList<QByteArray>& records, int highestLineId,
-                                     const std::function<void()>& step) {
+                                     const std::function<void()>& step, const TransferImportTarget& target) {
   TransferImport result;
   result.highestLineId = highestLineId;
   const ImportCodes codes(dm, batch.bank);
   const QDate batchDate = QDate::fromString(batch.date8, QStringLiteral("yyyyMMdd"));
-  const TableDef* def = FindTableDef(QStringLiteral("TranSub"));
+  const bool group = target.groupChecks;
+  const TableDef* def = FindTableDef(target.table);
   const QStringList columns{QStringLiteral("TransID"), QStringLiteral("ID"),     QStringLiteral("State"),
                             QStringLiteral("BankId"),  QStringLiteral("BankNo"), QStringLiteral("CodeD"),
                             QStringLiteral("TrsWon"),  QStringLiteral("TrsDate"), QStringLiteral("ExName"),
@@ -71,8 +72,9 @@ TransferImport ImportTransferRecords(TFbDM& dm, const LineBatch& batch, const Co
 
   QSqlDatabase db = dm.db();
   DbTransaction transaction(db);
-  SqlStatement insert(db, QStringLiteral("INSERT INTO TranSub (%1) VALUES (?%2)")
-                              .arg(columns.join(QLatin1Char(',')), QStringLiteral(",?").repeated(columns.size() - 1)));
+  SqlStatement insert(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (?%3)")
+                              .arg(def->name, columns.join(QLatin1Char(',')),
+                                   QStringLiteral(",?").repeated(columns.size() - 1)));
   for (const QByteArray& record : records) {
     const int lineId = ++result.highestLineId;
     ++result.processed;
@@ -86,7 +88,8 @@ TransferImport ImportTransferRecords(TFbDM& dm, const LineBatch& batch, const Co
 
     QString bank = digitsOf(item(ItemBank));
     if (bank.size() == 1) bank.prepend(QLatin1Char('0'));
-    const QString merged = MergedBankCode(bank, batchDate, batch.codeA);
+    // A group is no transfer yet: its banks are merged when a batch is built from it.
+    const QString merged = group ? bank : MergedBankCode(bank, batchDate, batch.codeA);
     if (merged != bank) {
       (merged == QLatin1String("88") ? result.merged88 : result.merged81) = true;
       bank = merged;
@@ -108,7 +111,7 @@ TransferImport ImportTransferRecords(TFbDM& dm, const LineBatch& batch, const Co
 
     QString kind = item(ItemKind).trimmed();
     if (batch.bank != QLatin1String("23") && kind.size() == 1) kind.prepend(QLatin1Char('0'));
-    if (!kind.isEmpty() && !codes.isCode(u'D', kind)) fault(QStringLiteral("  거래구분"));
+    if ((group && kind.isEmpty()) || (!kind.isEmpty() && !codes.isCode(u'D', kind))) fault(QStringLiteral("  거래구분"));
 
     qint64 amount = 0;
     if (!readAmount(item(ItemAmount), amount)) fault(QStringLiteral("  이체금액"));
@@ -124,11 +127,12 @@ TransferImport ImportTransferRecords(TFbDM& dm, const LineBatch& batch, const Co
     QString jumin = item(ItemJumin);
     jumin.remove(QLatin1Char('-'));
     jumin = jumin.trimmed().isEmpty() ? QString() : FormatJumin(jumin);
-    if (JuminBanned(batch.bank, jumin, batch.date8)) fault(QStringLiteral("  실명번호"));
+    if (!group && JuminBanned(batch.bank, jumin, batch.date8)) fault(QStringLiteral("  실명번호"));
     const QString ninja = item(ItemNinja).trimmed();
     const QString tag = item(ItemTag).trimmed();
     const QString payer = item(ItemPayer).trimmed();
-    if (bank == QLatin1String("88") && batch.codeA == QLatin1String("B") && (payer.isEmpty() || payer.size() > 20))
+    if (!group && bank == QLatin1String("88") && batch.codeA == QLatin1String("B") &&
+        (payer.isEmpty() || payer.size() > 20))
       fault(QStringLiteral(" 납부자 번호 필수입력(최대 20자리 이내):신한은행(통합)"));
 
     if (faults == 0) {
@@ -147,14 +151,15 @@ TransferImport ImportTransferRecords(TFbDM& dm, const LineBatch& batch, const Co
     if (step) step();
   }
   transaction.commit();
-  DbTable::noteExternalWrite(QStringLiteral("TranSub"));
+  DbTable::noteExternalWrite(def->name);
   result.completed = true;
   return result;
 }
 
 TransferImport RunTransferImport(TFbDM& dm, const LineBatch& batch, const ConversionLayout& layout,
                                  const QString& fileName, int highestLineId,
-                                 const std::function<void(const QString&)>& openFile) {
+                                 const std::function<void(const QString&)>& openFile,
+                                 const TransferImportTarget& target) {
   TransferImport result;
   result.highestLineId = highestLineId;
   struct Closer {
@@ -164,7 +169,7 @@ TransferImport RunTransferImport(TFbDM& dm, const LineBatch& batch, const Conver
   if (!records) return result;
   try {
     result = ImportTransferRecords(dm, batch, layout, *records, highestLineId,
-                                   ShowImportProgress(int(records->size())));
+                                   ShowImportProgress(int(records->size())), target);
   } catch (const DbError& e) {
     CloseWait();
     ReportError(e);

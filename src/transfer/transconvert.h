@@ -34,6 +34,17 @@ struct TransferImport {
   bool completed = false;  // the file was read and the lines written
 };
 
+// Where converted lines go and which checks they pass: the lines of a
+// batch with every check of its lines window, or the lines of a saved group
+// with only the group's (bank known, day 1 to 31, kind given and known,
+// account given and accepted or confirmed; no merger, resident-number or
+// payer-number rule, as a group is no transfer yet).
+struct TransferImportTarget {
+  QString table = QStringLiteral("TranSub");
+  bool groupChecks = false;
+};
+inline TransferImportTarget GroupImportTarget() { return {QStringLiteral("GBankSub"), true}; }
+
 // Appends a line per good record to the batch, in one transaction; line
 // numbers follow highestLineId, one per record (rejected records leave
 // gaps). An account the library refuses is asked about through the
@@ -41,7 +52,8 @@ struct TransferImport {
 // DbError when the transaction cannot be written; the batch is unchanged.
 TransferImport ImportTransferRecords(TFbDM& dm, const LineBatch& batch, const ConversionLayout& layout,
                                      const QList<QByteArray>& records, int highestLineId,
-                                     const std::function<void()>& step = {});
+                                     const std::function<void()>& step = {},
+                                     const TransferImportTarget& target = {});
 
 // The whole run as the lines window and orvanctl start it: the records
 // read, the progress shown, the import, the error list saved as
@@ -51,7 +63,8 @@ TransferImport ImportTransferRecords(TFbDM& dm, const LineBatch& batch, const Co
 // what was done.
 TransferImport RunTransferImport(TFbDM& dm, const LineBatch& batch, const ConversionLayout& layout,
                                  const QString& fileName, int highestLineId,
-                                 const std::function<void(const QString&)>& openFile = {});
+                                 const std::function<void(const QString&)>& openFile = {},
+                                 const TransferImportTarget& target = {});
 
 // The error list's place.
 QString ErrorListPath();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <QHash>
 #include <unordered_map>
 
@@ -726,9 +727,17 @@ QVariantHash startValues(const TransferBatch& b, const BatchContext& c) {
   };
 }
 
-// The columns of a line the forms read, found in each of many lines by one walk.
+// The columns of a line the forms read, by position.
 enum LineColumn { kLineCodeD, kLineNinja, kLineJumin, kLineNapbuNo, kLineTrsDate, kLineBankId, kLineBankNo,
                   kLineTrsWon, kLineId, kLineEtcD, kLineExName };
+
+const std::vector<QString>& lineColumns() {
+  static const std::vector<QString> names{QStringLiteral("CodeD"),  QStringLiteral("Ninja"),  QStringLiteral("Jumin"),
+                                          QStringLiteral("NapbuNo"), QStringLiteral("TrsDate"), QStringLiteral("BankId"),
+                                          QStringLiteral("BankNo"), QStringLiteral("TrsWon"), QStringLiteral("ID"),
+                                          QStringLiteral("EtcD"),   QStringLiteral("ExName")};
+  return names;
+}
 
 // The values a data record can take, in the order of lineKeys().
 enum LineValue { kValBankID, kValBankNo, kValCodeD, kValCodeD04, kValCode20, kValName20, kValTrsWon, kValTrsDate,
@@ -776,75 +785,98 @@ QByteArray jumin21C(const QByteArray& stored) {
 }
 
 // Held by position, not in a hash: a batch may have a hundred thousand lines.
-LineValues lineValues(const TransferBatch& b, const BatchContext& c, const QVariantHash& line) {
-  thread_local HashSlots columns = [] {
-    HashSlots h({QStringLiteral("CodeD"), QStringLiteral("Ninja"), QStringLiteral("Jumin"), QStringLiteral("NapbuNo"),
-                 QStringLiteral("TrsDate"), QStringLiteral("BankId"), QStringLiteral("BankNo"),
-                 QStringLiteral("TrsWon"), QStringLiteral("ID"), QStringLiteral("EtcD"), QStringLiteral("ExName")});
-    h.setCaseInsensitive(true);
-    return h;
-  }();
-  thread_local std::vector<const QVariant*> v;
-  columns.read(line, v);
-  const QString codeD = v[kLineCodeD]->toString().trimmed();
-  const QByteArray ninja = BytesOf(*v[kLineNinja]);
-  const QByteArray juminStored = BytesOf(*v[kLineJumin]);
-  const QByteArray jumin = StripChar(juminStored, '-');
-  const QByteArray napbu = BytesOf(*v[kLineNapbuNo]);
-  const QByteArray napbuPlain = StripChar(napbu, '-');
+// The values the data layouts of a form read, their conditions and the
+// checks: only these are made for each line.
+using LineNeeds = std::bitset<kLineValueCount>;
 
+LineNeeds lineNeeds(const TransferLayouts& layouts) {
+  LineNeeds need;
+  need.set(kValTrsWon).set(kValBankID).set(kValBankNo);
+  auto add = [&need](const char* key) {
+    if (const int k = lineKeys().indexOf(QString::fromLatin1(key)); k >= 0) need.set(size_t(k));
+  };
+  for (const TransferDataLayout& d : layouts.data) {
+    if (*d.condition) add(d.condition);
+    for (const LayoutField& f : d.layout->fields) add(f.key);
+  }
+  return need;
+}
+
+LineValues lineValues(const TransferBatch& b, const BatchContext& c, const LineView& line, const LineNeeds& need) {
+  LineValues v;
+  const auto wants = [&need](std::initializer_list<LineValue> keys) {
+    for (LineValue k : keys)
+      if (need.test(size_t(k))) return true;
+    return false;
+  };
+  const QString codeD = line.value(kLineCodeD).toString().trimmed();
   // Bank 20: codes other than 31, 32 and 40 go out as UJ, UM or UP with a name.
   const bool x = codeD != QLatin1String("31") && codeD != QLatin1String("32") && codeD != QLatin1String("40");
   const bool ujum = codeD == QLatin1String("UJ") || codeD == QLatin1String("UM");
-  QByteArray code20 = x ? (ujum ? codeD.toLatin1() : QByteArray("UP")) : BytesOf(codeD);
-  QByteArray name20;
-  if (x) name20 = ujum ? ninja : BytesOf(b.codeDNames.value(codeD));
-
-  const QVariant& day = *v[kLineTrsDate];
-  const QByteArray dayText =
-      day.typeId() == QMetaType::QDate ? QByteArray::number(day.toDate().day()) : BytesOf(day).trimmed();
-
-  // Bank 07: the payer number, or without one the resident number.
-  QByteArray payer07 = c.sendVersion1 ? napbu.trimmed() : napbuPlain.trimmed();
-  if (!c.sendVersion1 && payer07.isEmpty()) payer07 = jumin.trimmed();
-
+  const QByteArray ninja =
+      wants({kValName20, kValNinja, kValNinjaFullWidth, kValNinjaHost, kValNinjaUpper}) ? line.bytes(kLineNinja)
+                                                                                          : QByteArray();
+  const QByteArray juminStored =
+      wants({kValJumin, kValPayerTrimmed, kValPayerPlain, kValJumin21C, kValPayer07, kValJuminNacf})
+          ? line.bytes(kLineJumin)
+          : QByteArray();
+  const QByteArray jumin = StripChar(juminStored, '-');
+  const QByteArray napbu = wants({kValNapbuNo, kValNapbuNoTrimmed, kValPayerTrimmed, kValPayerPlain, kValPayer07})
+                               ? line.bytes(kLineNapbuNo)
+                               : QByteArray();
+  const QByteArray napbuPlain = StripChar(napbu, '-');
   const QByteArray codeDBytes = BytesOf(codeD);
-  return LineValues{
-      v[kLineBankId]->toString().trimmed(),
-      StripChar(BytesOf(*v[kLineBankNo]), '-'),
-      codeDBytes,
-      codeD.size() > 1 ? codeD.mid(1, 1) : codeD,
-      code20,
-      name20,
-      *v[kLineTrsWon],
-      dayText,
-      ninja,
-      c.fullWidthNinja ? QVariant(fullWidthNinja(ninja)) : QVariant(),
-      c.hostNinja ? QVariant(ToShiftedDoubleByte(FitText(ninja, 6, true))) : QVariant(),
-      c.chkJumin ? QStringLiteral("C") : QStringLiteral(" "),
-      jumin,
-      napbu,
-      napbu.trimmed(),
-      c.sendVersion1 ? napbu.trimmed() : jumin,
-      c.sendVersion1 ? napbuPlain : jumin,
-      *v[kLineId],
-      *v[kLineEtcD],
-      c.loginBK02405,
-      codeD.toUpper() == QLatin1String("0J"),
-      c.bankId == QLatin1String("23"),
-      asciiUpper(FitText(ninja, 12, true)),
-      jumin21C(juminStored),
-      codeD == QLatin1String("01") ? QStringLiteral("1") : QStringLiteral("0"),
-      c.chkJumin ? QStringLiteral("Y") : QStringLiteral("N"),
-      FitText(payer07, 20, true).trimmed(),
-      c.corCode,
-      c.codeAB ? QStringLiteral("2") : QStringLiteral("1"),
-      codeD.isEmpty() ? QByteArray("999") : codeDBytes,
-      c.juminCheck ? QByteArray("1" + PadText(jumin, 13, true)) : QByteArray("0" + QByteArray(13, ' ')),
-      *v[kLineExName],
-      QVariant(),
-      QVariant(),
+
+  const auto set = [&](LineValue k, auto&& make) {
+    if (need.test(size_t(k))) v[size_t(k)] = make();
   };
+  set(kValBankID, [&] { return QVariant(QString::fromLatin1(line.bytes(kLineBankId).trimmed())); });
+  set(kValBankNo, [&] { return QVariant(StripChar(line.bytes(kLineBankNo), '-')); });
+  set(kValCodeD, [&] { return QVariant(codeDBytes); });
+  set(kValCodeD04, [&] { return QVariant(codeD.size() > 1 ? codeD.mid(1, 1) : codeD); });
+  set(kValCode20, [&] { return QVariant(x ? (ujum ? codeD.toLatin1() : QByteArray("UP")) : codeDBytes); });
+  set(kValName20, [&] {
+    return QVariant(!x ? QByteArray() : ujum ? ninja : BytesOf(b.codeDNames.value(codeD)));
+  });
+  set(kValTrsWon, [&] { return line.value(kLineTrsWon); });
+  set(kValTrsDate, [&] {
+    const QVariant day = line.value(kLineTrsDate);
+    return QVariant(day.typeId() == QMetaType::QDate ? QByteArray::number(day.toDate().day())
+                                                     : BytesOf(day).trimmed());
+  });
+  set(kValNinja, [&] { return QVariant(ninja); });
+  set(kValNinjaFullWidth, [&] { return c.fullWidthNinja ? QVariant(fullWidthNinja(ninja)) : QVariant(); });
+  set(kValNinjaHost,
+      [&] { return c.hostNinja ? QVariant(ToShiftedDoubleByte(FitText(ninja, 6, true))) : QVariant(); });
+  set(kValJuminMark, [&] { return QVariant(c.chkJumin ? QStringLiteral("C") : QStringLiteral(" ")); });
+  set(kValJumin, [&] { return QVariant(jumin); });
+  set(kValNapbuNo, [&] { return QVariant(napbu); });
+  set(kValNapbuNoTrimmed, [&] { return QVariant(napbu.trimmed()); });
+  set(kValPayerTrimmed, [&] { return QVariant(c.sendVersion1 ? napbu.trimmed() : jumin); });
+  set(kValPayerPlain, [&] { return QVariant(c.sendVersion1 ? napbuPlain : jumin); });
+  set(kValId, [&] { return line.value(kLineId); });
+  set(kValEtcD, [&] { return line.value(kLineEtcD); });
+  set(kValLoginBK02405, [&] { return QVariant(c.loginBK02405); });
+  set(kValCodeD0J, [&] { return QVariant(codeD.toUpper() == QLatin1String("0J")); });
+  set(kValBank23, [&] { return QVariant(c.bankId == QLatin1String("23")); });
+  set(kValNinjaUpper, [&] { return QVariant(asciiUpper(FitText(ninja, 12, true))); });
+  set(kValJumin21C, [&] { return QVariant(jumin21C(juminStored)); });
+  set(kValCodeD01, [&] { return QVariant(codeD == QLatin1String("01") ? QStringLiteral("1") : QStringLiteral("0")); });
+  set(kValChkJuminYN, [&] { return QVariant(c.chkJumin ? QStringLiteral("Y") : QStringLiteral("N")); });
+  set(kValPayer07, [&] {
+    // Bank 07: the payer number, or without one the resident number.
+    QByteArray payer07 = c.sendVersion1 ? napbu.trimmed() : napbuPlain.trimmed();
+    if (!c.sendVersion1 && payer07.isEmpty()) payer07 = jumin.trimmed();
+    return QVariant(FitText(payer07, 20, true).trimmed());
+  });
+  set(kValBatchCorCode, [&] { return QVariant(c.corCode); });
+  set(kValNacfLineKind, [&] { return QVariant(c.codeAB ? QStringLiteral("2") : QStringLiteral("1")); });
+  set(kValCodeDNacf, [&] { return QVariant(codeD.isEmpty() ? QByteArray("999") : codeDBytes); });
+  set(kValJuminNacf, [&] {
+    return QVariant(c.juminCheck ? QByteArray("1" + PadText(jumin, 13, true)) : QByteArray("0" + QByteArray(13, ' ')));
+  });
+  set(kValExName, [&] { return line.value(kLineExName); });
+  return v;
 }
 
 // The line value each data layout's condition reads (-1: none or unknown),
@@ -867,19 +899,17 @@ const RecordLayout& dataLayoutFor(const TransferLayouts& layouts, const std::vec
 }
 
 // The places in `lines` of the ready lines, in line ID order.
-std::vector<int> readyLines(const QList<QVariantHash>& lines) {
+std::vector<int> readyLines(const SendLines& lines) {
   // Each line's ID is read once: a batch holds up to a hundred thousand lines.
   std::vector<std::pair<qint64, int>> ready;
-  ready.reserve(lines.size());
-  HashSlots columns({QStringLiteral("State"), QStringLiteral("ID")});
-  columns.setCaseInsensitive(true);
-  std::vector<const QVariant*> v;
-  for (int i = 0; i < lines.size(); ++i) {
-    columns.read(lines[i], v);
-    const QVariant& state = *v[0];
-    if (!state.isNull() && NumberOf(state).value_or(-99) != 1) continue;
-    ready.emplace_back(NumberOf(*v[1]).value_or(0), i);
-  }
+  ready.reserve(size_t(lines.lineCount()));
+  static const std::vector<QString> columns{QStringLiteral("State"), QStringLiteral("ID")};
+  lines.visit(columns, [&](const LineView& line, int i) {
+    const QVariant state = line.value(0);
+    if (!state.isNull() && NumberOf(state).value_or(-99) != 1) return true;
+    ready.emplace_back(NumberOf(line.value(1)).value_or(0), i);
+    return true;
+  });
   auto byId = [](const auto& a, const auto& b) { return a.first < b.first; };
   if (!std::is_sorted(ready.begin(), ready.end(), byId)) std::stable_sort(ready.begin(), ready.end(), byId);
   std::vector<int> out;
@@ -890,9 +920,9 @@ std::vector<int> readyLines(const QList<QVariantHash>& lines) {
 
 QString batchName(const TransferBatch& b) { return QStringLiteral("자금이체 의뢰(ID %1)").arg(str(b.master, "ID")); }
 
-QString faultMessage(const TransferBatch& b, const QVariantHash* line, const FormatFault& f) {
+QString faultMessage(const TransferBatch& b, const LineView* line, const FormatFault& f) {
   QString who = batchName(b);
-  if (line) who += QStringLiteral(" 거래인(ID %1)").arg(str(*line, "ID"));
+  if (line) who += QStringLiteral(" 거래인(ID %1)").arg(line->value(kLineId).toString());
   return DescribeFormatFault(who, f);
 }
 
@@ -927,16 +957,18 @@ const QString& kForm03Other() { static const QString s = QStringLiteral("transfe
 constexpr std::array<QLatin1StringView, 4> kCodes21C{QLatin1StringView("01"), QLatin1StringView("02"),
                                                      QLatin1StringView("03"), QLatin1StringView("06")};
 
-QString lineCodeD(const QVariantHash& line) { return str(line, "CodeD").trimmed(); }
-bool isCode21C(const QString& code) { return std::find(kCodes21C.begin(), kCodes21C.end(), code) != kCodes21C.end(); }
 
 // The sub-form of a bank 21 batch; empty when the batch fits none.
 QString form21Of(const TransferBatch& b, const std::vector<int>& ready) {
   qint64 code = -1;
   if (!ready.empty()) {
-    bool ok = false;
-    const qint64 n = lineCodeD(b.lines[ready.front()]).toLongLong(&ok);
-    if (ok) code = n;
+    const std::vector<int> first{ready.front()};
+    b.lines.visit(lineColumns(), &first, [&code](const LineView& line, int) {
+      bool ok = false;
+      const qint64 n = line.value(kLineCodeD).toString().trimmed().toLongLong(&ok);
+      if (ok) code = n;
+      return false;
+    });
   }
   const QString codeA = str(b.master, "CodeA").trimmed();
   if (code >= 30) return kForm21A();
@@ -1001,10 +1033,19 @@ bool writeBlock(const TransferLayouts& layouts, const TransferBatch& batch, cons
                 QString* error) {
   const QVariantHash& m = batch.master;
   FormatFault fault;
-  QByteArray body;
+  // The block goes straight into `out` behind room for its header line,
+  // which counts the records once they are written; a refusal takes the
+  // block out again. A batch of a million lines is not copied.
+  const qsizetype blockStart = out.size();
+  const auto refuseBlock = [&](const QString& message) {
+    out.truncate(blockStart);
+    return refuse(error, message);
+  };
+  out.append(kNeHeadLength + 2, ' ');
+  QByteArray& body = out;
   QVariantHash start = startValues(batch, c);
   for (auto it = startExtras.constBegin(); it != startExtras.constEnd(); ++it) start.insert(it.key(), it.value());
-  if (!FormatRecord(*layouts.start, start, body, &fault)) return refuse(error, faultMessage(batch, nullptr, fault));
+  if (!FormatRecord(*layouts.start, start, body, &fault)) return refuseBlock(faultMessage(batch, nullptr, fault));
   body.append("\r\n");
 
   using Check = TransferLayouts::Check;
@@ -1017,10 +1058,11 @@ bool writeBlock(const TransferLayouts& layouts, const TransferBatch& batch, cons
   qint64 nacfR = 0;
   qint64 bankCount[3] = {0, 0, 0}, bankWon[3] = {0, 0, 0};  // 11, 12, others
   const std::vector<int> conditions = conditionSlots(layouts);
+  const LineNeeds need = lineNeeds(layouts);
   std::vector<int> written;
-  for (int i : lines) {
-    const QVariantHash& line = batch.lines[i];
-    LineValues values = lineValues(batch, c, line);
+  QString lineFault;
+  batch.lines.visit(lineColumns(), &lines, [&](const LineView& line, int i) {
+    LineValues values = lineValues(batch, c, line, need);
     // Formatting refuses an amount that is not a whole number; until then it counts as 0.
     const qint64 won = NumberOf(values[kValTrsWon]).value_or(0);
     values[kValLineNo] = n + 1;
@@ -1038,20 +1080,24 @@ bool writeBlock(const TransferLayouts& layouts, const TransferBatch& batch, cons
       ++bankCount[slot];
       bankWon[slot] += won;
     }
-    QByteArray rec;
-    if (!FormatRecord(dataLayoutFor(layouts, conditions, values), lineKeys(), values.data(), rec, &fault))
-      return refuse(error, faultMessage(batch, &line, fault));
+    const qsizetype before = body.size();
+    if (!FormatRecord(dataLayoutFor(layouts, conditions, values), lineKeys(), values.data(), body, &fault)) {
+      lineFault = faultMessage(batch, &line, fault);
+      return false;
+    }
     ++n;
     total += won;
     if (layouts.check == Check::DigitSums) {
       check20A += DigitSum(PadZero(values[kValBankNo].toByteArray(), 15, true));
       check20B += DigitSum(PadZero(QByteArray::number(won), 11, false));
     }
-    if (layouts.check == Check::PasswordTotal) check81S += DigitSum(rec.mid(3, 7)) * won / 100;
+    if (layouts.check == Check::PasswordTotal) check81S += DigitSum(body.mid(before + 3, 7)) * won / 100;
     if (layouts.check == Check::Bank03FoldAmounts) foldInto(code03, QByteArray::number(won));
-    body.append(rec).append("\r\n");
+    body.append("\r\n");
     written.push_back(i);
-  }
+    return true;
+  });
+  if (!lineFault.isEmpty()) return refuseBlock(lineFault);
 
   QVariantHash end{
       {QStringLiteral("CountPlus2"), n + 2},    {QStringLiteral("Count"), n},
@@ -1062,8 +1108,7 @@ bool writeBlock(const TransferLayouts& layouts, const TransferBatch& batch, cons
     // The bank's check divides by the digit sum of the amounts, so a batch
     // without any amount has no check value to give.
     if (check20B == 0)
-      return refuse(error,
-                    QStringLiteral("%1에 금액이 있는 거래인이 없어 은행 검증값을 만들 수 없습니다. 이 의뢰는 송신 "
+      return refuseBlock(QStringLiteral("%1에 금액이 있는 거래인이 없어 은행 검증값을 만들 수 없습니다. 이 의뢰는 송신 "
                                    "파일에 쓰지 않았습니다.")
                         .arg(batchName(batch)));
     end.insert(QStringLiteral("Check20"), check20Text(check20A, check20B));
@@ -1085,15 +1130,14 @@ bool writeBlock(const TransferLayouts& layouts, const TransferBatch& batch, cons
     end.insert(QStringLiteral("WonOther"), bankWon[2]);
     end.insert(QStringLiteral("FileCheck"), fourDigits(nacfR + n + total, n + 1111));
   }
-  if (!FormatRecord(*layouts.end, end, body, &fault)) return refuse(error, faultMessage(batch, nullptr, fault));
+  if (!FormatRecord(*layouts.end, end, body, &fault)) return refuseBlock(faultMessage(batch, nullptr, fault));
   body.append("\r\n");
 
-  QByteArray block;
-  if (!AppendNeHead(block, batch.loginId, str(m, "SendName"), str(m, "BCode"),
+  QByteArray head;
+  if (!AppendNeHead(head, batch.loginId, str(m, "SendName"), str(m, "BCode"),
                     NeHeadBlockLength(layouts.start->length, n + 2), &fault))
-    return refuse(error, faultMessage(batch, nullptr, fault));
-  block.append(body);
-  out.append(block);
+    return refuseBlock(faultMessage(batch, nullptr, fault));
+  out.replace(blockStart, head.size(), head);
   r.count += n;
   r.total += total;
   r.written.insert(r.written.end(), written.begin(), written.end());
@@ -1109,18 +1153,41 @@ struct Group21C {
   bool withJumin = false;
 };
 
-std::vector<Group21C> groups21C(const TransferBatch& b, const std::vector<int>& ready, bool joheungNumber) {
+// The code of each ready line among the codes of the payment form (-1 for
+// another code) and whether it carries a resident number, read in one pass.
+struct Lines21C {
+  std::vector<int> codeOf;  // by place in `ready`
+  std::vector<bool> withJumin;
+  std::vector<int> outside;  // places of the lines of other codes
+};
+
+Lines21C lines21C(const TransferBatch& b, const std::vector<int>& ready) {
+  Lines21C out;
+  out.codeOf.reserve(ready.size());
+  out.withJumin.reserve(ready.size());
+  b.lines.visit(lineColumns(), &ready, [&out](const LineView& line, int place) {
+    const QString code = line.value(kLineCodeD).toString().trimmed();
+    const auto it = std::find(kCodes21C.begin(), kCodes21C.end(), code);
+    out.codeOf.push_back(it == kCodes21C.end() ? -1 : int(it - kCodes21C.begin()));
+    out.withJumin.push_back(!line.bytes(kLineJumin).trimmed().isEmpty());
+    if (it == kCodes21C.end()) out.outside.push_back(place);
+    return true;
+  });
+  return out;
+}
+
+std::vector<Group21C> groups21C(const Lines21C& l, const std::vector<int>& ready, bool joheungNumber) {
   std::vector<Group21C> groups;
   const std::vector<bool> passes = joheungNumber ? std::vector<bool>{true, false} : std::vector<bool>{false};
   for (bool withJumin : passes)
-    for (const QLatin1StringView& code : kCodes21C) {
+    for (size_t k = 0; k < kCodes21C.size(); ++k) {
       Group21C g;
-      g.code = code;
+      g.code = kCodes21C[k];
       g.withJumin = withJumin;
-      for (int i : ready) {
-        if (lineCodeD(b.lines[i]) != code) continue;
-        if (joheungNumber && str(b.lines[i], "Jumin").trimmed().isEmpty() == withJumin) continue;
-        g.lines.push_back(i);
+      for (size_t j = 0; j < ready.size() && j < l.codeOf.size(); ++j) {
+        if (l.codeOf[j] != int(k)) continue;
+        if (joheungNumber && l.withJumin[j] != withJumin) continue;
+        g.lines.push_back(ready[j]);
       }
       if (!g.lines.empty()) groups.push_back(std::move(g));
     }
@@ -1230,21 +1297,25 @@ bool WriteTransferBlockAs(const QString& form, const TransferBatch& batch, QByte
   c.hostNinja = dataUses("NinjaHost");
 
   BlockResult r;
-  QByteArray blocks;
+  // Blocks go straight into `out`; a refusal leaves it as it was.
+  const qsizetype outStart = out.size();
+  QByteArray& blocks = out;
   QString leftOut;
   if (sub == kForm21C()) {
-    std::vector<int> outside;
-    for (int i : ready)
-      if (!isCode21C(lineCodeD(batch.lines[i]))) outside.push_back(i);
+    const Lines21C coded = lines21C(batch, ready);
+    const std::vector<int>& outside = coded.outside;
     if (batch.joheungNumber && !outside.empty())
       return refuse(error, batchName(batch) + QStringLiteral(": 작성한 데이타 중에 자금구분코드가 \"01,02,03,06\" 가 "
                                                              "아닌\r잘못된 코드가 들어 있습니다. 확인하신후 다시 "
                                                              "송신하세요"));
-    for (const Group21C& g : groups21C(batch, ready, batch.joheungNumber)) {
+    for (const Group21C& g : groups21C(coded, ready, batch.joheungNumber)) {
       const QString code = g.code.size() > 1 ? g.code.mid(1, 1) : g.code;
       const QVariantHash extras{{QStringLiteral("GroupCode"), code},
                                 {QStringLiteral("JuminGroup"), g.withJumin ? QStringLiteral("Y") : QStringLiteral("N")}};
-      if (!writeBlock(layouts, batch, c, g.lines, extras, blocks, r, error)) return false;
+      if (!writeBlock(layouts, batch, c, g.lines, extras, blocks, r, error)) {
+        out.truncate(outStart);
+        return false;
+      }
     }
     if (!outside.empty())
       leftOut = QStringLiteral("%1: 자금구분코드가 \"01,02,03,06\"이 아닌 거래인 %2건은 송신 파일에 쓰지 않았습니다.")
@@ -1253,7 +1324,6 @@ bool WriteTransferBlockAs(const QString& form, const TransferBatch& batch, QByte
   } else if (!writeBlock(layouts, batch, c, ready, {}, blocks, r, error)) {
     return false;
   }
-  out.append(blocks);
 
   if (info) {
     info->form = form;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "send/recordlayout.h"
+#include "send/sendlines.h"
 
 namespace orvan {
 
@@ -72,7 +73,7 @@ std::vector<const RecordLayout*> AllTransferLayouts();
 // dates are QDate or 'YYYY-MM-DD' text, money whole won.
 struct TransferBatch {
   QVariantHash master;                 // the Trans row
-  QList<QVariantHash> lines;           // its ready TranSub rows; rows whose State is not 1 are skipped
+  SendLines lines;                     // its ready TranSub rows; rows whose State is not 1 are skipped
   QVariantHash bank;                   // the BankCode row of master BankID: Chk100, ChkJumin, SENDVERSION
   QString loginId;                     // LoginID of the communication settings
   QHash<QString, QString> codeDNames;  // FBCodes kind "D" names by ID, for the bank 20 form

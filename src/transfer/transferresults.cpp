@@ -416,9 +416,21 @@ struct Trailer {
   qint64 tot = 0, totWon = 0, ok = 0, okWon = 0, fail = 0, failWon = 0;
 };
 
+// A line as the file is held until it is applied: its record and what
+// applying it by number takes. The texts are read from the record again
+// when a line needs them, so a file of a million lines costs little more
+// than its bytes.
+struct LineRef {
+  int record = 0;  // from 1; the record stands at (record - 1) * (length + 2)
+  qint64 id = -1;
+  qint64 miWon = 0;
+};
+
 struct Block {
   Header h;
-  std::vector<Line> lines;
+  std::vector<LineRef> lines;
+  qint64 sum = 0;  // of the lines' amounts, for the end record's total
+  bool sumOverflows = false;
   Trailer t;
   bool closed = false;
   const ResultForm* rules = nullptr;  // the block's own rules (bank 03 families); null: the form's
@@ -444,7 +456,7 @@ class Fields : public ResultFields {
   // N(n): digits, blank-padded; a blank field is no amount. Anything else
   // (a sign, an exponent, letters) would store a wrong total.
   qint64 amount(const char* k) const {
-    if (parsed_.trimmed(k).isEmpty()) return 0;
+    if (parsed_.bytes(k).trimmed().isEmpty()) return 0;
     if (auto n = parsed_.number(k)) return *n;
     refuseField(k, QStringLiteral("금액이 아닙니다"));
   }
@@ -572,7 +584,8 @@ class Parser {
     std::vector<Block> blocks;
     blocks.reserve(1);
     for (qsizetype i = 0; i < records; ++i) {
-      const QByteArray rec = data.mid(i * step, L);
+      // A view of the record in the file's bytes, which outlive the parse.
+      const QByteArray rec = QByteArray::fromRawData(data.constData() + i * step, L);
       const int n = int(i + 1);
       const char kind = rec.at(0);
       if (kind == 'S') {
@@ -591,7 +604,8 @@ class Parser {
           refuse(QStringLiteral("레코드 %1: 시작 레코드(S) 없이 %2 레코드가 나옵니다").arg(n).arg(QLatin1Char(kind)));
         Block& b = blocks.back();
         if (kind == 'D') {
-          b.lines.push_back(line(b.h, rec, n));
+          if (blocks.size() == 1 && b.lines.empty()) b.lines.reserve(size_t(records - i));  // mostly one batch
+          add(b, lineNumbersOf(b.h, rec, n));
         } else {
           b.t = trailer(b, rec, n);
           b.closed = true;
@@ -609,7 +623,26 @@ class Parser {
     return blocks;
   }
 
+  // The whole line of a reference, read from its record again.
+  qsizetype offsetOf(const LineRef& r) const { return qsizetype(r.record - 1) * (layouts_.length + 2); }
+
+  Line lineOf(const Block& b, const QByteArray& data, const LineRef& r) {
+    const QByteArray rec = data.mid(offsetOf(r), layouts_.length);
+    return b.rules ? line03(*b.rules, rec, r.record) : line(b.h, rec, r.record);
+  }
+
+  // The record description of a block's lines (not of grouped blocks).
+  const RecordLayout& lineLayout(const Block& b) const {
+    if (b.rules) return *b.rules->layouts().line;
+    return form_.loginLine && bk02405_ ? *layouts_.lineAlt : *layouts_.line;
+  }
+
  private:
+  static void add(Block& b, const Line& l) {
+    b.lines.push_back({l.record, l.id, l.miWon});
+    if (__builtin_add_overflow(b.sum, l.trsWon, &b.sum)) b.sumOverflows = true;
+  }
+
   Header header(const QByteArray& rec, int n) {
     Header h;
     h.record = n;
@@ -648,19 +681,42 @@ class Parser {
     return h;
   }
 
+  const RecordLayout& lineLayoutOf(const Header& h) const {
+    return (form_.loginLine && bk02405_) || h.grouped ? *layouts_.lineAlt : *layouts_.line;
+  }
+
+  // What the checks of the whole file take from a line: its number and
+  // amounts, each refusing the file when it is not one.
+  void lineNumbers(const Header& h, const Fields& f, Line& l) const {
+    l.trsWon = f.amount("TrsWon");
+    l.miWon = form_.processedAmount ? l.trsWon - f.amount("Processed") : f.amount("MiWon");
+    switch (h.grouped ? LineNumber::Key : form_.lineNumber) {
+      case LineNumber::Key: l.id = f.key("ID"); break;
+      case LineNumber::Count: l.id = f.count("ID"); break;
+      case LineNumber::KeyOrMinus1: l.id = f.keyOrMinus1("ID"); break;
+      case LineNumber::None: break;
+    }
+    if (form_.payerIsLineId && sendVersion_ != 1) l.id = f.keyOrMinus1("Payer");
+  }
+
+  // A line's numbers only: its texts are read again when it is applied.
+  Line lineNumbersOf(const Header& h, const QByteArray& rec, int n) const {
+    Line l;
+    l.record = n;
+    lineNumbers(h, Fields(lineLayoutOf(h), rec, n), l);
+    return l;
+  }
+
   Line line(const Header& h, const QByteArray& rec, int n) {
     Line l;
     l.record = n;
-    const RecordLayout* layout = layouts_.line;
-    if ((form_.loginLine && bk02405_) || h.grouped) layout = layouts_.lineAlt;
-    Fields f(*layout, rec, n);
+    Fields f(lineLayoutOf(h), rec, n);
     l.bankId = f.text("BankID");
     if (form_.bankInThreeDigits) l.bankId = l.bankId.right(2);
     l.bankNo = f.trimmed("BankNo");
-    l.trsWon = f.amount("TrsWon");
     l.codeG = f.text("CodeG");
     l.codeH = f.text("CodeH");
-    l.miWon = form_.processedAmount ? l.trsWon - f.amount("Processed") : f.amount("MiWon");
+    lineNumbers(h, f, l);
     // Whatever the layout carries; the conversions that differ follow.
     auto take = [&f](const char* key, QString& out, bool trim) {
       if (f.has(key)) out = trim ? f.trimmed(key) : f.text(key);
@@ -673,13 +729,6 @@ class Parser {
     take("Payer", l.payer, true);
     take("EtcD", l.etcD, true);
     take("CodeName", l.codeName, true);
-    switch (h.grouped ? LineNumber::Key : form_.lineNumber) {
-      case LineNumber::Key: l.id = f.key("ID"); break;
-      case LineNumber::Count: l.id = f.count("ID"); break;
-      case LineNumber::KeyOrMinus1: l.id = f.keyOrMinus1("ID"); break;
-      case LineNumber::None: break;
-    }
-    if (form_.payerIsLineId && sendVersion_ != 1) l.id = f.keyOrMinus1("Payer");
     if (form_.codeDAfterZero) l.codeD = QStringLiteral("0") + f.text("CodeD04");
     if (h.grouped) {
       l.jumin = ResultIdNumber(l.jumin);
@@ -750,7 +799,7 @@ class Parser {
         refuse(QStringLiteral("레코드 %1: 구분 '%2' 레코드가 맞는 시작 레코드 없이 나옵니다").arg(n).arg(QLatin1Char(kind)));
       Block& b = blocks.back();
       if (line) {
-        b.lines.push_back(b.rules ? line03(*b.rules, rec, n) : this->line(b.h, rec, n));
+        add(b, b.rules ? line03(*b.rules, rec, n) : this->line(b.h, rec, n));
       } else {
         b.t = b.rules ? trailerBy(*b.rules->layouts().trailer, b, rec, n) : trailer(b, rec, n);
         b.closed = true;
@@ -816,8 +865,8 @@ class Parser {
       t.fail = added(t.fail, f.count("FailCnt2"), n);
       t.failWon = added(t.failWon, f.amount("FailWon2"), n);
     }
-    qint64 sum = 0;
-    for (const Line& l : b.lines) sum = added(sum, l.trsWon, n);
+    if (b.sumOverflows) refuse(QStringLiteral("레코드 %1: 금액의 합계가 너무 큽니다").arg(n));
+    const qint64 sum = b.sum;
     const qint64 lines = qint64(b.lines.size());
     if (t.tot != lines)
       refuse(QStringLiteral("레코드 %1: 끝 레코드의 총 건수 %2와 자료 레코드 %3건이 다릅니다").arg(n).arg(t.tot).arg(lines));
@@ -855,16 +904,22 @@ class Applier {
         update_(db_, QStringLiteral("UPDATE TranSub SET MiWon = CASE WHEN ? THEN MiWon ELSE ? END, CodeG = ?, "
                                     "CodeH = ?, State = 3, RecvDate = CASE WHEN ? THEN ? ELSE RecvDate END "
                                     "WHERE rowid = ?")),
+        updateByKey_(db_, QStringLiteral("UPDATE TranSub SET MiWon = CASE WHEN ? THEN MiWon ELSE ? END, CodeG = ?, "
+                                         "CodeH = ?, State = 3, RecvDate = CASE WHEN ? THEN ? ELSE RecvDate END "
+                                         "WHERE TransID = ? AND ID = ?")),
         today_(dateText(ctx.today)) {}
 
-  void apply(std::vector<Block>& blocks) {
+  void apply(std::vector<Block>& blocks, Parser& parser, const QByteArray& data) {
     for (Block& b : blocks) {
       const bool continues = b.h.grouped && group_.active && group_.id == b.h.id;
       if (!continues) {
         reportGroup();
         batch_ = findBatch(b.h);
         ExecSql(db_, QStringLiteral("UPDATE Trans SET State = 3 WHERE ID = ?"), {batch_});
-        lines_ = loadLines(batch_);
+        // The stored lines are read only when a result is not found by its
+        // number: a file that answers by number updates each line by key.
+        lines_.reset();
+        sentFromHere_.reset();
         group_ = {};
         if (b.h.grouped) {
           group_.active = true;
@@ -873,7 +928,16 @@ class Applier {
         }
       }
       const ResultForm rules = b.rules ? *b.rules : b.h.grouped ? groupedRules(form_) : form_;
-      for (const Line& l : b.lines) {
+      const bool byKey = !created_ && !b.h.grouped && rules.search != LineSearch::ContentOnly && !rules.payerIsLineId;
+      const RecordLayout* layout = b.h.grouped ? nullptr : &parser.lineLayout(b);
+      const LayoutField* fieldG = layout ? layout->find("CodeG") : nullptr;
+      const LayoutField* fieldH = layout ? layout->find("CodeH") : nullptr;
+      for (const LineRef& r : b.lines) {
+        if (byKey && fieldG && fieldH && r.id >= 0 &&
+            updateLineByKey(rules, r, resultText(data, parser.offsetOf(r), *fieldG),
+                            resultText(data, parser.offsetOf(r), *fieldH)))
+          continue;
+        const Line l = parser.lineOf(b, data, r);
         applyLine(rules, l);
         if (b.h.grouped) {
           ++group_.count;
@@ -975,6 +1039,53 @@ class Applier {
     return batches_.create(h.record, inst, std::nullopt, fields);
   }
 
+  // A result field of a line's record, right blanks dropped, as the reader
+  // of the whole line gives it.
+  static QString resultText(const QByteArray& data, qsizetype at, const LayoutField& f) {
+    const char* p = data.constData() + at + f.pos - 1;
+    int n = f.len;
+    while (n > 0 && (p[n - 1] == ' ' || (p[n - 1] >= '\t' && p[n - 1] <= '\r'))) --n;
+    bool ascii = true;
+    for (int i = 0; i < n && ascii; ++i) ascii = static_cast<unsigned char>(p[i]) < 0x80;
+    if (ascii) return QString::fromLatin1(p, n);
+    QString t = cp949::decode(QByteArray(p, f.len));
+    qsizetype end = t.size();
+    while (end > 0 && t.at(end - 1).isSpace()) --end;
+    t.truncate(end);
+    return t;
+  }
+
+  // The line of that number in the current batch, updated through one
+  // statement prepared for the file; false when the batch has no such line.
+  bool updateLineByKey(const ResultForm& rules, const LineRef& r, const QString& codeG, const QString& codeH) {
+    updateByKey_.reset(false);
+    updateByKey_.bindInt(0, rules.keepMiWon ? 1 : 0);
+    updateByKey_.bindInt(1, r.miWon);
+    updateByKey_.bindText(2, codeG);
+    updateByKey_.bindText(3, codeH);
+    updateByKey_.bindInt(4, rules.recvDateOnUpdate ? 1 : 0);
+    updateByKey_.bindText(5, today_);
+    updateByKey_.bindInt(6, batch_);
+    updateByKey_.bindInt(7, r.id);
+    updateByKey_.step();
+    if (updateByKey_.changes() == 0) return false;
+    // Lines read already (a result before this one was looked for by
+    // content) learn the new state.
+    if (lines_)
+      if (auto it = lines_->byId.constFind(r.id); it != lines_->byId.constEnd()) lines_->rows[size_t(*it)].state = 3;
+    return true;
+  }
+
+  BatchLines& lines() {
+    if (!lines_) lines_ = loadLines(batch_);
+    return *lines_;
+  }
+
+  bool sentFromHere() {
+    if (!sentFromHere_) sentFromHere_ = SentFromHere(db_, QStringLiteral("Trans"), batch_);
+    return *sentFromHere_;
+  }
+
   BatchLines loadLines(qint64 batch) {
     BatchLines out;
     SqlStatement count(db_, QStringLiteral("SELECT COUNT(*) FROM TranSub WHERE TransID = ?"));
@@ -986,11 +1097,11 @@ class Applier {
     while (q.step())
       out.add(q.intValue(0), q.intValue(1), int(q.intValue(5)),
               contentKey(q.textValue(2), q.textValue(3), q.intValue(4)));
-    out.sentFromHere = SentFromHere(db_, QStringLiteral("Trans"), batch);
     return out;
   }
 
   int findLine(const ResultForm& rules, const Line& l) {
+    BatchLines& lines_ = lines();
     if (rules.search != LineSearch::ContentOnly && l.id >= 0) {
       auto it = lines_.byId.constFind(l.id);
       if (it != lines_.byId.constEnd() && (!rules.payerIsLineId || hasContent(it.value(), l))) return it.value();
@@ -1005,14 +1116,15 @@ class Applier {
     return found;
   }
 
-  bool hasContent(int index, const Line& l) const {
+  bool hasContent(int index, const Line& l) {
     bool same = false;
-    lines_.forEachOfContent(contentKey(l.bankId, l.bankNo, l.trsWon), [&](int i) { return same = i == index; });
+    lines().forEachOfContent(contentKey(l.bankId, l.bankNo, l.trsWon), [&](int i) { return same = i == index; });
     return same;
   }
 
-  bool answeredBefore(const Line& l) const {
+  bool answeredBefore(const Line& l) {
     bool answered = false;
+    BatchLines& lines_ = lines();
     lines_.forEachOfContent(contentKey(l.bankId, l.bankNo, l.trsWon), [&](int index) {
       return answered = lines_.rows[size_t(index)].state == 3;
     });
@@ -1035,9 +1147,9 @@ class Applier {
       update_.bindText(3, l.codeH);
       update_.bindInt(4, rules.recvDateOnUpdate ? 1 : 0);
       update_.bindText(5, today_);
-      update_.bindInt(6, lines_.rows[index].rowid);
+      update_.bindInt(6, lines_->rows[index].rowid);
       update_.step();
-      lines_.rows[index].state = 3;
+      lines_->rows[index].state = 3;
       return;
     }
     if (rules.search != LineSearch::IdOrCreate) {
@@ -1051,7 +1163,7 @@ class Applier {
                               .arg(l.id >= 0 ? QStringLiteral(", 거래인 번호 %1").arg(l.id) : QString());
       return;
     }
-    if (rules.onlySentNumbers && !created_ && lines_.sentFromHere)
+    if (rules.onlySentNumbers && !created_ && sentFromHere())
       refuse(QStringLiteral("레코드 %1: 의뢰번호 %2의 이체 의뢰에는 거래인 번호 %3이(가) 없습니다")
                  .arg(l.record)
                  .arg(batch_)
@@ -1070,7 +1182,8 @@ class Applier {
         lineColumns_, batch_, id,
         {l.bankId, ResultAccountIfValid(l.bankId, l.bankNo), codeD, l.trsWon, l.trsDay, napbu, jumin, l.miWon, l.codeG,
          l.codeH, l.ninja, l.etcD});
-    lines_.add(rowid, id, 3);
+    // Lines not read yet are read with this one when needed.
+    if (lines_) lines_->add(rowid, id, 3);
   }
 
   QString codeOfName(const QString& name) {
@@ -1092,11 +1205,13 @@ class Applier {
   ReceivedBatches batches_;
   ReceivedBatches::LineColumns lineColumns_;
   SqlStatement update_;
+  SqlStatement updateByKey_;
   QString today_;
   qint64 batch_ = -1;
   bool created_ = false;  // the current batch was created from this file
   QString name_;
-  BatchLines lines_;
+  std::optional<BatchLines> lines_;
+  std::optional<bool> sentFromHere_;
   Group group_;
   std::optional<QHash<QString, QString>> codeNames_;
 };
@@ -1107,7 +1222,7 @@ void readResult(const ResultForm& form, RecvContext& ctx, const RecvFile& file) 
   const QByteArray data = ReadResultFile(file);
   Parser parser(form, ctx.loginId, file.sendVersion);
   std::vector<Block> blocks = parser.parse(data);
-  Applier(form, *business, ctx, file).apply(blocks);
+  Applier(form, *business, ctx, file).apply(blocks, parser, data);
   for (const QString& s : parser.skipped()) ctx.notes << file.name + QStringLiteral(": ") + s;
 }
 

@@ -16,6 +16,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScrollArea>
 #include <QSqlQuery>
 #include <QTimer>
@@ -592,4 +593,40 @@ TEST_F(MainWindowTest, StartChecksTakeTheSingleCopyLockAfterThePassword) {
   EXPECT_FALSE(PassStartChecks(other, checks));
   EXPECT_FALSE(other.isLocked());
   EXPECT_FALSE(InstanceLock(QStringLiteral("%1b").arg(name)).heldElsewhere());
+}
+
+// "농협이체상황조회" opens a status window only for a company with an
+// institution at the NACF (of any business), another one at each use,
+// beside the frame rather than inside it.
+TEST_F(MainWindowTest, NacfStatusOnlyForNacfCompaniesOneWindowPerUse) {
+  auto w = start(1);
+  QList<QPointer<QWidget>> made;
+  RegisterBusinessWindow(QStringLiteral("NacfStat"), [&](TFbDM*, QWidget* parent) -> QWidget* {
+    auto* l = new QLabel(QStringLiteral("농협이체상황"), parent);
+    made << l;
+    return l;
+  });
+  w->action(QStringLiteral("itmNacf"))->trigger();
+  EXPECT_TRUE(made.isEmpty());
+  EXPECT_EQ(prompter_.lastText(), QStringLiteral("농협과 거래하는 업체만 사용 가능합니다"));
+
+  QSqlQuery q(dm_->db());
+  ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO KiGwan (Part, KiGwanID, KiGwanName, BankID, CorCode) "
+                                    "VALUES ('2', 1, '회원조합 수납', '12', '9876543210')")));
+  prompter_.clear();
+  w->action(QStringLiteral("itmNacf"))->trigger();
+  w->action(QStringLiteral("itmSubNacf"))->trigger();
+  EXPECT_TRUE(prompter_.texts().isEmpty()) << prompter_.texts().join('\n').toStdString();
+  ASSERT_EQ(made.size(), 2);
+  for (const QPointer<QWidget>& s : made) {
+    EXPECT_TRUE(s->isVisible());
+    EXPECT_TRUE(s->isWindow());
+  }
+  EXPECT_TRUE(w->mdiArea()->subWindowList().isEmpty());
+  // Closed, a window is gone; the other stays.
+  made[0]->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(made[0].isNull());
+  EXPECT_FALSE(made[1].isNull());
+  RegisterBusinessWindow(QStringLiteral("NacfStat"), {});
 }

@@ -6,11 +6,16 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTableView>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <memory>
 
 #include "batchtest.h"
+#include "convert/TfmCatcPreview.h"
+#include "convert/layoutdialog.h"
+#include "convert/sheetshow.h"
+#include "platform/cp949.h"
 #include "transfer/TfmGBank.h"
 #include "transfer/TfmTrans.h"
 
@@ -193,6 +198,114 @@ TEST_F(GroupWindowTest, TheTransferWindowBuildsABatchFromANewGroup) {
   EXPECT_EQ(scalar(QStringLiteral("SELECT TrsWon FROM TranSub")).toLongLong(), 7000);
   // The group keeps its line.
   EXPECT_EQ(count(QStringLiteral("GBankSub")), 1);
+}
+
+// A group has no failed lines: its "복 사" is one command, on its button,
+// its key Ctrl+Y and the right-click menu, copying the whole group under a
+// new name; the batch windows' Ctrl+T does nothing here.
+TEST_F(GroupWindowTest, CopyIsOneCommandOnItsButtonKeyAndMenu) {
+  auto w = open();
+  ASSERT_TRUE(newGroup(*w, QStringLiteral("월급")));
+  QToolButton* copy = w->commands()->button(QStringLiteral("BtnCopy"));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->text(), QStringLiteral("복 사"));
+  EXPECT_EQ(copy->menu(), nullptr);
+  emit w->contextMenu()->aboutToShow();
+  QAction* item = nullptr;
+  QStringList items;
+  for (QAction* a : w->contextMenu()->actions()) {
+    if (a->isSeparator()) continue;
+    items << a->text() + (a->menu() ? QStringLiteral(" >") : QString());
+    if (a->text() == QStringLiteral("복 사")) item = a;
+  }
+  ASSERT_NE(item, nullptr) << items.join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(item->menu(), nullptr);
+  EXPECT_EQ(item->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Y));
+  EXPECT_TRUE(item->isEnabled());
+
+  w->setFocus();
+  QTest::keyClick(w.get(), Qt::Key_T, Qt::ControlModifier);
+  EXPECT_TRUE(prompter_.inputs().empty());
+  EXPECT_EQ(count(QStringLiteral("GBank")), 1);
+
+  prompter_.type(QStringLiteral("월급 둘"));
+  QTest::keyClick(w.get(), Qt::Key_Y, Qt::ControlModifier);
+  // A key without Ctrl, so the application no longer takes Ctrl as held.
+  QTest::keyClick(w.get(), Qt::Key_Escape);
+  EXPECT_EQ(group(1000002, QStringLiteral("GName")).toString(), QStringLiteral("월급 둘"));
+  prompter_.type(QStringLiteral("월급 셋"));
+  item->trigger();
+  EXPECT_EQ(group(1000003, QStringLiteral("GName")).toString(), QStringLiteral("월급 셋"));
+  prompter_.type(QStringLiteral("월급 넷"));
+  copy->click();
+  EXPECT_EQ(group(1000004, QStringLiteral("GName")).toString(), QStringLiteral("월급 넷"));
+  EXPECT_EQ(prompter_.inputs().size(), 3u);
+}
+
+// A company's file converted into a group through the fund-transfer
+// layouts: good records become the group's next lines, each record passes
+// the group's own checks (the kind is required; a full resident number and
+// an amount of 0 are no faults), a faulty record is listed with its reasons
+// and leaves nothing of itself behind, and no transfer line is written.
+TEST_F(GroupWindowTest, ConversionIntoAGroupTakesTheGroupsChecks) {
+  auto w = open();
+  ASSERT_TRUE(newGroup(*w, QStringLiteral("월급")));
+  sql(QStringLiteral("INSERT INTO GBankSub (TransID, ID, BankId, BankNo, TrsWon, State, CodeD) VALUES "
+                     "(1000001, 1, '04', '123-45-6789-011', 300, 1, '04')"));
+  // Bank 1/2, account 3/14, amount 17/10, kind 27/2, holder 29/6, resident number 35/13.
+  sql(QStringLiteral("INSERT INTO CatchTrs (Name, RecLen, Field1S, Field1N, Field2S, Field2N, Field3S, Field3N, "
+                     "Field4S, Field4N, Field6S, Field6N, Field7S, Field7N) "
+                     "VALUES ('급여', 0, 1, 2, 3, 14, 27, 2, 17, 10, 29, 6, 35, 13)"));
+  reload();
+  writeFile(QStringLiteral("pay.prn"),
+            cp949::encode(QStringLiteral("04123456789012  000005000004홍길동8001011234567\r\n"
+                                         "4 123456789013  0000000000 4김철수\r\n"
+                                         "04123456789014  0000002000  이영희\r\n"
+                                         "04              1,2a0     04박민수\r\n")));
+  QStringList opened;
+  SetFileOpener([&](const QString& path) {
+    opened << path;
+    return true;
+  });
+  int converted = 0;
+  SetModalRunner([&](QWidget& window) {
+    if (auto* s = qobject_cast<TfmGBankSub*>(&window)) {
+      s->show();
+      QApplication::processEvents();
+      prompter_.answer(No);  // the error list is not opened
+      s->ConvertLines();
+      converted = s->grid()->model()->rowCount();
+      s->close();
+    } else if (auto* d = qobject_cast<LayoutDialog*>(&window)) {
+      d->show();
+      prompter_.chooseFile(home() + QStringLiteral("pay.prn"));
+      d->BtnConvertClick();
+    } else if (auto* p = qobject_cast<TfmCatcPreview*>(&window)) {
+      p->accept();
+    }
+  });
+  w->BtnYouClick();
+  SetModalRunner(nullptr);
+  SetFileOpener({});
+
+  EXPECT_EQ(converted, 3);
+  EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(ID || ':' || BankId || ':' || BankNo || ':' || CodeD || ':' || "
+                                  "TrsWon || ':' || State || ':' || ExName || ':' || coalesce(Jumin, ''), ' ') "
+                                  "FROM (SELECT * FROM GBankSub WHERE TransID = 1000001 AND ID > 1 ORDER BY ID)"))
+                .toString(),
+            QStringLiteral("2:04:123-45-6789-012:04:50000:1:홍길동:800101-1234567 "
+                           "3:04:123-45-6789-013:04:0:1:김철수:"));
+  EXPECT_EQ(count(QStringLiteral("TranSub")), 0);
+  const QStringList listed =
+      cp949::decode(readFile(QStringLiteral("Temp/ErrorList.Txt"))).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+  EXPECT_EQ(listed, (QStringList{QStringLiteral("04123456789014  0000002000  이영희  거래구분"),
+                                 QStringLiteral("04              1,2a0     04박민수  계좌번호 오류"),
+                                 QStringLiteral("04              1,2a0     04박민수  이체금액")}));
+  EXPECT_TRUE(prompter_.texts().contains(QStringLiteral("총 4 건의 자료가 변환되었습니다.")));
+  EXPECT_TRUE(opened.isEmpty());
+  // The group counts its lines again once the lines window closes.
+  EXPECT_EQ(group(1000001, QStringLiteral("TxTotCnt")).toInt(), 3);
+  EXPECT_EQ(group(1000001, QStringLiteral("TxTotWon")).toLongLong(), 50300);
 }
 
 }  // namespace

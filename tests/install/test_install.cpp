@@ -166,6 +166,11 @@ TEST(Package, TheDebCarriesTheProgramsAndDeclaresItsDependencies) {
   // Found from the programs' libraries, and the plug-in named by hand.
   for (const char* dep : {"libqt6widgets6", "libqt6sql6 ", "libqt6sql6-sqlite", "libcurl4", "libzip4", "libc6"})
     EXPECT_TRUE(r.out.contains(QLatin1String(dep))) << dep << '\n' << r.out.toStdString();
+#ifdef ORVAN_WEB_STATUS
+  // The status window's browser engine and the helper program it runs pages in.
+  for (const char* dep : {"libqt6webenginewidgets6", "libqt6webenginecore6-bin"})
+    EXPECT_TRUE(r.out.contains(QLatin1String(dep))) << dep << '\n' << r.out.toStdString();
+#endif
   // Our own libraries travel inside the package, never as dependencies.
   EXPECT_FALSE(r.out.contains(QStringLiteral("Veritab"))) << r.out.toStdString();
 

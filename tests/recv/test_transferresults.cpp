@@ -621,6 +621,60 @@ TEST_F(RecvTest, ContentMatchTakesTheFirstWaitingLineAndReportsWhatMatchesNothin
   EXPECT_EQ(line(17, 1).codeH, QStringLiteral("0002"));
 }
 
+// Two stored lines with the same account and amount, answered by number and
+// by content in turns: a line that a result took by its number is not taken
+// again by a result found by content, whichever came first.
+struct TwinCase {
+  const char* name;
+  std::vector<const char*> ids;    // line number of each result, blank: found by content
+  std::vector<const char*> codes;  // its error code ("0000" accepted)
+  std::vector<const char*> expected;  // CodeH of lines 1 and 2 afterwards, "" still waiting
+};
+
+const TwinCase kTwins[] = {
+    {"by number, then by content", {"0000000001", "          "}, {"0001", "0000"}, {"0001", "0000"}},
+    {"by content, then by number", {"          ", "0000000001"}, {"0000", "0001"}, {"0001", ""}},
+    {"by content, by number of the other twin, by content again",
+     {"          ", "0000000002", "          "}, {"0001", "0000", "0009"}, {"0001", "0000"}},
+};
+
+TEST_F(RecvTest, TwinLinesAreTakenOnceWhetherFoundByNumberOrByContent) {
+  for (const TwinCase& c : kTwins) {
+    SCOPED_TRACE(c.name);
+    sql(QStringLiteral("DELETE FROM TranSub"));
+    sql(QStringLiteral("DELETE FROM Trans"));
+    sql(QStringLiteral("DELETE FROM KiGwan"));
+    institution(3, "26", "FR026", QStringLiteral("급여 기관"));
+    sentBatch(17, 3, "26", 2, 0);
+    for (int id : {1, 2})
+      sql(QStringLiteral("INSERT INTO TranSub (TransID, ID, BankId, BankNo, TrsWon, State) VALUES (17, ?, '20', "
+                         "'1002-333-444551', 10000, 2)"),
+          {id});
+    QByteArray file = default80Header();
+    int fail = 0;
+    for (size_t i = 0; i < c.ids.size(); ++i) {
+      const bool ok = QByteArray(c.codes[i]) == "0000";
+      fail += ok ? 0 : 1;
+      file += default80Line(kAcct1, kWon1, ok ? "Y" : "N", c.codes[i], ok ? "0000000000" : "0000010000", c.ids[i]);
+    }
+    const int n = int(c.ids.size());
+    auto digits = [](qint64 v, int w) { return QByteArray::number(v).rightJustified(w, '0'); };
+    file += Rec({{"E", 1}, {digits(n + 2, 7), 7}, {digits(n, 7), 7}, {digits(n * 10000, 13), 13},
+                 {digits(n - fail, 7), 7}, {digits((n - fail) * 10000, 13), 13}, {digits(fail, 7), 7},
+                 {digits(fail * 10000, 13), 13}, {Sp(8), 8}, {Sp(2), 2}});
+    put(QStringLiteral("FR026"), file);
+    run();
+    EXPECT_TRUE(report_.errors.isEmpty()) << report_.errors.join(QLatin1Char('\n')).toStdString();
+    for (int id : {1, 2}) {
+      const QString want = QString::fromLatin1(c.expected[size_t(id - 1)]);
+      EXPECT_EQ(line(17, id).codeH, want) << "line " << id;
+      EXPECT_EQ(line(17, id).state, want.isEmpty() ? 2 : 3) << "line " << id;
+    }
+    // A result whose twin was taken is no mismatch: the line was answered.
+    EXPECT_TRUE(report_.unmatched.isEmpty()) << report_.unmatched.join(QLatin1Char('\n')).toStdString();
+  }
+}
+
 TEST_F(RecvTest, GroupedBank21FileReportsEachBatch) {
   institution(5, "21", "FR021", QStringLiteral("신한 급여"));
   sentBatch(17, 5, "21");

@@ -1,5 +1,5 @@
 // vanoperator [--login ID] [--refuse N[:CODE]]... [--trade-transfers] [--statements] [--watch SECONDS]
-//             [--names BATCH]
+//             [--names BATCH] [--status-port N]
 // With --statements it also delivers, once a day, yesterday's collection
 // statement or notes statement to every institution registered for them.
 // Answers what the application folder's user sent into the embedded mailbox.
@@ -10,14 +10,17 @@
 // --watch it answers once and ends, with --watch it looks again every
 // SECONDS until it is stopped. The login ID defaults to the one of the
 // communication settings (on a fresh folder, the embedded mailbox's default).
+// While it watches it also serves the NACF transfer-status page on the
+// loopback, port N (default 18790, where the program looks; 0: not served).
 #include <QCoreApplication>
 #include <QTextStream>
-#include <QThread>
 
 #include "common/paths.h"
 #include "comm/ediconfig.h"
 #include "platform/appdir.h"
 #include "platform/clock.h"
+#include "comm/nacfstatus.h"
+#include "statuspage.h"
 #include "vanoperator.h"
 
 using namespace orvan;
@@ -32,6 +35,7 @@ int main(int argc, char** argv) {
   int watch = 0;
   qint64 names = -1;
   bool statements = false;
+  int statusPort = kLocalNacfStatusPort;
   for (int i = 0; i < args.size(); ++i) {
     const QString& a = args[i];
     const bool hasValue = i + 1 < args.size();
@@ -54,9 +58,16 @@ int main(int argc, char** argv) {
       watch = args[++i].toInt();
     } else if (a == QLatin1String("--names") && hasValue) {
       names = args[++i].toLongLong();
+    } else if (a == QLatin1String("--status-port") && hasValue) {
+      bool ok = false;
+      statusPort = args[++i].toInt(&ok);
+      if (!ok || statusPort < 0 || statusPort > 65535) {
+        err << "vanoperator: --status-port wants a port number, got " << args[i] << '\n';
+        return 2;
+      }
     } else {
       err << "usage: vanoperator [--login ID] [--refuse N[:CODE]]... [--trade-transfers] [--statements] "
-             "[--watch SECONDS] [--names BATCH]\n";
+             "[--watch SECONDS] [--names BATCH] [--status-port N]\n";
       return 2;
     }
   }
@@ -82,6 +93,16 @@ int main(int argc, char** argv) {
     out << "answered the name inquiry of batch " << names << ": FB790\n";
     return 0;
   }
+  vanop::StatusServer statusServer(paths().applicationDir, options);
+  if (watch > 0 && statusPort > 0) {
+    QString why;
+    if (statusServer.listen(quint16(statusPort), &why))
+      out << "NACF transfer-status page: http://127.0.0.1:" << statusPort << kNacfStatusPath << '\n';
+    else
+      err << "vanoperator: the NACF transfer-status page is not served on port " << statusPort << ": " << why << '\n';
+    out.flush();
+    err.flush();
+  }
   bool told = false;
   for (;;) {
     // The login may be set in the program while the operator watches.
@@ -91,7 +112,7 @@ int main(int argc, char** argv) {
       told = true;
       err.flush();
       if (watch <= 0) return 2;
-      QThread::sleep(static_cast<unsigned long>(watch));
+      vanop::WaitServing(watch);
       continue;
     }
     const vanop::MailboxRun run =
@@ -112,6 +133,6 @@ int main(int argc, char** argv) {
     if (watch <= 0) return run.problems.isEmpty() ? 0 : 1;
     // Tells a send-and-receive of the program that an answer is on its way.
     vanop::MarkWatching(vanop::MailboxLoginDir(paths().applicationDir, id), watch);
-    QThread::sleep(static_cast<unsigned long>(watch));
+    vanop::WaitServing(watch);
   }
 }

@@ -436,6 +436,23 @@ MailboxRun AnswerMailbox(const QString& loginDir, const AnswerOptions& options, 
   return run;
 }
 
+bool ReadSentFile(const QString& path, QByteArray& data, QString* why) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) {
+    if (why) *why = f.errorString();
+    return false;
+  }
+  data = f.readAll();
+  if (QFileInfo(path).suffix().compare(QLatin1String("gz"), Qt::CaseInsensitive) != 0) return true;
+  std::optional<QByteArray> plain = gunzip(data);
+  if (!plain) {
+    if (why) *why = QStringLiteral("압축을 풀 수 없습니다");
+    return false;
+  }
+  data = std::move(*plain);
+  return true;
+}
+
 void MarkWatching(const QString& loginDir, int intervalSeconds) {
   QDir().mkpath(loginDir);
   WriteFileAtomically(loginDir + QStringLiteral("operator.watching"),

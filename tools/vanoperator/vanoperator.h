@@ -100,6 +100,10 @@ void MarkWatching(const QString& loginDir, int intervalSeconds);
 
 QString MailboxLoginDir(const QString& applicationDir, const QString& loginId);
 
+// A file the login sent, as the program wrote it (a ".gz" one inflated).
+// False with the reason when it cannot be read whole.
+bool ReadSentFile(const QString& path, QByteArray& data, QString* why);
+
 // The bank's answer to a name inquiry about a batch waiting to be sent (its
 // lines of State 0 or 1), read from the program's database: every line with
 // its holder's name, or refused with the code given for its place (1 =
