@@ -107,7 +107,9 @@ int exportTable(const TableExportMode& mode, int frozenColumns, DbTable& table, 
   const TableExportMode* m = &mode;
   WaitClosed waitClosed;
   PartialFile partial{fileName};
-  XlsxBook book(fileName);
+  // Titles, then the lines in order: a batch of any length is written with
+  // one row in memory.
+  XlsxBook book(fileName, XlsxBook::RowByRow);
   for (int c : m->wholeNumberColumns) book.setColumnStyle(c, XlsxBook::WholeNumber);
   // A field the table lacks keeps its column, empty, so that every title
   // stays over its own values.

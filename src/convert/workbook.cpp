@@ -16,9 +16,11 @@ constexpr lxw_color_t kBlue = 0x0000FF;         // index 5
 constexpr lxw_color_t kRed = 0xFF0000;          // index 3
 }  // namespace
 
-XlsxBook::XlsxBook(const QString& fileName) : fileName_(fileName) {
+XlsxBook::XlsxBook(const QString& fileName, Writing writing) : fileName_(fileName) {
   const QByteArray name = fileName.toLocal8Bit();
-  book_ = workbook_new(name.constData());
+  lxw_workbook_options options{};
+  options.constant_memory = writing == RowByRow ? LXW_TRUE : LXW_FALSE;
+  book_ = workbook_new_opt(name.constData(), &options);
   if (!book_) throw SheetError("cannot create " + name.toStdString());
   sheet_ = workbook_add_worksheet(book_, kSheetName);
   if (!sheet_) throw SheetError("cannot add the sheet");

@@ -23,8 +23,13 @@ class XlsxBook {
  public:
   static const char* const kSheetName;  // "Corvane"
 
-  // Throws SheetError when the file cannot be started.
-  explicit XlsxBook(const QString& fileName);
+  // Throws SheetError when the file cannot be started. A book written
+  // row by row (every cell of a row before any of the next) can say so:
+  // each row then goes to a temporary file once the next one starts, so the
+  // book never holds more than one row, whatever its length; its texts are
+  // stored in their cells instead of a shared table.
+  enum Writing { AnyOrder, RowByRow };
+  explicit XlsxBook(const QString& fileName, Writing writing = AnyOrder);
   ~XlsxBook();
   XlsxBook(const XlsxBook&) = delete;
   XlsxBook& operator=(const XlsxBook&) = delete;

@@ -112,6 +112,14 @@ struct TFbDM::Lookups {
     auto c = k->constFind(id);
     return c == k->cend() ? nullptr : &*c;
   }
+  // The last name found per kind: the lines of a batch ask for the same few
+  // codes row after row, and comparing the texts costs less than hashing
+  // them through three tables.
+  struct Recent {
+    bool valid = false;
+    QString bank, kind, code, name;
+  };
+  Recent recent[8];
   QHash<QString, QString> banks;
   QHash<int, QString> kigwanNames;
   QHash<QString, QString> workKinds;
@@ -545,6 +553,7 @@ TFbDM::Lookups& TFbDM::lookups() {
   };
   load(l.codesGen, QStringLiteral("FBCodes"), [&] {
     l.codes.clear();
+    for (Lookups::Recent& r : l.recent) r = Lookups::Recent{};
     QSqlQuery q = exec(db(), QStringLiteral("SELECT BankID, Kind, ID, Name FROM FBCodes"));
     while (q.next())
       l.codes[rtrim(q.value(0).toString())][rtrim(q.value(1).toString())].insert(rtrim(q.value(2).toString()),
@@ -573,10 +582,13 @@ TFbDM::Lookups& TFbDM::lookups() {
 
 QString TFbDM::CodeName(const QString& bankId, const QString& kind, const QString& code) {
   Lookups& l = lookups();
+  Lookups::Recent& recent = l.recent[(kind.isEmpty() ? 0 : kind.front().unicode()) % std::size(l.recent)];
+  if (recent.valid && recent.code == code && recent.kind == kind && recent.bank == bankId) return recent.name;
   const QString k = rtrim(kind), c = rtrim(code);
-  if (const QString* name = l.code(rtrim(bankId), k, c)) return *name;
-  if (const QString* name = l.code(QStringLiteral("00"), k, c)) return *name;
-  return code;
+  const QString* found = l.code(rtrim(bankId), k, c);
+  if (!found) found = l.code(QStringLiteral("00"), k, c);
+  recent = {true, bankId, kind, code, found ? *found : code};
+  return recent.name;
 }
 
 QString TFbDM::BankName(const QString& bankId) { return lookups().banks.value(rtrim(bankId)); }

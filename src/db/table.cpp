@@ -212,7 +212,21 @@ void DbTable::noteExternalWrite(const QString& table) {
 }
 
 int DbTable::col(const QString& name) const {
-  if (auto it = exact_.constFind(name); it != exact_.cend()) return *it;
+  // A literal's text is never freed nor moved, so its place names it; the
+  // field found is checked against the name all the same.
+  const bool literal = !name.data_ptr().isMutable() && !name.isEmpty();
+  LiteralName* slot = nullptr;
+  if (literal) {
+    const quint64 at = reinterpret_cast<quintptr>(name.constData());
+    slot = &literals_[((at >> 1) * 0x9E3779B97F4A7C15ull) >> 58];  // 64 slots
+    if (slot->text == name.constData() && slot->size == name.size() &&
+        fieldName(slot->index).compare(name, Qt::CaseInsensitive) == 0)
+      return slot->index;
+  }
+  if (auto it = exact_.constFind(name); it != exact_.cend()) {
+    if (slot) *slot = {name.constData(), name.size(), *it};
+    return *it;
+  }
   int i = index_.value(name.toLower(), -1);
   // Handlers ask with their own spelling ("BankID" of a column "BankId")
   // for every row: remember it.
@@ -266,6 +280,7 @@ void DbTable::loadColumns() {
   resolveOrder();
   insertQuery_.reset();
   updateQuery_.reset();
+  pageQuery_.reset();
 }
 
 QVariantList DbTable::masterLinkValues() const {
@@ -279,7 +294,8 @@ QVariantList DbTable::masterLinkValues() const {
 
 void DbTable::load() {
   ++loadCount_;
-  rows_.clear();
+  keys_.clear();
+  dropPages();
   loadedLink_.clear();
   QStringList where;
   QVariantList binds;
@@ -298,13 +314,9 @@ void DbTable::load() {
     where << QLatin1Char('(') + filter_ + QLatin1Char(')');
     binds << filterValues_;
   }
-  QStringList cols;
-  for (const Column& c : columns_) cols << quoted(c.name);
-  // On a shared server each row carries its change count: a save checks
-  // that nobody changed the row since it was read.
-  const bool versioned = IsPostgres(database());
-  if (versioned) cols << QStringLiteral("orvan_version");
-  QString sql = QStringLiteral("SELECT rowid, %1 FROM %2").arg(cols.join(QLatin1Char(',')), quoted(tableName_));
+  // Only the ids: with the order's index the engine finds them without
+  // reading the rows themselves.
+  QString sql = QStringLiteral("SELECT rowid FROM %1").arg(quoted(tableName_));
   if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
   QStringList order;
   for (int i : orderCols_) order << quoted(columns_[i].name);
@@ -313,53 +325,171 @@ void DbTable::load() {
 
   SqlStatement q(database(), sql);
   for (int i = 0; i < binds.size(); ++i) q.bind(i, binds[i]);
-  const int n = columnCount();
-  // The short texts a column repeats from row to row (bank codes, kinds,
-  // flags, the same names) share one string: a batch of a hundred thousand
-  // lines then costs a few allocations per row instead of one per column.
-  struct Recent {
-    std::string bytes[4];
-    QString text[4];
-    int next = 0;
-    QString get(std::string_view t) {
-      if (t.size() > 24) return QString::fromUtf8(t.data(), qsizetype(t.size()));
-      for (int k = 0; k < 4; ++k)
-        if (!text[k].isNull() && bytes[k] == t) return text[k];
-      const int k = next;
-      next = (next + 1) % 4;
-      bytes[k].assign(t);
-      text[k] = QString::fromUtf8(t.data(), qsizetype(t.size()));
-      return text[k];
-    }
-  };
-  std::vector<Recent> recent(static_cast<size_t>(n));
-  while (q.step()) {
-    Row r;
-    r.rowid = q.intValue(0);
-    if (versioned) r.version = q.intValue(n + 1);
-    r.v.resize(n);
-    for (int i = 0; i < n; ++i) {
-      const Column& c = columns_[i];
-      switch (c.type) {
-        case ColType::Text: {
-          const std::string_view t = q.isNull(i + 1) ? std::string_view() : q.utf8View(i + 1);
-          r.v[i] = t.empty() ? QString() : recent[size_t(i)].get(t);
-          break;
-        }
-        case ColType::Int32:
-        case ColType::Int16:
-        case ColType::AutoInc:
-          if (!q.isNull(i + 1)) r.v[i] = static_cast<int>(q.intValue(i + 1));
-          break;
-        case ColType::Money:
-        case ColType::Int64:
-          if (!q.isNull(i + 1)) r.v[i] = static_cast<qlonglong>(q.intValue(i + 1));
-          break;
-        default: r.v[i] = FromStored(c, q.value(i + 1));
-      }
-    }
-    rows_.push_back(std::move(r));
+  while (q.step()) keys_.push_back(q.intValue(0));
+}
+
+namespace {
+// Rows read together; the cache keeps kCachedPages of them, enough for any
+// screen and for the back-and-forth of a window's work on its lines.
+constexpr int kPageRows = 256;
+constexpr size_t kCachedPages = 64;
+}  // namespace
+
+// The short texts a column repeats from row to row (bank codes, kinds,
+// flags, the same names) share one string: a page of rows then costs a few
+// allocations per row instead of one per column.
+struct DbTable::RecentTexts {
+  std::string bytes[4];
+  QString text[4];
+  int next = 0;
+  QString get(std::string_view t) {
+    if (t.size() > 24) return QString::fromUtf8(t.data(), qsizetype(t.size()));
+    for (int k = 0; k < 4; ++k)
+      if (!text[k].isNull() && bytes[k] == t) return text[k];
+    const int k = next;
+    next = (next + 1) % 4;
+    bytes[k].assign(t);
+    text[k] = QString::fromUtf8(t.data(), qsizetype(t.size()));
+    return text[k];
   }
+};
+
+void DbTable::readRowValues(const SqlStatement& q, Row& r, std::vector<RecentTexts>& recent) const {
+  const int n = columnCount();
+  recent.resize(static_cast<size_t>(n));
+  r.v.resize(n);
+  if (q.columnCount() > n + 1) r.version = q.intValue(n + 1);
+  for (int i = 0; i < n; ++i) {
+    const Column& c = columns_[i];
+    switch (c.type) {
+      case ColType::Text: {
+        const std::string_view t = q.isNull(i + 1) ? std::string_view() : q.utf8View(i + 1);
+        r.v[i] = t.empty() ? QString() : recent[size_t(i)].get(t);
+        break;
+      }
+      case ColType::Int32:
+      case ColType::Int16:
+      case ColType::AutoInc:
+        r.v[i] = q.isNull(i + 1) ? QVariant() : QVariant(static_cast<int>(q.intValue(i + 1)));
+        break;
+      case ColType::Money:
+      case ColType::Int64:
+        r.v[i] = q.isNull(i + 1) ? QVariant() : QVariant(static_cast<qlonglong>(q.intValue(i + 1)));
+        break;
+      default: r.v[i] = FromStored(c, q.value(i + 1));
+    }
+  }
+}
+
+DbTable::Page& DbTable::pageOf(int page) const {
+  if (page == lastPage_ && lastPagePtr_) return *lastPagePtr_;
+  auto it = pages_.find(page);
+  if (it == pages_.end()) {
+    const int from = page * kPageRows;
+    const int count = std::min(kPageRows, rowCount() - from);
+    Page fresh;
+    fresh.rows.resize(count);
+    std::vector<std::pair<qint64, int>> byId(count);
+    for (int i = 0; i < count; ++i) {
+      Row& r = fresh.rows[i];
+      r.rowid = keys_[from + i];
+      // A row gone from the table since it was listed shows blank.
+      r.v.assign(columnCount(), QVariant());
+      for (int c = 0; c < columnCount(); ++c)
+        if (columns_[c].type == ColType::Text) r.v[c] = QString();
+      byId[i] = {r.rowid, i};
+    }
+    std::sort(byId.begin(), byId.end());
+    const QSqlDatabase db = database();
+    std::unique_ptr<SqlStatement> partial;
+    SqlStatement* q = nullptr;
+    if (count == kPageRows && pageQuery_ && pageQuery_->validFor(db)) {
+      q = pageQuery_.get();
+    } else {
+      QStringList cols;
+      for (const Column& c : columns_) cols << quoted(c.name);
+      // On a shared server each row carries its change count: a save checks
+      // that nobody changed the row since it was read.
+      if (IsPostgres(db)) cols << QStringLiteral("orvan_version");
+      QString marks = QStringLiteral("?");
+      for (int i = 1; i < count; ++i) marks += QStringLiteral(",?");
+      auto made = std::make_unique<SqlStatement>(
+          db, QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid IN (%3)")
+                  .arg(cols.join(QLatin1Char(',')), quoted(tableName_), marks));
+      q = made.get();
+      if (count == kPageRows) pageQuery_ = std::move(made);
+      else partial = std::move(made);
+    }
+    for (int i = 0; i < count; ++i) q->bindInt(i, byId[i].first);
+    std::vector<RecentTexts> recent;
+    while (q->step()) {
+      const qint64 id = q->intValue(0);
+      auto at = std::lower_bound(byId.begin(), byId.end(), std::make_pair(id, -1));
+      if (at != byId.end() && at->first == id) readRowValues(*q, fresh.rows[at->second], recent);
+    }
+    q->reset(false);
+    return addPage(page, std::move(fresh));
+  }
+  it->second.used = ++pageClock_;
+  lastPage_ = page;
+  lastPagePtr_ = &it->second;
+  return it->second;
+}
+
+DbTable::Page& DbTable::addPage(int page, Page&& fresh) const {
+  if (pages_.size() >= kCachedPages) {
+    auto oldest = pages_.begin();
+    for (auto p = pages_.begin(); p != pages_.end(); ++p)
+      if (p->second.used < oldest->second.used) oldest = p;
+    pages_.erase(oldest);
+  }
+  Page& p = pages_.insert_or_assign(page, std::move(fresh)).first->second;
+  p.used = ++pageClock_;
+  lastPage_ = page;
+  lastPagePtr_ = &p;
+  return p;
+}
+
+const DbTable::Row& DbTable::rowAt(int row) const { return pageOf(row / kPageRows).rows[row % kPageRows]; }
+
+void DbTable::dropPages() {
+  pages_.clear();
+  lastPage_ = -1;
+  lastPagePtr_ = nullptr;
+}
+
+void DbTable::dropPagesFrom(int row) {
+  const int first = row / kPageRows;
+  for (auto it = pages_.begin(); it != pages_.end();)
+    it = it->first >= first ? pages_.erase(it) : std::next(it);
+  lastPage_ = -1;
+  lastPagePtr_ = nullptr;
+}
+
+void DbTable::insertRow(int row, Row&& r) {
+  keys_.insert(keys_.begin() + row, r.rowid);
+  if (row + 1 < rowCount()) {
+    dropPagesFrom(row);
+    return;
+  }
+  // Added at the end, as lines mostly are: the last page takes it.
+  const int page = row / kPageRows;
+  auto it = pages_.find(page);
+  if (it != pages_.end() && static_cast<int>(it->second.rows.size()) == row % kPageRows) {
+    it->second.rows.push_back(std::move(r));
+    it->second.used = ++pageClock_;
+  } else if (row % kPageRows == 0) {
+    Page fresh;
+    fresh.rows.push_back(std::move(r));
+    addPage(page, std::move(fresh));
+  } else if (it != pages_.end()) {
+    dropPagesFrom(row);
+  }
+}
+
+void DbTable::eraseRow(int row) {
+  keys_.erase(keys_.begin() + row);
+  dropPagesFrom(row);
 }
 
 void DbTable::open() {
@@ -370,9 +500,9 @@ void DbTable::open() {
   state_ = Browse;
   cur_ = -1;
   Q_EMIT wasReset();
-  setCurrent(rows_.empty() ? -1 : 0, true);
+  setCurrent(keys_.empty() ? -1 : 0, true);
   bof_ = true;
-  eof_ = rows_.empty();
+  eof_ = keys_.empty();
   if (onStateChange) onStateChange(*this);
   fire(AfterOpen);
 }
@@ -380,7 +510,9 @@ void DbTable::open() {
 void DbTable::close() {
   if (!isOpen()) return;
   Q_EMIT aboutToReset();
-  rows_.clear();
+  keys_.clear();
+  dropPages();
+  pageQuery_.reset();
   cur_ = -1;
   eof_ = bof_ = true;
   state_ = Inactive;
@@ -395,16 +527,16 @@ void DbTable::close() {
 void DbTable::refresh() {
   if (!isOpen()) return;
   if (state_ == Edit || state_ == Insert) cancel();
-  qint64 keep = cur_ >= 0 ? rows_[cur_].rowid : -1;
+  qint64 keep = cur_ >= 0 ? keys_[cur_] : -1;
   int oldIndex = cur_;
   Q_EMIT aboutToReset();
   load();
   cur_ = -1;
   Q_EMIT wasReset();
   int found = keep >= 0 ? rowOfRowId(keep) : -1;
-  if (found < 0) found = rows_.empty() ? -1 : std::clamp(oldIndex, 0, rowCount() - 1);
+  if (found < 0) found = keys_.empty() ? -1 : std::clamp(oldIndex, 0, rowCount() - 1);
   setCurrent(found, true);
-  eof_ = bof_ = rows_.empty();
+  eof_ = bof_ = keys_.empty();
 }
 
 void DbTable::resolveOrder() {
@@ -472,9 +604,9 @@ void DbTable::masterMoved() {
   load();
   cur_ = -1;
   Q_EMIT wasReset();
-  setCurrent(rows_.empty() ? -1 : 0, true);
+  setCurrent(keys_.empty() ? -1 : 0, true);
   bof_ = true;
-  eof_ = rows_.empty();
+  eof_ = keys_.empty();
 }
 
 void DbTable::setCurrent(int row, bool force) {
@@ -487,16 +619,16 @@ void DbTable::setCurrent(int row, bool force) {
 
 void DbTable::first() {
   if (state_ == Edit || state_ == Insert) post();
-  setCurrent(rows_.empty() ? -1 : 0);
+  setCurrent(keys_.empty() ? -1 : 0);
   bof_ = true;
-  eof_ = rows_.empty();
+  eof_ = keys_.empty();
 }
 
 void DbTable::last() {
   if (state_ == Edit || state_ == Insert) post();
   setCurrent(rowCount() - 1);
   eof_ = true;
-  bof_ = rows_.empty();
+  bof_ = keys_.empty();
 }
 
 void DbTable::next() {
@@ -522,7 +654,7 @@ void DbTable::prior() {
 }
 
 void DbTable::moveTo(int row) {
-  if (rows_.empty()) return;
+  if (keys_.empty()) return;
   if (state_ == Edit || state_ == Insert) post();
   setCurrent(std::clamp(row, 0, rowCount() - 1));
   eof_ = bof_ = false;
@@ -540,7 +672,7 @@ bool DbTable::locate(const QStringList& columns, const QVariantList& values) {
   for (int r = 0; r < rowCount(); ++r) {
     bool match = true;
     for (size_t k = 0; k < idx.size() && match; ++k)
-      match = compareValues(columns_[idx[k]], rows_[r].v[idx[k]], want[k]) == 0;
+      match = compareValues(columns_[idx[k]], rowAt(r).v[idx[k]], want[k]) == 0;
     if (match) {
       moveTo(r);
       return true;
@@ -551,12 +683,12 @@ bool DbTable::locate(const QStringList& columns, const QVariantList& values) {
 
 int DbTable::rowOfRowId(qint64 rowid) const {
   for (int i = 0; i < rowCount(); ++i)
-    if (rows_[i].rowid == rowid) return i;
+    if (keys_[i] == rowid) return i;
   return -1;
 }
 
 const std::vector<QVariant>& DbTable::calcOf(int row) const {
-  const Row& r = rows_[row];
+  const Row& r = rowAt(row);
   if (r.calcGen != g_writeGeneration || r.calcHandler != handlerStamp_) {
     r.calc.assign(calcNames_.size(), QVariant());
     if (calc_) {
@@ -571,7 +703,7 @@ const std::vector<QVariant>& DbTable::calcOf(int row) const {
 
 QVariant DbTable::valueAt(int row, int index) const {
   if (row < 0 || row >= rowCount() || index < 0) return {};
-  if (index < columnCount()) return rows_[row].v[index];
+  if (index < columnCount()) return rowAt(row).v[index];
   const std::vector<QVariant>& calc = calcOf(row);
   index -= columnCount();
   return index < static_cast<int>(calc.size()) ? calc[index] : QVariant();
@@ -632,7 +764,7 @@ void DbTable::edit() {
     append();
     return;
   }
-  buffer_ = rows_[cur_];
+  buffer_ = rowAt(cur_);
   setState(Edit);
   fire(AfterEdit);
 }
@@ -746,10 +878,14 @@ int DbTable::compareOrder(const Row& a, const Row& b) const {
 
 int DbTable::insertPosition(const Row& r) const {
   // Lines are mostly added in key order: the end is the place.
-  if (rows_.empty() || compareOrder(rows_.back(), r) <= 0) return rowCount();
-  auto it = std::upper_bound(rows_.begin(), rows_.end(), r,
-                             [this](const Row& x, const Row& y) { return compareOrder(x, y) < 0; });
-  return static_cast<int>(it - rows_.begin());
+  if (keys_.empty() || compareOrder(rowAt(rowCount() - 1), r) <= 0) return rowCount();
+  int low = 0, high = rowCount();  // the first row after r
+  while (low < high) {
+    const int mid = low + (high - low) / 2;
+    if (compareOrder(r, rowAt(mid)) < 0) high = mid;
+    else low = mid + 1;
+  }
+  return low;
 }
 
 void DbTable::post() {
@@ -788,7 +924,7 @@ void DbTable::post() {
     buffer_ = Row{};
     state_ = Browse;  // before any signal: listeners read the rows, not the buffer
     Q_EMIT rowAboutToBeInserted(pos);
-    rows_.insert(rows_.begin() + pos, std::move(posted));
+    insertRow(pos, std::move(posted));
     cur_ = pos;
     Q_EMIT rowInserted(pos);
     Q_EMIT stateChanged();
@@ -823,22 +959,23 @@ void DbTable::post() {
     if (checked && !changed) throw DbError(DbError::Conflict, ChangedByOtherClerk(db, tableName_, buffer_.rowid));
     if (checked) ++buffer_.version;
     noteWrite();
-    bool moved = compareOrder(rows_[cur_], buffer_) != 0 && !orderCols_.empty();
+    bool moved = compareOrder(rowAt(cur_), buffer_) != 0 && !orderCols_.empty();
     Row posted = std::move(buffer_);
     buffer_ = Row{};
     state_ = Browse;
     if (moved) {
       int old = cur_;
       Q_EMIT rowAboutToBeRemoved(old);
-      rows_.erase(rows_.begin() + old);
+      eraseRow(old);
       Q_EMIT rowRemoved(old);
       int pos = insertPosition(posted);
       Q_EMIT rowAboutToBeInserted(pos);
-      rows_.insert(rows_.begin() + pos, std::move(posted));
+      insertRow(pos, std::move(posted));
       Q_EMIT rowInserted(pos);
       cur_ = pos;
     } else {
-      rows_[cur_] = std::move(posted);
+      const int page = cur_ / kPageRows;
+      if (auto it = pages_.find(page); it != pages_.end()) it->second.rows[cur_ % kPageRows] = std::move(posted);
       Q_EMIT rowChanged(cur_);
     }
     Q_EMIT stateChanged();
@@ -864,15 +1001,15 @@ void DbTable::remove() {
   if (state_ == Edit) cancel();
   if (cur_ < 0) return;
   SqlStatement q(database(), QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(tableName_)));
-  q.bindInt(0, rows_[cur_].rowid);
+  q.bindInt(0, keys_[cur_]);
   q.step();
   noteWrite();
   int old = cur_;
   Q_EMIT rowAboutToBeRemoved(old);
-  rows_.erase(rows_.begin() + old);
+  eraseRow(old);
   Q_EMIT rowRemoved(old);
-  setCurrent(rows_.empty() ? -1 : std::min(old, rowCount() - 1), true);
-  eof_ = bof_ = rows_.empty();
+  setCurrent(keys_.empty() ? -1 : std::min(old, rowCount() - 1), true);
+  eof_ = bof_ = keys_.empty();
   fire(AfterDelete);
 }
 
@@ -887,7 +1024,7 @@ void DbTable::removeRows(std::vector<int> list, const std::function<void()>& aft
     DbTransaction tx(database());
     SqlStatement q(database(), QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(tableName_)));
     for (int r : list) {
-      q.bindInt(0, rows_[r].rowid);
+      q.bindInt(0, keys_[r]);
       q.step();
       q.reset();
       if (afterEach) afterEach();
@@ -898,12 +1035,12 @@ void DbTable::removeRows(std::vector<int> list, const std::function<void()>& aft
   int keep = cur_;
   for (int r : list) {
     Q_EMIT rowAboutToBeRemoved(r);
-    rows_.erase(rows_.begin() + r);
+    eraseRow(r);
     Q_EMIT rowRemoved(r);
     if (r < keep) --keep;
   }
-  setCurrent(rows_.empty() ? -1 : std::clamp(keep, 0, rowCount() - 1), true);
-  eof_ = bof_ = rows_.empty();
+  setCurrent(keys_.empty() ? -1 : std::clamp(keep, 0, rowCount() - 1), true);
+  eof_ = bof_ = keys_.empty();
   fire(AfterDelete);
 }
 
@@ -926,6 +1063,7 @@ void DbTable::setCalcFields(const QStringList& names, CalcHandler handler) {
 
 void DbTable::rebuildExact() {
   exact_.clear();
+  std::fill(std::begin(literals_), std::end(literals_), LiteralName{});
   for (int i = 0; i < columnCount(); ++i) exact_.insert(columns_[i].name, i);
   for (int k = 0; k < calcNames_.size(); ++k)
     if (!exact_.contains(calcNames_[k])) exact_.insert(calcNames_[k], index_.value(calcNames_[k].toLower()));

@@ -4,9 +4,12 @@
 // a master-detail link (the detail follows the master's current row) and
 // display fields computed per row by a handler.
 //
-// The rows of the open table (after filter and link) are held in memory, so
-// grids read them without touching the engine; every post and delete is
-// written through at once with bound parameters.
+// Opening a table reads only the row ids of its rows (after filter and link)
+// in their order; the values are read a page of rows at a time, when a row
+// is first asked for, and a bounded number of pages is kept. A batch of a
+// million lines so costs a few megabytes of ids and never more pages than
+// the cache holds, while a grid or an export walks it row by row. Every
+// post and delete is written through at once with bound parameters.
 #include <QHash>
 #include <QObject>
 #include <QSqlDatabase>
@@ -18,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "db/schema.h"
@@ -99,8 +103,8 @@ class DbTable : public QObject {
   DbTable* master() const { return master_; }
 
   // Navigation.
-  int rowCount() const { return static_cast<int>(rows_.size()); }
-  bool isEmpty() const { return rows_.empty(); }
+  int rowCount() const { return static_cast<int>(keys_.size()); }
+  bool isEmpty() const { return keys_.empty(); }
   int recNo() const { return cur_; }  // -1 when empty
   bool eof() const { return eof_; }
   bool bof() const { return bof_; }
@@ -112,7 +116,7 @@ class DbTable : public QObject {
   // Moves to the first row whose columns equal the values; false (staying
   // put) when there is none.
   bool locate(const QStringList& columns, const QVariantList& values);
-  qint64 rowId(int row) const { return rows_[row].rowid; }
+  qint64 rowId(int row) const { return keys_[row]; }
   int rowOfRowId(qint64 rowid) const;
 
   // Values of the current row (the edit buffer while editing).
@@ -199,6 +203,25 @@ class DbTable : public QObject {
     mutable quint64 calcHandler = 0;
   };
 
+  // A page of rows read together, and when it was last used.
+  struct Page {
+    std::vector<Row> rows;
+    quint64 used = 0;
+  };
+
+  // The row in the page cache, its page read first when it is not there.
+  const Row& rowAt(int row) const;
+  Page& pageOf(int page) const;
+  Page& addPage(int page, Page&& fresh) const;
+  struct RecentTexts;
+  void readRowValues(const SqlStatement& q, Row& r, std::vector<RecentTexts>& recent) const;
+  // Keys and cached pages follow an insert or a removal at `row`.
+  void insertRow(int row, Row&& r);
+  void eraseRow(int row);
+  // Pages from the one holding `row` on no longer hold their rows.
+  void dropPagesFrom(int row);
+  void dropPages();
+
   void loadColumns();
   void resolveOrder();
   void load();
@@ -226,6 +249,15 @@ class DbTable : public QObject {
   std::vector<Column> columns_;
   QHash<QString, int> index_;  // lower-case name -> field index
   mutable QHash<QString, int> exact_;  // names as asked for -> field index
+  // Names written as literals in the program, known by where their text
+  // lies: a display-field handler asks for a dozen of them for every row,
+  // and hashing the names cost more than all else it does.
+  struct LiteralName {
+    const QChar* text = nullptr;
+    qsizetype size = 0;
+    int index = -1;
+  };
+  mutable LiteralName literals_[64];
   std::vector<int> orderCols_;
   QStringList customOrder_;
   QStringList calcNames_;
@@ -234,7 +266,12 @@ class DbTable : public QObject {
   QHash<int, DisplayFunction> displayFns_;
   QHash<QString, DisplayFunction> displayByName_;
 
-  std::vector<Row> rows_;
+  std::vector<qint64> keys_;  // row ids of the rows in order
+  mutable std::unordered_map<int, Page> pages_;
+  mutable quint64 pageClock_ = 0;
+  mutable int lastPage_ = -1;
+  mutable Page* lastPagePtr_ = nullptr;
+  mutable std::unique_ptr<SqlStatement> pageQuery_;  // for a full page
   int cur_ = -1;
   bool eof_ = true, bof_ = true;
   State state_ = Inactive;

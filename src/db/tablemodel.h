@@ -2,7 +2,10 @@
 // DbTableModel: an item model over a table object for the grids of the
 // batch windows. Rows are the table's rows in its order; columns are the
 // stored columns and display fields chosen by the window. The model follows
-// the table (open, refresh, post, delete) and reads straight from its rows.
+// the table (open, refresh, post, delete) and reads straight from it, so a
+// grid asks only for the rows it shows and the table reads just their pages:
+// a batch of a million lines opens and scrolls to its end in the time of a
+// few pages.
 #include <QAbstractTableModel>
 #include <QPointer>
 #include <QStringList>

@@ -1,5 +1,6 @@
 #include "platform/atomicfile.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -19,51 +20,74 @@ bool fail(QString* error, const QString& what) {
 }  // namespace
 
 bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* error, unsigned mode) {
-  const QByteArray target = QFile::encodeName(path);
-  QByteArray temp;
-  int fd = -1;
-  for (int n = 0; fd < 0 && n < 100; ++n) {
-    temp = target + ".tmp-" + QByteArray::number(::getpid()) + '-' + QByteArray::number(n);
-    fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(mode & 0777));
-    if (fd < 0 && errno != EEXIST) return fail(error, path);
+  AtomicFileWriter file(path, mode);
+  if (file.write(data) && file.commit()) return true;
+  if (error) *error = file.error();
+  return false;
+}
+
+AtomicFileWriter::AtomicFileWriter(const QString& path, unsigned mode) : path_(path), target_(QFile::encodeName(path)) {
+  for (int n = 0; fd_ < 0 && n < 100; ++n) {
+    temp_ = target_ + ".tmp-" + QByteArray::number(::getpid()) + '-' + QByteArray::number(n);
+    fd_ = ::open(temp_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(mode & 0777));
+    if (fd_ < 0 && errno != EEXIST) break;
   }
-  if (fd < 0) return fail(error, path);
+  if (fd_ < 0) {
+    orvan::fail(&error_, path_);
+    return;
+  }
   // Keep the mode of the file being replaced, never wider than asked for a
   // private file.
   struct stat st {};
-  if (::stat(target.constData(), &st) == 0)
-    ::fchmod(fd, (st.st_mode & 07777) & ((mode & 077) == 0 ? mode_t(07700) : mode_t(07777)));
+  if (::stat(target_.constData(), &st) == 0)
+    ::fchmod(fd_, (st.st_mode & 07777) & ((mode & 077) == 0 ? mode_t(07700) : mode_t(07777)));
+}
 
-  const char* p = data.constData();
-  qint64 left = data.size();
+AtomicFileWriter::~AtomicFileWriter() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  ::unlink(temp_.constData());
+}
+
+bool AtomicFileWriter::fail() {
+  const int saved = errno;
+  if (fd_ >= 0) {
+    ::close(fd_);
+    ::unlink(temp_.constData());
+    fd_ = -1;
+  }
+  errno = saved;
+  return orvan::fail(&error_, path_);
+}
+
+bool AtomicFileWriter::write(const char* p, qint64 left) {
+  if (!ok()) return false;
   while (left > 0) {
-    const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
+    const ssize_t n = ::write(fd_, p, static_cast<size_t>(left));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       if (n == 0) errno = ENOSPC;
-      const int saved = errno;
-      ::close(fd);
-      ::unlink(temp.constData());
-      errno = saved;
-      return fail(error, path);
+      return fail();
     }
     p += n;
     left -= n;
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
+  return true;
+}
+
+bool AtomicFileWriter::commit() {
+  if (!ok()) return false;
+  if (::fsync(fd_) != 0) return fail();
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0 || ::rename(temp_.constData(), target_.constData()) != 0) {
     const int saved = errno;
-    ::unlink(temp.constData());
+    ::unlink(temp_.constData());
     errno = saved;
-    return fail(error, path);
-  }
-  if (::rename(temp.constData(), target.constData()) != 0) {
-    const int saved = errno;
-    ::unlink(temp.constData());
-    errno = saved;
-    return fail(error, path);
+    return orvan::fail(&error_, path_);
   }
   // The rename itself reaches the disk with the folder.
-  const QByteArray dir = QFile::encodeName(QFileInfo(path).absolutePath());
+  const QByteArray dir = QFile::encodeName(QFileInfo(path_).absolutePath());
   const int dfd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     ::fsync(dfd);

@@ -15,4 +15,32 @@ namespace orvan {
 inline constexpr unsigned kOwnerOnly = 0600;
 bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* error = nullptr, unsigned mode = 0644);
 
+// The same for content made piece by piece, so that a big file never has to
+// be held whole: written to the fresh file as it comes, renamed over `path`
+// by commit(). Dropped without commit, the fresh file goes and `path` stays.
+class AtomicFileWriter {
+ public:
+  AtomicFileWriter(const QString& path, unsigned mode = 0644);
+  ~AtomicFileWriter();
+  AtomicFileWriter(const AtomicFileWriter&) = delete;
+  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+  // False (with the reason in error()) once anything failed.
+  bool ok() const { return fd_ >= 0 && error_.isEmpty(); }
+  bool write(const char* data, qint64 size);
+  bool write(const QByteArray& data) { return write(data.constData(), data.size()); }
+  // The open descriptor of the fresh file, for a writer of its own; -1
+  // when it could not be made.
+  int fd() const { return fd_; }
+  bool commit();
+  const QString& error() const { return error_; }
+
+ private:
+  bool fail();
+  QString path_;
+  QByteArray target_, temp_;
+  int fd_ = -1;
+  QString error_;
+};
+
 }  // namespace orvan

@@ -1,6 +1,6 @@
 #include "reports/report.h"
 
-#include <QBuffer>
+#include <QFile>
 #include <QFontDatabase>
 #include <QHash>
 #include <QPageLayout>
@@ -202,16 +202,26 @@ int Render(const Form& form, const ReportData& data, QPagedPaintDevice& device) 
 }
 
 bool WritePdf(const Form& form, const ReportData& data, const QString& fileName, QString* error) {
-  QBuffer buffer;
-  buffer.open(QIODevice::WriteOnly);
+  // Straight into the fresh file: a report of a million lines runs to
+  // hundreds of megabytes, more than it should ever hold in memory.
+  AtomicFileWriter file(fileName);
+  QFile out;
+  if (!file.ok() || !out.open(file.fd(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
+    if (error) *error = file.error();
+    return false;
+  }
   {
-    QPdfWriter writer(&buffer);
+    QPdfWriter writer(&out);
     writer.setResolution(600);
     writer.setTitle(form.title);
     writer.setCreator(QStringLiteral("Orvan"));
     Render(form, data, writer);
   }
-  return WriteFileAtomically(fileName, buffer.data(), error);
+  const bool written = out.flush() && out.error() == QFileDevice::NoError;
+  out.close();
+  if (written && file.commit()) return true;
+  if (error) *error = written ? file.error() : out.errorString();
+  return false;
 }
 
 }  // namespace orvan::report

@@ -75,7 +75,8 @@ QList<ExportField> ResolveExportFields(const DbTable& table, const QList<ExportF
   return out;
 }
 
-QByteArray ExportText(const DbTable& table, const QList<ExportField>& given, const std::function<void()>& step) {
+void ExportTextTo(const DbTable& table, const QList<ExportField>& given, const std::function<void(const QByteArray&)>& sink,
+                  const std::function<void()>& step) {
   const QList<ExportField> fields = ResolveExportFields(table, given);
   QList<int> index;
   QList<bool> right;
@@ -85,7 +86,11 @@ QByteArray ExportText(const DbTable& table, const QList<ExportField>& given, con
     const Column* c = i < table.columnCount() ? &table.columns()[i] : nullptr;
     right << (c && (c->type == ColType::Money || c->format == DisplayFormat::Money || c->format == DisplayFormat::Count));
   }
+  // Handed on in pieces of about this size, so that the export of any
+  // number of lines holds one piece.
+  constexpr qsizetype kPiece = 1 << 16;
   QByteArray out;
+  out.reserve(kPiece + 1024);
   for (int k = 0; k < fields.size(); ++k) {
     if (k) out += ';';
     QString title = fields[k].label;
@@ -111,17 +116,30 @@ QByteArray ExportText(const DbTable& table, const QList<ExportField>& given, con
       out += *amount;
     }
     out += "\r\n";
+    if (out.size() >= kPiece) {
+      sink(out);
+      out.clear();
+    }
     if (step) step();
   }
-  return out;
+  if (!out.isEmpty()) sink(out);
+}
+
+QByteArray ExportText(const DbTable& table, const QList<ExportField>& fields, const std::function<void()>& step) {
+  QByteArray all;
+  ExportTextTo(table, fields, [&all](const QByteArray& piece) { all += piece; }, step);
+  return all;
 }
 
 bool ExportLinesToText(const QString& fileName, const DbTable& table, const QList<ExportField>& fields,
                        QString* error) {
   ShowProgress(QStringLiteral("파일에 저장중..."), 0, table.rowCount(), true);
   try {
-    const QByteArray bytes = ExportText(table, fields, [] { StepProgress(); });
-    const bool ok = WriteFileAtomically(fileName, bytes, error);
+    AtomicFileWriter file(fileName);
+    ExportTextTo(
+        table, fields, [&file](const QByteArray& piece) { file.write(piece); }, [] { StepProgress(); });
+    const bool ok = file.commit();
+    if (!ok && error) *error = file.error();
     CloseWait();
     return ok;
   } catch (const std::exception& e) {

@@ -2,6 +2,7 @@
 // The text export of a batch's lines: one title line, then one line per
 // record, every field cut or padded to its display width in CP949 bytes,
 // fields joined by ";", lines ended by CR LF, the file in code page 949.
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -26,6 +27,9 @@ QList<ExportField> ResolveExportFields(const DbTable& table, const QList<ExportF
 // record. An amount whose digits alone are wider than its field throws
 // std::runtime_error naming the record: no field ever runs past its width.
 QByteArray ExportText(const DbTable& table, const QList<ExportField>& fields, const std::function<void()>& step = {});
+// The same bytes handed to `sink` in pieces as they are made.
+void ExportTextTo(const DbTable& table, const QList<ExportField>& fields, const std::function<void(const QByteArray&)>& sink,
+                  const std::function<void()>& step = {});
 
 // Writes the export with the progress window "파일에 저장중...". The file is
 // replaced whole: a failure leaves what was there before. False on failure,

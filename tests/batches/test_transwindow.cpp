@@ -1332,4 +1332,69 @@ TEST_F(TransWindowTest, AmountBoxesTakeWholeWonOnly) {
   EXPECT_EQ(scalar(QStringLiteral("SELECT TrsWon FROM TranSub")).toLongLong(), 12345678901LL);
 }
 
+// A batch of more lines than the window keeps read at once: the last line
+// is reached at once and shows its own values, sorting by amount turns the
+// order round, and a selection spread over the whole batch deletes exactly
+// the lines selected, as does the state switch on a line far down.
+TEST_F(TransWindowTest, ABatchBiggerThanTheWindowsCacheIsShownSortedAndEditedLineByLine) {
+  constexpr int kLines = 20000;
+  addBatch(10, QStringLiteral("05"), 1);
+  {
+    DbTransaction tx(dm_->db());
+    QSqlQuery q(dm_->db());
+    q.prepare(QStringLiteral("INSERT INTO TranSub (TransID, ID, BankId, BankNo, ExName, TrsWon, State) "
+                             "VALUES (10, ?, '04', ?, '홍길동', ?, 1)"));
+    for (int i = 1; i <= kLines; ++i) {
+      q.bindValue(0, i);
+      q.bindValue(1, QStringLiteral("110-%1").arg(i));
+      q.bindValue(2, qint64(kLines + 1 - i) * 10);  // amounts fall as the numbers rise
+      ASSERT_TRUE(q.exec());
+    }
+    tx.commit();
+  }
+  reload();
+  TfmTranSub s(*dm_);
+  s.show();
+  QApplication::processEvents();
+  auto* model = static_cast<DbTableModel*>(s.grid()->model());
+  ASSERT_EQ(model->rowCount(), kLines);
+  const int account = static_cast<int>(model->fields().indexOf(QStringLiteral("BankNo")));
+  const int amount = static_cast<int>(model->fields().indexOf(QStringLiteral("TrsWon")));
+  ASSERT_GE(account, 0);
+  ASSERT_GE(amount, 0);
+  auto shown = [&](int row, int column) { return model->data(model->index(row, column)).toString(); };
+
+  s.grid()->setCurrentIndex(model->index(kLines - 1, 0));
+  s.grid()->scrollToBottom();
+  QApplication::processEvents();
+  EXPECT_EQ(shown(kLines - 1, account), QStringLiteral("110-%1").arg(kLines));
+  EXPECT_EQ(shown(kLines - 1, amount), QStringLiteral("₩10"));
+  EXPECT_EQ(s.edit(QStringLiteral("BankNo"))->text(), QStringLiteral("110-%1").arg(kLines));
+
+  s.TitleClick(amount);
+  EXPECT_EQ(shown(0, account), QStringLiteral("110-%1").arg(kLines));
+  EXPECT_EQ(shown(kLines - 1, account), QStringLiteral("110-1"));
+  // By bank: one bank here, so the lines' own order again.
+  s.TitleClick(static_cast<int>(model->fields().indexOf(QStringLiteral("BankName"))));
+  EXPECT_EQ(shown(0, account), QStringLiteral("110-1"));
+
+  // Lines 1, 300, 10,001 and the last, from pages far apart.
+  s.grid()->clearSelection();
+  for (int r : {0, 299, 10000, kLines - 1})
+    s.grid()->selectionModel()->select(model->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  prompter_.answer(Yes);
+  s.BtnDeleteClick();
+  EXPECT_EQ(count(QStringLiteral("TranSub")), kLines - 4);
+  EXPECT_EQ(count(QStringLiteral("TranSub"), QStringLiteral("ID IN (1, 300, 10001, 20000)")), 0);
+  ASSERT_EQ(model->rowCount(), kLines - 4);
+  EXPECT_EQ(shown(298, account), QStringLiteral("110-301"));
+  EXPECT_EQ(shown(kLines - 5, account), QStringLiteral("110-%1").arg(kLines - 1));
+
+  s.grid()->setCurrentIndex(model->index(15000, 0));
+  const QString line = shown(15000, account);
+  prompter_.answer(Yes);
+  s.GridDblClick();
+  EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(BankNo) FROM TranSub WHERE State = 0")).toString(), line);
+}
+
 }  // namespace

@@ -1,4 +1,6 @@
 #include <QSignalSpy>
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "db/tablemodel.h"
@@ -214,6 +216,97 @@ TEST_P(TableTest, ModelShowsDisplayTextsAndFollowsTheTable) {
   dm_->tblTranSub().removeRows({dm_->tblTranSub().rowOfRowId(selected[0])});
   EXPECT_EQ(model.rowCount(), 1);
   EXPECT_EQ(model.data(model.index(0, 0)).toString(), QStringLiteral("1"));
+}
+
+// A batch bigger than the rows a table keeps in memory: the values are read
+// a page at a time while the table lists only the rows' ids, so every
+// insert, move and removal must leave each row with its own values, at the
+// edges of pages and after pages were dropped for others.
+TEST_F(TableTest, RowsOfABatchBiggerThanTheCacheKeepTheirOwnValuesThroughEdits) {
+  constexpr int kLines = 20000;  // more rows than the table keeps read
+  addBatch(1, QStringLiteral("26"));
+  {
+    DbTransaction tx(dm_->db());
+    QSqlQuery q(dm_->db());
+    q.prepare(QStringLiteral("INSERT INTO TranSub (TransID, ID, TrsWon, State) VALUES (1, ?, ?, 1)"));
+    for (int i = 1; i <= kLines; ++i) {
+      q.bindValue(0, 2 * i);  // even numbers leave room between lines
+      q.bindValue(1, qint64(2 * i) * 10);
+      ASSERT_TRUE(q.exec());
+    }
+    tx.commit();
+  }
+  DbTable& l = dm_->tblTranSub();
+  l.refresh();
+  ASSERT_EQ(l.rowCount(), kLines);
+
+  // Every line's amount is ten times its number, whatever row it is on.
+  const auto check = [&](const std::vector<int>& expected, const char* what) {
+    ASSERT_EQ(l.rowCount(), static_cast<int>(expected.size())) << what;
+    for (int r = static_cast<int>(expected.size()) - 1; r >= 0; r -= 7) {  // backwards, across pages
+      ASSERT_EQ(l.valueAt(r, QStringLiteral("ID")).toInt(), expected[r]) << what << " row " << r;
+      ASSERT_EQ(l.valueAt(r, QStringLiteral("TrsWon")).toLongLong(), qint64(expected[r]) * 10) << what << " row " << r;
+    }
+    EXPECT_EQ(ids(l), QList<int>(expected.begin(), expected.end())) << what;
+  };
+  std::vector<int> expected;
+  for (int i = 1; i <= kLines; ++i) expected.push_back(2 * i);
+  check(expected, "as read");
+
+  const auto insertLine = [&](int id) {
+    addLine(id, qint64(id) * 10);
+    expected.insert(std::lower_bound(expected.begin(), expected.end(), id), id);
+  };
+  const auto removeRows = [&](std::vector<int> rows) {
+    l.removeRows(rows);
+    std::sort(rows.rbegin(), rows.rend());
+    for (int r : rows) expected.erase(expected.begin() + r);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> run;
+  };
+  const Case cases[] = {
+      {"a line added at the end of a full page", [&] { insertLine(2 * kLines + 2); }},
+      {"lines added at the end, one opening a new page", [&] { for (int k = 2; k <= 300; ++k) insertLine(2 * kLines + 2 * k); }},
+      {"a line added in the first page", [&] { insertLine(3); }},
+      {"a line added at a page boundary", [&] { insertLine(2 * 256 + 1); }},
+      {"lines removed across pages, the first and the last among them",
+       [&] { removeRows({0, 255, 256, 257, 9000, static_cast<int>(expected.size()) - 1}); }},
+      {"a line moved from the front to the back by its number",
+       [&] {
+         l.moveTo(10);
+         const int id = expected[10];
+         l.edit();
+         l.setValue(QStringLiteral("ID"), 2 * kLines + 1001);
+         l.setValue(QStringLiteral("TrsWon"), qint64(2 * kLines + 1001) * 10);
+         l.post();
+         expected.erase(expected.begin() + 10);
+         expected.insert(std::lower_bound(expected.begin(), expected.end(), 2 * kLines + 1001), 2 * kLines + 1001);
+         EXPECT_NE(id, l.toInt(QStringLiteral("ID")));
+         EXPECT_EQ(l.recNo(), static_cast<int>(std::find(expected.begin(), expected.end(), 2 * kLines + 1001) -
+                                               expected.begin()));
+       }},
+      {"the current line removed in the middle", [&] {
+         l.moveTo(12345);
+         expected.erase(expected.begin() + 12345);
+         l.remove();
+       }},
+  };
+  for (const Case& c : cases) {
+    c.run();
+    check(expected, c.what);
+  }
+  // What the engine holds agrees.
+  l.refresh();
+  check(expected, "read again");
+
+  // A line deleted by another statement after the table listed it reads
+  // blank rather than as another line.
+  l.refresh();
+  sql(QStringLiteral("DELETE FROM TranSub WHERE TransID = 1 AND ID = ?"), {expected[15000]});
+  EXPECT_TRUE(l.valueAt(15000, QStringLiteral("ID")).isNull());
+  EXPECT_EQ(l.valueAt(15001, QStringLiteral("ID")).toInt(), expected[15001]);
 }
 
 TEST(Formats, WonAndCounts) {

@@ -157,4 +157,36 @@ TEST_F(TextExport, NothingToWriteAndFailuresAreReported) {
   EXPECT_TRUE(QDir(home()).entryList({QStringLiteral("*.tmp-*")}, QDir::Files).isEmpty());
 }
 
+// A batch whose export is far longer than the pieces it is written in: the
+// file holds every line once and in order, and a line that cannot be
+// exported near the end still leaves the old file whole, with no fresh file
+// left beside it.
+TEST_F(TextExport, ALongExportIsWrittenWholeOrNotAtAll) {
+  constexpr int kLines = 1500;  // about 400 KB
+  for (int i = 3; i <= kLines; ++i)
+    addLine(10, i, QStringLiteral("04"), QStringLiteral("110-%1").arg(i), 1000 + i, 3, QStringLiteral("Y"));
+  reload();
+  ASSERT_TRUE(dm_->tblTrans().locate({QStringLiteral("ID")}, {10}));
+  ASSERT_TRUE(toFile());
+  const QList<QByteArray> lines = exportedLines();
+  ASSERT_EQ(lines.size(), kLines + 1);
+  for (int i = 3; i <= kLines; ++i)
+    ASSERT_EQ(lines[i].split(';')[2], QByteArray("110-") + QByteArray::number(i) + blanks(16 - QByteArray::number(i).size()))
+        << "line " << i;
+
+  {
+    QFile f(file_);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("old");
+  }
+  sql(QStringLiteral("UPDATE TranSub SET TrsWon = 12345678901234 WHERE TransID = 10 AND ID = ?"), {kLines - 1});
+  reload();
+  ASSERT_TRUE(dm_->tblTrans().locate({QStringLiteral("ID")}, {10}));
+  prompter_.answer(Yes);
+  EXPECT_FALSE(toFile());
+  EXPECT_EQ(prompter_.texts().last(), QStringLiteral("파일 출력에 실패했습니다."));
+  EXPECT_EQ(readFile(QStringLiteral("Orvan.txt")), QByteArray("old"));
+  EXPECT_TRUE(QDir(home()).entryList({QStringLiteral("*.tmp-*")}, QDir::Files).isEmpty());
+}
+
 }  // namespace
