@@ -12,17 +12,10 @@
 #include "platform/clock.h"
 #include "platform/cp949.h"
 #include "recv/recvdispatch.h"
+#include "recv/resultfile.h"
 
 namespace orvan {
 namespace {
-
-QList<QByteArray> recordsOf(const QByteArray& data) {
-  QList<QByteArray> out = data.split('\n');
-  for (QByteArray& r : out)
-    if (r.endsWith('\r')) r.chop(1);
-  while (!out.isEmpty() && out.last().isEmpty()) out.removeLast();
-  return out;
-}
 
 // The two request kinds as the bank turns them round in its answer.
 bool isResultKind(const QByteArray& kind) { return kind == "1E" || kind == "9C"; }
@@ -103,7 +96,7 @@ void ReadConsentResult(RecvContext& ctx, const RecvFile& file) {
 
   const QSqlDatabase db = ctx.dm.db();
   const QString receivedAt = Now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-  const QList<QByteArray> records = recordsOf(data);
+  const QList<QByteArray> records = TextRecords(data);
   Group g;
   for (int i = 0; i < records.size(); ++i) {
     const QByteArray& rec = records[i];
@@ -193,7 +186,7 @@ bool AnswerConsentRequest(const QByteArray& file, const QHash<int, QString>& ref
     if (why) *why = text;
     return false;
   };
-  QList<QByteArray> records = recordsOf(file);
+  QList<QByteArray> records = TextRecords(file);
   if (!records.isEmpty() && (records.first().startsWith("<<NEHEAD>>") || records.first().startsWith("<<SMHEAD>>")))
     records.removeFirst();
   if (records.size() < 2 || !records.first().startsWith('S') || !records.last().startsWith('E'))

@@ -144,6 +144,7 @@ QString SqlStatement::textValue(int column) const {
 }
 
 QByteArray SqlStatement::utf8Value(int column) const {
+  if (server_) return server_->value(column).toString().toUtf8();
   const unsigned char* t = sqlite3_column_text(stmt_, column);
   const int n = sqlite3_column_bytes(stmt_, column);
   if (!t || n == 0) return QByteArray();
@@ -151,6 +152,12 @@ QByteArray SqlStatement::utf8Value(int column) const {
 }
 
 std::string_view SqlStatement::utf8View(int column) const {
+  if (server_) {
+    if (serverText_.size() <= size_t(column)) serverText_.resize(size_t(column) + 1);
+    QByteArray& kept = serverText_[size_t(column)];
+    kept = server_->value(column).toString().toUtf8();
+    return {kept.constData(), size_t(kept.size())};
+  }
   const unsigned char* t = sqlite3_column_text(stmt_, column);
   const int n = sqlite3_column_bytes(stmt_, column);
   if (!t || n == 0) return {};

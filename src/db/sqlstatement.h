@@ -10,6 +10,7 @@
 #include <QVariantList>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -85,6 +86,8 @@ class SqlStatement {
   sqlite3* db_ = nullptr;
   sqlite3_stmt* stmt_ = nullptr;
   std::unique_ptr<ServerStatement> server_;  // on a PostgreSQL connection
+  // The server's texts as UTF-8, kept for utf8View until the next row.
+  mutable std::vector<QByteArray> serverText_;
 };
 
 }  // namespace orvan

@@ -85,19 +85,6 @@ const RecordLayout& trailerLayout() {
   return l;
 }
 
-// Rows: the batch held as values, or a line as preparation streams it.
-template <class Row>
-QVariant col(const Row& row, const char* name) { return RowValue(row, QString::fromLatin1(name)); }
-template <class Row>
-QString text(const Row& row, const char* name) { return col(row, name).toString(); }
-
-// Business and account numbers go out as digits only: the boxes show them
-// hyphenated.
-template <class Row>
-QByteArray plainNumber(const Row& row, const char* name) {
-  return StripChar(StripChar(BytesOf(col(row, name)).trimmed(), '-'), ' ');
-}
-
 bool refuse(QString* error, const QString& message) {
   if (error) *error = message;
   return false;
@@ -118,20 +105,20 @@ QByteArray LoanRefusalDigits(const QString& notRslt) {
 
 bool WriteLoanBlock(const LoanBatch& batch, QByteArray& out, LoanBlockInfo* info, QString* error) {
   const QVariantHash& m = batch.master;
-  const QString who = QStringLiteral("구매자금대출 의뢰(ID %1)").arg(text(m, "ID"));
+  const QString who = QStringLiteral("구매자금대출 의뢰(ID %1)").arg(RowText(m, "ID"));
   const LoanLayouts& l = LoanSendLayouts();
   FormatFault fault;
   QByteArray body;
   const QString login = batch.loginId.trimmed();
-  const QVariantHash head{{QStringLiteral("InfoDate"), col(m, "InfoDate")},
-                          {QStringLiteral("ProcDate"), col(m, "ProcDate")},
-                          {QStringLiteral("CorCode"), text(m, "CorCode").trimmed()},
+  const QVariantHash head{{QStringLiteral("InfoDate"), RowColumn(m, "InfoDate")},
+                          {QStringLiteral("ProcDate"), RowColumn(m, "ProcDate")},
+                          {QStringLiteral("CorCode"), RowText(m, "CorCode").trimmed()},
                           // Loans are a service of one bank: its code goes out whatever the batch holds.
                           {QStringLiteral("BankID"), QStringLiteral("21")},
                           {QStringLiteral("LoginID"), login},
                           {QStringLiteral("LoginID2"), login},
-                          {QStringLiteral("KiGwanID"), col(m, "KiGwanID")},
-                          {QStringLiteral("ID"), col(m, "ID")}};
+                          {QStringLiteral("KiGwanID"), RowColumn(m, "KiGwanID")},
+                          {QStringLiteral("ID"), RowColumn(m, "ID")}};
   if (!FormatRecord(*l.header, head, body, &fault)) return refuse(error, DescribeFormatFault(who, fault));
   body.append("\r\n");
 
@@ -139,34 +126,34 @@ bool WriteLoanBlock(const LoanBatch& batch, QByteArray& out, LoanBlockInfo* info
   for (LineCursor line(batch.lines); line.next();) {
     const int i = line.place();
     const int seq = i + 1;
-    const QVariant state = col(line, "State");
+    const QVariant state = RowColumn(line, "State");
     if (!state.isNull() && NumberOf(state).value_or(-99) != 1) continue;
-    const QString lineWho = who + QStringLiteral(" 거래인(ID %1)").arg(text(line, "ID"));
-    const QByteArray mainNo = plainNumber(line, "MainNo"), subNo = plainNumber(line, "SubNo");
+    const QString lineWho = who + QStringLiteral(" 거래인(ID %1)").arg(RowText(line, "ID"));
+    const QByteArray mainNo = RowNumber(line, "MainNo"), subNo = RowNumber(line, "SubNo");
     const QVariantHash bill{{QStringLiteral("Seq"), seq},
-                            {QStringLiteral("RfndFDt"), col(line, "RfndFDt")},
-                            {QStringLiteral("RfndTDt"), col(line, "RfndTDt")},
-                            {QStringLiteral("RfndPrice"), col(line, "RfndPrice")},
-                            {QStringLiteral("TaxNo"), text(line, "TaxNo").trimmed()},
-                            {QStringLiteral("TaxGubun"), text(line, "TaxGubun").trimmed()},
-                            {QStringLiteral("TaxDt"), col(line, "TaxDt")},
-                            {QStringLiteral("TaxMoney"), col(line, "TaxMoney")},
-                            {QStringLiteral("GoodsName"), text(line, "GoodsName").trimmed()},
+                            {QStringLiteral("RfndFDt"), RowColumn(line, "RfndFDt")},
+                            {QStringLiteral("RfndTDt"), RowColumn(line, "RfndTDt")},
+                            {QStringLiteral("RfndPrice"), RowColumn(line, "RfndPrice")},
+                            {QStringLiteral("TaxNo"), RowText(line, "TaxNo").trimmed()},
+                            {QStringLiteral("TaxGubun"), RowText(line, "TaxGubun").trimmed()},
+                            {QStringLiteral("TaxDt"), RowColumn(line, "TaxDt")},
+                            {QStringLiteral("TaxMoney"), RowColumn(line, "TaxMoney")},
+                            {QStringLiteral("GoodsName"), RowText(line, "GoodsName").trimmed()},
                             {QStringLiteral("MainNo"), mainNo},
                             {QStringLiteral("SubNo"), subNo}};
-    const QVariant loan = col(line, "DaeChulPrice");
+    const QVariant loan = RowColumn(line, "DaeChulPrice");
     const QVariantHash payment{{QStringLiteral("Seq"), seq},
                                {QStringLiteral("SubNo"), subNo},
                                {QStringLiteral("MainNo"), mainNo},
-                               {QStringLiteral("TranDt"), col(line, "TranDt")},
-                               {QStringLiteral("DaeChulBNo"), plainNumber(line, "DaeChulBNo")},
+                               {QStringLiteral("TranDt"), RowColumn(line, "TranDt")},
+                               {QStringLiteral("DaeChulBNo"), RowNumber(line, "DaeChulBNo")},
                                {QStringLiteral("DaeChulPrice"), loan},
-                               {QStringLiteral("DaeChulLstDt"), col(line, "DaeChulLstDt")},
-                               {QStringLiteral("JiGubBNo"), plainNumber(line, "JiGubBNo")},
-                               {QStringLiteral("SungIn"), text(line, "SungIn").trimmed()},
-                               {QStringLiteral("NotCode"), text(line, "NotCode").trimmed()},
-                               {QStringLiteral("NotRslt"), text(line, "NotRslt").trimmed()},
-                               {QStringLiteral("NotRsltDigits"), LoanRefusalDigits(text(line, "NotRslt"))}};
+                               {QStringLiteral("DaeChulLstDt"), RowColumn(line, "DaeChulLstDt")},
+                               {QStringLiteral("JiGubBNo"), RowNumber(line, "JiGubBNo")},
+                               {QStringLiteral("SungIn"), RowText(line, "SungIn").trimmed()},
+                               {QStringLiteral("NotCode"), RowText(line, "NotCode").trimmed()},
+                               {QStringLiteral("NotRslt"), RowText(line, "NotRslt").trimmed()},
+                               {QStringLiteral("NotRsltDigits"), LoanRefusalDigits(RowText(line, "NotRslt"))}};
     if (!FormatRecord(*l.bill, bill, body, &fault)) return refuse(error, DescribeFormatFault(lineWho, fault));
     body.append("\r\n");
     if (!FormatRecord(*l.loan, payment, body, &fault)) return refuse(error, DescribeFormatFault(lineWho, fault));
@@ -183,7 +170,7 @@ bool WriteLoanBlock(const LoanBatch& batch, QByteArray& out, LoanBlockInfo* info
   body.append("\r\n");
 
   QByteArray block;
-  if (!AppendNeHead(block, batch.loginId, text(m, "SendName"), text(m, "BCode"),
+  if (!AppendNeHead(block, batch.loginId, RowText(m, "SendName"), RowText(m, "BCode"),
                     NeHeadBlockLength(kLoanRecordLength, 2 * written.count + 2), &fault))
     return refuse(error, DescribeFormatFault(who, fault));
   out.append(block).append(body);

@@ -85,12 +85,6 @@ const RecordLayout& trailerLayout() {
   return l;
 }
 
-// Rows: the batch held as values, or a line as preparation streams it.
-template <class Row>
-QVariant col(const Row& row, const char* name) { return RowValue(row, QString::fromLatin1(name)); }
-template <class Row>
-QString text(const Row& row, const char* name) { return col(row, name).toString(); }
-
 bool refuse(QString* error, const QString& message) {
   if (error) *error = message;
   return false;
@@ -105,12 +99,12 @@ const PurchaseLayouts& PurchaseSendLayouts() {
 
 bool WritePurchaseBlock(const PurchaseBatch& batch, QByteArray& out, PurchaseBlockInfo* info, QString* error) {
   const QVariantHash& m = batch.master;
-  const QString gubun = text(m, "Gubun").trimmed();
+  const QString gubun = RowText(m, "Gubun").trimmed();
   PurchaseBlockInfo written;
   written.kind = gubun == QLatin1String("1") ? 8 : 9;
   const QString who = QStringLiteral("%1 의뢰(ID %2)")
                           .arg(written.kind == 8 ? QStringLiteral("구매카드") : QStringLiteral("역구매카드"),
-                               text(m, "ID"));
+                               RowText(m, "ID"));
   const PurchaseLayouts& l = PurchaseSendLayouts();
   FormatFault fault;
   QByteArray block;
@@ -121,10 +115,10 @@ bool WritePurchaseBlock(const PurchaseBatch& batch, QByteArray& out, PurchaseBlo
   };
   if (!put(*l.headerLine, {{QStringLiteral("LoginID"), batch.loginId}, {QStringLiteral("BCode"), batch.bcode}}))
     return refuse(error, DescribeFormatFault(who, fault));
-  const QVariantHash head{{QStringLiteral("CorCode"), text(m, "CorCode").trimmed()},
-                          {QStringLiteral("InfoDate"), col(m, "InfoDate")},
+  const QVariantHash head{{QStringLiteral("CorCode"), RowText(m, "CorCode").trimmed()},
+                          {QStringLiteral("InfoDate"), RowColumn(m, "InfoDate")},
                           {QStringLiteral("Time"), Now().toString(QStringLiteral("HHmmss"))},
-                          {QStringLiteral("ProcDate"), col(m, "ProcDate")},
+                          {QStringLiteral("ProcDate"), RowColumn(m, "ProcDate")},
                           {QStringLiteral("LoginID"), batch.loginId},
                           {QStringLiteral("LoginID2"), batch.loginId},
                           {QStringLiteral("Gubun"), gubun}};
@@ -134,28 +128,28 @@ bool WritePurchaseBlock(const PurchaseBatch& batch, QByteArray& out, PurchaseBlo
   for (LineCursor line(batch.lines); line.next();) {
     const int i = line.place();
     const int seq = written.count + 1;
-    const QVariant state = col(line, "State");
+    const QVariant state = RowColumn(line, "State");
     if (!state.isNull() && NumberOf(state).value_or(-99) != 1) continue;
-    const QString comment = text(line, "Comment");
-    const QVariant amt = col(line, "Amt");
+    const QString comment = RowText(line, "Comment");
+    const QVariant amt = RowColumn(line, "Amt");
     const QVariantHash values{{QStringLiteral("Seq"), seq},
-                              {QStringLiteral("IcheDate"), col(line, "IcheDate")},
-                              {QStringLiteral("AllotTerm"), col(line, "AllotTerm")},
-                              {QStringLiteral("SaupNo"), text(line, "SaupNo").remove(QLatin1Char('-')).trimmed()},
-                              {QStringLiteral("JoinNo"), text(line, "JoinNo")},
-                              {QStringLiteral("BankID"), text(line, "BankID").trimmed()},
-                              {QStringLiteral("BankNo"), text(line, "BankNo")},
+                              {QStringLiteral("IcheDate"), RowColumn(line, "IcheDate")},
+                              {QStringLiteral("AllotTerm"), RowColumn(line, "AllotTerm")},
+                              {QStringLiteral("SaupNo"), RowText(line, "SaupNo").remove(QLatin1Char('-')).trimmed()},
+                              {QStringLiteral("JoinNo"), RowText(line, "JoinNo")},
+                              {QStringLiteral("BankID"), RowText(line, "BankID").trimmed()},
+                              {QStringLiteral("BankNo"), RowText(line, "BankNo")},
                               {QStringLiteral("Amt"), amt},
-                              {QStringLiteral("SetDate"), col(line, "SetDate")},
-                              {QStringLiteral("JooruAmt"), col(line, "JooruAmt")},
-                              {QStringLiteral("NJooruAmt"), col(line, "NJooruAmt")},
-                              {QStringLiteral("CMSCd"), text(line, "CMSCd")},
-                              {QStringLiteral("LimitAmt"), col(line, "LimitAmt")},
+                              {QStringLiteral("SetDate"), RowColumn(line, "SetDate")},
+                              {QStringLiteral("JooruAmt"), RowColumn(line, "JooruAmt")},
+                              {QStringLiteral("NJooruAmt"), RowColumn(line, "NJooruAmt")},
+                              {QStringLiteral("CMSCd"), RowText(line, "CMSCd")},
+                              {QStringLiteral("LimitAmt"), RowColumn(line, "LimitAmt")},
                               {QStringLiteral("Comment"), comment},
-                              {QStringLiteral("ExcGbn"), text(line, "ExcGbn").trimmed()},
+                              {QStringLiteral("ExcGbn"), RowText(line, "ExcGbn").trimmed()},
                               {QStringLiteral("Comment3"), comment}};
     if (!put(*l.line, values))
-      return refuse(error, DescribeFormatFault(who + QStringLiteral(" 거래인(ID %1)").arg(text(line, "ID")), fault));
+      return refuse(error, DescribeFormatFault(who + QStringLiteral(" 거래인(ID %1)").arg(RowText(line, "ID")), fault));
     ++written.count;
     written.sum += NumberOf(amt).value_or(0);
     written.writtenLines.push_back(i);

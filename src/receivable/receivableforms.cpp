@@ -58,19 +58,6 @@ const RecordLayout& trailerLayout() {
   return l;
 }
 
-// Rows: the batch held as values, or a line as preparation streams it.
-template <class Row>
-QVariant col(const Row& row, const char* name) { return RowValue(row, QString::fromLatin1(name)); }
-template <class Row>
-QString text(const Row& row, const char* name) { return col(row, name).toString(); }
-
-// Business and account numbers go out as digits only: the boxes keep them
-// hyphenated.
-template <class Row>
-QByteArray plainNumber(const Row& row, const char* name) {
-  return StripChar(StripChar(BytesOf(col(row, name)).trimmed(), '-'), ' ');
-}
-
 bool refuse(QString* error, const QString& message) {
   if (error) *error = message;
   return false;
@@ -85,15 +72,15 @@ const ReceivableLayouts& ReceivableSendLayouts() {
 
 bool WriteReceivableBlock(const ReceivableBatch& batch, QByteArray& out, ReceivableBlockInfo* info, QString* error) {
   const QVariantHash& m = batch.master;
-  const QString who = QStringLiteral("외상매출 의뢰(ID %1)").arg(text(m, "ID"));
+  const QString who = QStringLiteral("외상매출 의뢰(ID %1)").arg(RowText(m, "ID"));
   const ReceivableLayouts& l = ReceivableSendLayouts();
   FormatFault fault;
   QByteArray body;
-  const QVariantHash head{{QStringLiteral("InfoDate"), col(m, "InfoDate")},
-                          {QStringLiteral("ProcDate"), col(m, "ProcDate")},
-                          {QStringLiteral("CorCode"), text(m, "CorCode").trimmed()},
-                          {QStringLiteral("BankID"), text(m, "BankID").trimmed()},
-                          {QStringLiteral("MoBankNo"), text(m, "MoBankNo").trimmed()},
+  const QVariantHash head{{QStringLiteral("InfoDate"), RowColumn(m, "InfoDate")},
+                          {QStringLiteral("ProcDate"), RowColumn(m, "ProcDate")},
+                          {QStringLiteral("CorCode"), RowText(m, "CorCode").trimmed()},
+                          {QStringLiteral("BankID"), RowText(m, "BankID").trimmed()},
+                          {QStringLiteral("MoBankNo"), RowText(m, "MoBankNo").trimmed()},
                           {QStringLiteral("LoginID"), batch.loginId.trimmed()}};
   if (!FormatRecord(*l.header, head, body, &fault)) return refuse(error, DescribeFormatFault(who, fault));
   body.append("\r\n");
@@ -101,17 +88,17 @@ bool WriteReceivableBlock(const ReceivableBatch& batch, QByteArray& out, Receiva
   ReceivableBlockInfo written;
   for (LineCursor line(batch.lines); line.next();) {
     const int i = line.place();
-    const QVariant state = col(line, "State");
+    const QVariant state = RowColumn(line, "State");
     if (!state.isNull() && NumberOf(state).value_or(-99) != 1) continue;
-    const QString lineWho = who + QStringLiteral(" 거래인(ID %1)").arg(text(line, "ID"));
-    const QVariant amount = col(line, "YSangWon");
-    const QVariantHash claim{{QStringLiteral("YSangNo"), text(line, "YSangNo").trimmed()},
-                             {QStringLiteral("Gubun"), text(line, "Gubun").trimmed()},
+    const QString lineWho = who + QStringLiteral(" 거래인(ID %1)").arg(RowText(line, "ID"));
+    const QVariant amount = RowColumn(line, "YSangWon");
+    const QVariantHash claim{{QStringLiteral("YSangNo"), RowText(line, "YSangNo").trimmed()},
+                             {QStringLiteral("Gubun"), RowText(line, "Gubun").trimmed()},
                              {QStringLiteral("YSangWon"), amount},
-                             {QStringLiteral("SaNo"), plainNumber(line, "SaNo")},
-                             {QStringLiteral("YSangBankNo"), plainNumber(line, "YSangBankNo")},
-                             {QStringLiteral("EndDate"), col(line, "EndDate")},
-                             {QStringLiteral("ResultBankNo"), plainNumber(line, "ResultBankNo")}};
+                             {QStringLiteral("SaNo"), RowNumber(line, "SaNo")},
+                             {QStringLiteral("YSangBankNo"), RowNumber(line, "YSangBankNo")},
+                             {QStringLiteral("EndDate"), RowColumn(line, "EndDate")},
+                             {QStringLiteral("ResultBankNo"), RowNumber(line, "ResultBankNo")}};
     if (!FormatRecord(*l.claim, claim, body, &fault)) return refuse(error, DescribeFormatFault(lineWho, fault));
     body.append("\r\n");
     ++written.count;
@@ -125,7 +112,7 @@ bool WriteReceivableBlock(const ReceivableBatch& batch, QByteArray& out, Receiva
   body.append("\r\n");
 
   QByteArray block;
-  if (!AppendNeHead(block, batch.loginId, text(m, "SendName"), text(m, "BCode"),
+  if (!AppendNeHead(block, batch.loginId, RowText(m, "SendName"), RowText(m, "BCode"),
                     NeHeadBlockLength(kReceivableRecordLength, written.count + 2), &fault))
     return refuse(error, DescribeFormatFault(who, fault));
   out.append(block).append(body);

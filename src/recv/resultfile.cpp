@@ -32,6 +32,14 @@ void CheckFixedLengthRecords(const QByteArray& data, int length) {
     refuse(QStringLiteral("마지막 레코드(%1)가 %2바이트보다 짧습니다 (파일이 잘렸습니다)").arg(records + 1).arg(length));
 }
 
+QList<QByteArray> TextRecords(const QByteArray& data) {
+  QList<QByteArray> out = data.split('\n');
+  for (QByteArray& r : out)
+    if (r.endsWith('\r')) r.chop(1);
+  while (!out.isEmpty() && out.last().isEmpty()) out.removeLast();
+  return out;
+}
+
 std::vector<NumberedRecord> FixedLengthRecords(const QByteArray& data, int length) {
   CheckFixedLengthRecords(data, length);
   const qsizetype step = length + 2;

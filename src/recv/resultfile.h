@@ -34,6 +34,10 @@ void CheckFixedLengthRecords(const QByteArray& data, int length);
 // The records of such a file, checked first as above, numbered from 1.
 std::vector<NumberedRecord> FixedLengthRecords(const QByteArray& data, int length);
 
+// The lines of a file without their CR LF (or LF) and without the empty
+// lines its end may carry; nothing is checked.
+QList<QByteArray> TextRecords(const QByteArray& data);
+
 // The blocks of a file of `length`-byte records. Throws RecvFileError for an
 // empty or cut file, bytes that are not CP949, a record of another length,
 // or records out of order; a record of another kind is passed over and

@@ -76,6 +76,26 @@ QByteArray BytesOf(const QVariant& value);
 // A date held as QDate, QDateTime or 'YYYY-MM-DD' / 'YYYYMMDD' text; invalid otherwise.
 QDate DateOf(const QVariant& value);
 
+// A line's column by name, whether the batch is held as values or streamed
+// (a streamed line's RowValue lives with it and is found through its type).
+template <class Row>
+QVariant RowColumn(const Row& row, const char* name) {
+  return RowValue(row, QString::fromLatin1(name));
+}
+template <class Row>
+QString RowText(const Row& row, const char* name) {
+  return RowColumn(row, name).toString();
+}
+// Business and account numbers go out as digits only: the boxes keep them
+// hyphenated.
+template <class Row>
+QByteArray RowNumber(const Row& row, const char* name) {
+  QByteArray out;
+  for (const char c : BytesOf(RowColumn(row, name)).trimmed())
+    if (c != '-' && c != ' ') out += c;
+  return out;
+}
+
 // Values of a fixed set of keys, read from many rows that share their keys:
 // rows read from one table, or made from one shape, also share the order in
 // which a hash walks them, so a walk over the row with each key checked

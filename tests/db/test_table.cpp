@@ -222,7 +222,7 @@ TEST_P(TableTest, ModelShowsDisplayTextsAndFollowsTheTable) {
 // a page at a time while the table lists only the rows' ids, so every
 // insert, move and removal must leave each row with its own values, at the
 // edges of pages and after pages were dropped for others.
-TEST_F(TableTest, RowsOfABatchBiggerThanTheCacheKeepTheirOwnValuesThroughEdits) {
+TEST_P(TableTest, RowsOfABatchBiggerThanTheCacheKeepTheirOwnValuesThroughEdits) {
   constexpr int kLines = 20000;  // more rows than the table keeps read
   addBatch(1, QStringLiteral("26"));
   {

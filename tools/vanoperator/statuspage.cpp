@@ -14,6 +14,7 @@
 #include "comm/nacfstatus.h"
 #include "common/paths.h"
 #include "forms/forms.h"
+#include "recv/resultfile.h"
 #include "send/nehead.h"
 #include "transfer/bankanswer.h"
 #include "transfer/transferforms.h"
@@ -21,14 +22,6 @@
 namespace orvan::vanop {
 
 namespace {
-
-QList<QByteArray> recordsOf(const QByteArray& data) {
-  QList<QByteArray> out = data.split('\n');
-  for (QByteArray& r : out)
-    if (r.endsWith('\r')) r.chop(1);
-  while (!out.isEmpty() && out.last().isEmpty()) out.removeLast();
-  return out;
-}
 
 QString stampText(const QString& stamp) {
   const QDateTime t = QDateTime::fromString(stamp.left(14), QStringLiteral("yyyyMMddHHmmss"));
@@ -80,7 +73,7 @@ QList<NacfSentBatch> NacfSentBatches(const QString& loginDir, const AnswerOption
       if (!ReadSentFile(fi.absoluteFilePath(), data, nullptr)) continue;
       // Blocks open with a NEHEAD line; what follows it up to the next one
       // is the block's records.
-      QList<QByteArray> recs = recordsOf(data);
+      QList<QByteArray> recs = TextRecords(data);
       for (qsizetype i = 0; i < recs.size(); ++i) {
         if (!recs[i].startsWith("<<NEHEAD>>")) continue;
         qsizetype j = i + 1;
