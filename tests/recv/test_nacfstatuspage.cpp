@@ -113,7 +113,7 @@ TEST_F(NacfStatusPageTest, ListsTheSentNacfBatchReceivedThenAnswered) {
   };
   const Refused refusedCases[] = {
       {"wrongKey", "POST", "USER_ID=ORV01&SEC_KEY=0000000000", 403, QStringLiteral("보안키가 맞지 않습니다")},
-      {"keyWithTrailingZero", "POST", QByteArray("USER_ID=ORV01&SEC_KEY=5831902746\0", 35), 403,
+      {"keyWithTrailingZero", "POST", QByteArray("USER_ID=ORV01&SEC_KEY=5831902746") + '\0', 403,
        QStringLiteral("보안키가 맞지 않습니다")},
       {"unknownLogin", "POST", BuildNacfStatusRequest(QStringLiteral("-"), QStringLiteral("NOBODY")).body, 403,
        QStringLiteral("등록되지 않은 사용자 ID입니다")},
