@@ -22,8 +22,10 @@
 #include "platform/registry.h"
 #include "recv/recvdispatch.h"
 #include "send/prepare.h"
+#include "transferanswer.h"
 
 using namespace orvan;
+using orvan::bench::TransferAnswer;
 
 namespace {
 
@@ -39,8 +41,6 @@ struct Report : TEdiReport {
     error = text;
   }
 };
-
-QByteArray digits(qint64 v, int n) { return QByteArray::number(v).rightJustified(n, '0'); }
 
 struct Fixture {
   QTemporaryDir dir;
@@ -98,28 +98,6 @@ struct Fixture {
   }
 };
 
-// The bank's 80-byte answer, lines found by their numbers; every tenth refused.
-QByteArray answer() {
-  const QByteArray sp8(8, ' ');
-  QByteArray f = "SAAC12345678926" "261210" "261210" "100200300400   " + sp8 + "112    VELTA " + QByteArray("0300017") +
-                 sp8 + "\r\n";
-  qint64 total = 0, fail = 0, failWon = 0;
-  for (int i = 1; i <= kLines; ++i) {
-    const qint64 won = 1000 + i;
-    const bool refused = i % 10 == 0;
-    total += won;
-    if (refused) {
-      ++fail;
-      failWon += won;
-    }
-    const QByteArray acct = QByteArray(QByteArray("1002") + QByteArray::number(100000000 + i)).leftJustified(15, ' ');
-    f += "D20" + acct + "10" + digits(won, 11) + "10" + (refused ? "N0001" : "Y0000") + digits(refused ? won : 0, 10) +
-         QByteArray(14, ' ') + digits(i, 10) + "      \r\n";
-  }
-  f += "E" + digits(kLines + 2, 7) + digits(kLines, 7) + digits(total, 13) + digits(kLines - fail, 7) +
-       digits(total - failWon, 13) + digits(fail, 7) + digits(failWon, 13) + "          \r\n";
-  return f;
-}
 
 void BM_Prepare100kLines(benchmark::State& state) {
   Fixture f(state.range(0) == 1);
@@ -142,7 +120,7 @@ void BM_Prepare100kLines(benchmark::State& state) {
 void BM_Receive100kLines(benchmark::State& state) {
   Fixture f(state.range(0) == 1);
   if (!f.ok) return state.SkipWithError(f.why.c_str());
-  const QByteArray file = answer();
+  const QByteArray file = TransferAnswer(kLines);
   const QString recv = f.dir.path() + QStringLiteral("/RecvIn/");
   QDir().mkpath(recv + QStringLiteral("Old"));
   for (auto _ : state) {

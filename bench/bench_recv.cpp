@@ -13,8 +13,10 @@
 #include "db/table.h"
 #include "recv/recvdispatch.h"
 #include "rawsqlite.h"
+#include "transferanswer.h"
 
 using namespace orvan;
+using orvan::bench::TransferAnswer;
 namespace raw = orvan::bench::raw;
 
 namespace {
@@ -27,8 +29,6 @@ struct NullReport : TEdiReport {
   void ShowStatus(const QString&) override {}
   void ShowError(const QString&) override { ++errors; }
 };
-
-QByteArray digits(qint64 v, int n) { return QByteArray::number(v).rightJustified(n, '0'); }
 
 struct Fixture {
   QTemporaryDir dir;
@@ -73,34 +73,10 @@ struct Fixture {
   }
 };
 
-// The 80-byte answer of the default form (lines found by their numbers) or
-// of bank 05 (lines found by bank, account and amount); every tenth refused.
-QByteArray answer(bool bank05) {
-  const QByteArray sp8(8, ' ');
-  QByteArray f = "SAAC123456789" + QByteArray(bank05 ? "05" : "26") + "261210" "261210" "100200300400   " + sp8 +
-                 "112    VELTA " + (bank05 ? QByteArray("SALARY  0300017") : QByteArray("0300017") + sp8) + "\r\n";
-  qint64 total = 0, fail = 0, failWon = 0;
-  for (int i = 1; i <= kLines; ++i) {
-    const qint64 won = 1000 + i;
-    const bool refused = i % 10 == 0;
-    total += won;
-    if (refused) {
-      ++fail;
-      failWon += won;
-    }
-    const QByteArray acct = QByteArray(QByteArray("1002") + QByteArray::number(100000000 + i)).leftJustified(15, ' ');
-    f += "D20" + acct + "10" + digits(won, 11) + "10" + (refused ? "N0001" : "Y0000") + digits(refused ? won : 0, 10) +
-         QByteArray(14, ' ') + digits(bank05 ? 0 : i, 10) + "      \r\n";
-  }
-  const qint64 ok = kLines - fail;
-  f += "E" + digits(kLines + 2, 7) + digits(kLines, 7) + digits(total, 13) + digits(ok, 7) +
-       digits(total - failWon, 13) + digits(fail, 7) + digits(failWon, 13) + "          \r\n";
-  return f;
-}
 
 void receive(benchmark::State& state, const char* bank, bool bank05, bool held = true) {
   Fixture fx(bank);
-  const QByteArray file = answer(bank05);
+  const QByteArray file = TransferAnswer(kLines, bank05);
   // The raw path (lines by their numbers) on a copy of the same rows.
   double rawMs = 0;
   if (held && !bank05) {

@@ -18,6 +18,7 @@
 #include "db/dbinit.h"
 #include "db/fbdm.h"
 #include "db/sqlstatement.h"
+#include "transferanswer.h"
 #include "db/table.h"
 #include "platform/registry.h"
 
@@ -44,8 +45,6 @@ inline std::unique_ptr<TFbDM> OpenData(const QString& home) {
   return dm;
 }
 
-inline QByteArray Digits(qint64 v, int n) { return QByteArray::number(v).rightJustified(n, '0'); }
-inline QByteArray TransferAccount(int i) { return "1002" + QByteArray::number(100000000 + i); }
 inline QByteArray CmsAccount(int i) { return "11" + Digits(i, 10); }
 inline QByteArray CmsJumin(int i) { return "800101-" + Digits(1000000 + i, 7); }
 inline char CmsKind(int i) { return char('1' + i % 3); }
@@ -109,28 +108,8 @@ inline void BuildBatch(const QString& home, BatchKind kind, int lines) {
 // The bank's answer to the batch of `lines` lines, as the receive finds it
 // in its folder (file name: the institution's receive name).
 inline QByteArray Answer(BatchKind kind, int lines) {
-  QByteArray f;
-  if (kind == BatchKind::Transfer) {
-    const QByteArray sp8(8, ' ');
-    f = "SAAC123456789" "26" "261210" "261210" "100200300400   " + sp8 + "112    VELTA " + "0300017" + sp8 + "\r\n";
-    qint64 total = 0, fail = 0, failWon = 0;
-    for (int i = 1; i <= lines; ++i) {
-      const qint64 won = 1000 + i;
-      const bool refused = i % 10 == 0;
-      total += won;
-      if (refused) {
-        ++fail;
-        failWon += won;
-      }
-      f += "D20" + TransferAccount(i).leftJustified(15, ' ') + "10" + Digits(won, 11) + "10" +
-           (refused ? "N0001" : "Y0000") + Digits(refused ? won : 0, 10) + QByteArray(14, ' ') + Digits(i, 10) +
-           "      \r\n";
-    }
-    f += "E" + Digits(lines + 2, 7) + Digits(lines, 7) + Digits(total, 13) + Digits(lines - fail, 7) +
-         Digits(total - failWon, 13) + Digits(fail, 7) + Digits(failWon, 13) + "          \r\n";
-    return f;
-  }
-  f = "SAA" "CMS0001   " "26" "240315" "240320" "250319" "1" "240318" "2" "1234567" "pw12    " "VELTA " "03" "000045"
+  if (kind == BatchKind::Transfer) return TransferAnswer(lines);
+  QByteArray f = "SAA" "CMS0001   " "26" "240315" "240320" "250319" "1" "240318" "2" "1234567" "pw12    " "VELTA " "03" "000045"
       "        \r\n";
   qint64 ofKind[4] = {0, 0, 0, 0}, done[4] = {0, 0, 0, 0}, ok = 0;
   for (int i = 1; i <= lines; ++i) {
